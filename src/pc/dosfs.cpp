@@ -1,0 +1,175 @@
+#include "pc/dosfs.h"
+
+#include <dirent.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+namespace zun {
+namespace {
+
+const std::string& StartDirectory() {
+  static const std::string dir = [] {
+    char buf[4096];
+    if (getcwd(buf, sizeof buf)) return std::string(buf);
+    return std::string(".");
+  }();
+  return dir;
+}
+
+std::string DriveRoot(char letter) {
+  std::string name = "ZUN_DRIVE_";
+  name += char(letter >= 'a' && letter <= 'z' ? letter - 32 : letter);
+  if (const char* mapped = std::getenv(name.c_str()); mapped && *mapped) return mapped;
+  if (name != "ZUN_DRIVE_C") return DriveRoot('C');
+  return StartDirectory();
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
+}
+
+// The entry of dir whose name matches name ignoring case, or name itself.
+std::string FindComponent(const std::string& dir, const std::string& name) {
+  if (name == "." || name == ".." || Exists(dir + "/" + name)) return name;
+  DIR* d = opendir(dir.empty() ? "/" : dir.c_str());
+  if (!d) return name;
+  std::string found = name;
+  while (struct dirent* e = readdir(d)) {
+    if (strcasecmp(e->d_name, name.c_str()) == 0) {
+      found = e->d_name;
+      break;
+    }
+  }
+  closedir(d);
+  return found;
+}
+
+}  // namespace
+
+std::string HostPath(const std::string& dos_path) {
+  std::string rest = dos_path;
+  std::string base;
+  if (rest.size() >= 2 && rest[1] == ':' &&
+      ((rest[0] >= 'A' && rest[0] <= 'Z') || (rest[0] >= 'a' && rest[0] <= 'z'))) {
+    base = DriveRoot(rest[0]);
+    rest = rest.substr(2);
+    // "D:NAME" is relative to the drive's current directory, its root here.
+  } else if (!rest.empty() && (rest[0] == '\\' || rest[0] == '/')) {
+    base = DriveRoot('C');
+  } else {
+    base = ".";
+  }
+  std::string path = base;
+  size_t i = 0;
+  while (i <= rest.size()) {
+    size_t j = rest.find_first_of("\\/", i);
+    if (j == std::string::npos) j = rest.size();
+    std::string part = rest.substr(i, j - i);
+    if (!part.empty()) {
+      std::string dir = path;
+      path = (path == "/" ? "" : path) + "/" + FindComponent(dir, part);
+    }
+    i = j + 1;
+  }
+  if (path.rfind("./", 0) == 0) path = path.substr(2);
+  return path;
+}
+
+FILE* DosOpen(const std::string& dos_path, const char* mode) {
+  return std::fopen(HostPath(dos_path).c_str(), mode);
+}
+
+bool DosFileExists(const std::string& dos_path) {
+  std::string host = HostPath(dos_path);
+  return Exists(host) && !IsDirectory(host);
+}
+
+bool DosDelete(const std::string& dos_path) { return unlink(HostPath(dos_path).c_str()) == 0; }
+
+bool DosRename(const std::string& from, const std::string& to) {
+  return std::rename(HostPath(from).c_str(), HostPath(to).c_str()) == 0;
+}
+
+bool CreateEmptyFile(const std::string& dos_path) {
+  FILE* f = DosOpen(dos_path, "wb");
+  if (!f) return false;
+  return std::fclose(f) == 0;
+}
+
+bool ReplaceFile(const std::string& dos_path, const std::string& bytes) {
+  std::string target = HostPath(dos_path);
+  std::string temp = target + ".new" + std::to_string(getpid());
+  FILE* f = std::fopen(temp.c_str(), "wb");
+  if (!f) return false;
+  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  ok = (std::fflush(f) == 0) && ok;
+  ok = (fsync(fileno(f)) == 0) && ok;
+  ok = (std::fclose(f) == 0) && ok;
+  if (ok) ok = std::rename(temp.c_str(), target.c_str()) == 0;
+  if (!ok) unlink(temp.c_str());
+  return ok;
+}
+
+bool OpenText(DosTextReader& reader, const std::string& dos_path) {
+  reader.file = DosOpen(dos_path, "rb");
+  reader.at_end = false;
+  return reader.file != nullptr;
+}
+
+bool ReadTextLine(DosTextReader& reader, std::string& line) {
+  line.clear();
+  if (!reader.file || reader.at_end) return false;
+  bool got_any = false;
+  for (;;) {
+    int c = std::fgetc(reader.file);
+    if (c == EOF || c == 0x1A) {
+      reader.at_end = true;
+      return got_any;
+    }
+    got_any = true;
+    if (c == '\n') return true;
+    if (c == '\r') {
+      int next = std::fgetc(reader.file);
+      if (next != '\n' && next != EOF) std::ungetc(next, reader.file);
+      return true;
+    }
+    line += char(c);
+  }
+}
+
+void CloseText(DosTextReader& reader) {
+  if (reader.file) std::fclose(reader.file);
+  reader.file = nullptr;
+}
+
+bool ReadTextLines(const std::string& dos_path, std::vector<std::string>& lines) {
+  lines.clear();
+  DosTextReader reader;
+  if (!OpenText(reader, dos_path)) return false;
+  std::string line;
+  while (ReadTextLine(reader, line)) lines.push_back(line);
+  CloseText(reader);
+  return true;
+}
+
+bool WriteTextLines(const std::string& dos_path, const std::vector<std::string>& lines) {
+  FILE* f = DosOpen(dos_path, "wb");
+  if (!f) return false;
+  bool ok = true;
+  for (const std::string& l : lines) {
+    ok = std::fwrite(l.data(), 1, l.size(), f) == l.size() && ok;
+    ok = std::fwrite("\r\n", 1, 2, f) == 2 && ok;
+  }
+  return (std::fclose(f) == 0) && ok;
+}
+
+}  // namespace zun

@@ -1,0 +1,40 @@
+// DOS files on the host. A DOS path uses "\" (or "/") separators and may start with a
+// drive letter; ZUN_DRIVE_<letter> maps a drive to a host directory, an unmapped letter
+// is the root of the current drive C:, whose root is ZUN_DRIVE_C or the directory the
+// program started in. Every existing component is found case-insensitively; a component
+// that does not exist yet keeps the name as the program wrote it.
+#pragma once
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace zun {
+
+// The host path that a DOS path names.
+std::string HostPath(const std::string& dos_path);
+// fopen on the host path ("rb", "r+b", "wb", "ab" ...).
+FILE* DosOpen(const std::string& dos_path, const char* mode);
+bool DosFileExists(const std::string& dos_path);
+bool DosDelete(const std::string& dos_path);
+bool DosRename(const std::string& from, const std::string& to);
+// Creates (or truncates) an empty file; false when it cannot be made.
+bool CreateEmptyFile(const std::string& dos_path);
+// Writes the bytes to a new file beside the target and renames it over the target, so a
+// reader or a crash never sees half a file.
+bool ReplaceFile(const std::string& dos_path, const std::string& bytes);
+
+// Reading DOS text: lines end in CR LF or LF; Ctrl-Z ends the file.
+struct DosTextReader {
+  FILE* file = nullptr;
+  bool at_end = false;
+};
+bool OpenText(DosTextReader& reader, const std::string& dos_path);
+// The next line without its ending; false at the end of the file.
+bool ReadTextLine(DosTextReader& reader, std::string& line);
+void CloseText(DosTextReader& reader);
+// The whole file as lines; false when it cannot be opened.
+bool ReadTextLines(const std::string& dos_path, std::vector<std::string>& lines);
+// Writes the lines, each ended by CR LF, replacing the file.
+bool WriteTextLines(const std::string& dos_path, const std::vector<std::string>& lines);
+
+}  // namespace zun

@@ -1,0 +1,24 @@
+#include "shared/bytes.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace zun {
+
+std::string GetPString(const uint8_t* p, size_t max) {
+  size_t len = std::min<size_t>(p[0], max);
+  return std::string(reinterpret_cast<const char*>(p + 1), len);
+}
+
+void PutPString(uint8_t* p, size_t max, const std::string& value) {
+  size_t len = std::min(value.size(), max);
+  p[0] = uint8_t(len);
+  std::memcpy(p + 1, value.data(), len);
+}
+
+void PutPStringClean(uint8_t* p, size_t max, const std::string& value) {
+  std::memset(p + 1, 0, max);
+  PutPString(p, max, value);
+}
+
+}  // namespace zun

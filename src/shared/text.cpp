@@ -1,0 +1,59 @@
+#include "shared/text.h"
+
+#include <cstdio>
+
+namespace zun {
+
+std::string Cut(const std::string& value, size_t max) {
+  return value.size() <= max ? value : value.substr(0, max);
+}
+
+std::string UpperStr(const std::string& value) {
+  std::string out = value;
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+  return out;
+}
+
+std::string TrimRight(const std::string& value) {
+  size_t end = value.size();
+  while (end > 0 && value[end - 1] == ' ') --end;
+  return value.substr(0, end);
+}
+
+std::string Blanks(int n) {
+  if (n < 0) n = 0;
+  if (n > 80) n = 80;
+  return std::string(size_t(n), ' ');
+}
+
+std::string FormatDate(int year, int month, int day) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%02d-%02d-%02d", month % 100, day % 100, year % 100);
+  return buf;
+}
+
+std::string FormatTime(int hour, int minute, int second) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", hour % 100, minute % 100, second % 100);
+  return buf;
+}
+
+long ParseDecimal(const std::string& text, bool* ok) {
+  size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+  size_t digits_start = i;
+  long value = 0;
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+    if (value < 100000000L) value = value * 10 + (text[i] - '0');
+    ++i;
+  }
+  bool valid = i > digits_start && i == text.size();
+  if (ok) *ok = valid;
+  if (!valid) return 0;
+  return negative ? -value : value;
+}
+
+}  // namespace zun

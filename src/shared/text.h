@@ -1,0 +1,25 @@
+// Text helpers shared by zun, useredit and NUMFORGE: fixed-maximum strings
+// (longer values are cut, never rejected), case, blanks and date/time forms.
+#pragma once
+#include <string>
+
+namespace zun {
+
+// The value cut to at most max characters.
+std::string Cut(const std::string& value, size_t max);
+// Letters a-z turned into A-Z; every other byte unchanged.
+std::string UpperStr(const std::string& value);
+// The value without trailing blanks.
+std::string TrimRight(const std::string& value);
+// n blanks, at most 80.
+std::string Blanks(int n);
+// MM-DD-YY from a full year, month and day (two digits each, leading zeros).
+std::string FormatDate(int year, int month, int day);
+// HH:MM:SS on the 24-hour clock.
+std::string FormatTime(int hour, int minute, int second);
+// Reads a decimal number the way the sysop's control files and the command line do:
+// optional blanks, optional sign, digits; anything else anywhere makes it 0.
+// ok tells whether the text was a valid number.
+long ParseDecimal(const std::string& text, bool* ok = nullptr);
+
+}  // namespace zun

@@ -1,0 +1,99 @@
+// zuncnf: the sysop's editor for a node configuration file ZUN<n>.CNF.
+//   zuncnf dump FILE                 the file as "Field = value" lines
+//   zuncnf build FILE [TEXT]         a new file from such lines (TEXT or standard input)
+//   zuncnf set FILE "Field = value"  change fields of an existing file in place
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <string>
+
+#include "tools/cnf_text.h"
+
+namespace {
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: zuncnf dump FILE\n"
+               "       zuncnf build FILE [TEXTFILE]   (text from standard input without TEXTFILE)\n"
+               "       zuncnf set FILE \"Field = value\" ...\n");
+  return 2;
+}
+
+bool ReadAll(std::istream& in, std::string* out) {
+  out->assign(std::istreambuf_iterator<char>(in), {});
+  return !in.bad();
+}
+
+bool ReadRecord(const char* path, uint8_t* record) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "zuncnf: cannot open %s\n", path);
+    return false;
+  }
+  in.read(reinterpret_cast<char*>(record), zun::kNodeConfigSize);
+  if (in.gcount() != std::streamsize(zun::kNodeConfigSize)) {
+    std::fprintf(stderr, "zuncnf: %s is shorter than one %zu-byte record\n", path,
+                 zun::kNodeConfigSize);
+    return false;
+  }
+  return true;
+}
+
+bool WriteRecord(const char* path, const uint8_t* record) {
+  std::string temp = std::string(path) + ".tmp";
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(record), zun::kNodeConfigSize);
+    if (!out) {
+      std::fprintf(stderr, "zuncnf: cannot write %s\n", temp.c_str());
+      return false;
+    }
+  }
+  if (std::rename(temp.c_str(), path) != 0) {
+    std::fprintf(stderr, "zuncnf: cannot replace %s\n", path);
+    std::remove(temp.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) return Usage();
+  std::string command = argv[1];
+  const char* file = argv[2];
+  uint8_t record[zun::kNodeConfigSize];
+  std::memset(record, 0, sizeof record);
+  if (command == "dump" && argc == 3) {
+    if (!ReadRecord(file, record)) return 1;
+    std::fputs(zun::DumpConfigText(record).c_str(), stdout);
+    return 0;
+  }
+  std::string text;
+  if (command == "build" && (argc == 3 || argc == 4)) {
+    if (argc == 4) {
+      std::ifstream in(argv[3], std::ios::binary);
+      if (!in) {
+        std::fprintf(stderr, "zuncnf: cannot open %s\n", argv[3]);
+        return 1;
+      }
+      ReadAll(in, &text);
+    } else {
+      ReadAll(std::cin, &text);
+    }
+  } else if (command == "set" && argc >= 4) {
+    if (!ReadRecord(file, record)) return 1;
+    for (int i = 3; i < argc; ++i) text += std::string(argv[i]) + "\n";
+  } else {
+    return Usage();
+  }
+  std::string error;
+  if (!zun::BuildConfigText(text, record, &error)) {
+    std::fprintf(stderr, "zuncnf: %s (nothing written)\n", error.c_str());
+    return 1;
+  }
+  return WriteRecord(file, record) ? 0 : 1;
+}

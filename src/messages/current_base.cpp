@@ -1,0 +1,7 @@
+#include "messages/messages.h"
+
+namespace zun {
+
+std::string CurrentBaseName;
+
+}  // namespace zun

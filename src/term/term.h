@@ -1,0 +1,78 @@
+// What the terminal subsystem offers: everything shown to the caller and the sysop,
+// the prompt table and text files, line input with the sysop's keys, and the
+// supervision of time, inactivity and carrier that output and input run as they go.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace zun {
+
+// ---- Output to caller and console ----------------------------------------------
+// Shows the text (at most 255 characters) to the caller and on the local screen,
+// expanding macro codes (9Fh 9Fh + code), sending ANSI text through the CON device and
+// keeping the two status lines intact; then the carrier and, for macro or ANSI text,
+// the time checks.
+void SendText(const std::string& text);
+// SendText of the text cut to 80 characters, with (SendLine) or without (SendShort) CR LF.
+void SendLine(const std::string& text);
+void SendShort(const std::string& text);
+// The text (cut to 80) at the position in the attribute, without disturbing the
+// session window: straight into video memory, or through the console channel when the
+// second command-line parameter is "CON".
+void WriteAt(int row, int col, const std::string& text, uint8_t attr);
+// Row 24: the text cut and padded to 60, then the indicators Prnt, Kybd, Beep, Avail.
+void ShowStatusLine(const std::string& text);
+void RedrawStatusLine();
+// Row 25: the text padded with blanks. The colour argument has no effect.
+void ShowInfoLine(const std::string& text, uint8_t colour = 0);
+// Rows 24 and 25 rebuilt from the current caller; "User logging in..." when none.
+void RefreshStatusLines();
+// As RefreshStatusLines, but row 24 begins with NodeNumber (after a level change).
+void RefreshStatusLinesWithNumber();
+// Today as MM-DD-YY, the time as HH:MM:SS, and hours x 60 + minutes.
+std::string DateStr();
+std::string TimeStr();
+int MinuteOfDay();
+// True when the file (its name cut to 20 characters) can be opened.
+bool FileExists(const std::string& name);
+// Output or input happened: the inactivity watch starts over.
+void MarkActivity();
+// The text cursor as an underline, or hidden.
+void ShowCursor();
+void HideCursor();
+// A real number with no decimals and no leading blanks.
+std::string NumberText(double value);
+
+// ---- Prompts and text files ------------------------------------------------------
+constexpr int kPromptCount = 120;
+// Entry k is prompt k (index 0 unused).
+extern std::array<std::string, kPromptCount + 1> PromptTable;
+extern std::string PromptFileName;  // the loaded prompt file, at most 12 characters
+// Lines ShowTextFile swallows before showing; reset by every node cycle.
+extern uint8_t SkipLines;
+
+void LoadPrompts(const std::string& name);
+std::string GetPrompt(int number);
+void ShowTextFile(const std::string& name);
+void TypeTextFile(const std::string& path);
+void PauseForKey();
+
+// ---- Line input ------------------------------------------------------------------
+extern bool EchoInput;     // typed characters are echoed (off for passwords)
+extern bool AtMenuPrompt;  // the final Enter is not echoed
+extern bool WordWrap;      // wrap at 74 (message editor); cleared by every InputLine
+extern std::string WrapCarry;  // the word carried to the next line by word wrap
+// Reads one line from the caller and the local keyboard together, with the sysop's
+// function keys active. Returns the line without the final CR.
+std::string InputLine(const std::string& prompt);
+
+// ---- Supervision -----------------------------------------------------------------
+// Once per clock minute: forced-off events, inactivity, the caller's minutes.
+void CheckTimeLeft();
+// Returns true when the carrier is there or the session is local; otherwise ends the node.
+bool CheckCarrier();
+// Drops the line (all modem-control outputs low) and closes the port, unless local.
+void HangUp();
+
+}  // namespace zun

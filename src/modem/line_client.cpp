@@ -1,0 +1,133 @@
+#include "modem/line_client.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+
+namespace zun {
+
+namespace {
+
+int64_t RealNowMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+bool SendAll(int fd, const char* p, size_t n) {
+  while (n > 0) {
+    ssize_t w = send(fd, p, n, MSG_NOSIGNAL);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        pollfd pfd{fd, POLLOUT, 0};
+        poll(&pfd, 1, -1);
+        continue;
+      }
+      return false;
+    }
+    p += w;
+    n -= size_t(w);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool LineConnect(LineClient& client, const std::string& path, uint8_t mcr,
+                 const LineSettings& settings, std::string* error) {
+  LineClose(client);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  if (path.empty() || path.size() >= sizeof addr.sun_path) {
+    if (error) *error = "line socket path is empty or too long: " + path;
+    return false;
+  }
+  std::memcpy(addr.sun_path, path.data(), path.size());
+  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) {
+    if (error) *error = std::string("cannot create a socket: ") + std::strerror(errno);
+    return false;
+  }
+  if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    if (error) *error = "cannot connect to line " + path + ": " + std::strerror(errno);
+    close(fd);
+    return false;
+  }
+  client.fd = fd;
+  client.decoder = LineDecoder{};
+  std::string hello;
+  AppendControlFrame(hello, mcr);
+  AppendSettingsFrame(hello, settings);
+  if (!LineSendFrames(client, hello)) {
+    if (error) *error = "line " + path + " closed the connection";
+    LineClose(client);
+    return false;
+  }
+  return true;
+}
+
+void LineClose(LineClient& client) {
+  if (client.fd >= 0) close(client.fd);
+  client.fd = -1;
+  client.decoder = LineDecoder{};
+}
+
+bool LineIsOpen(const LineClient& client) { return client.fd >= 0; }
+
+bool LineSendFrames(LineClient& client, const std::string& frames) {
+  if (client.fd < 0) return false;
+  return SendAll(client.fd, frames.data(), frames.size());
+}
+
+bool LineSendData(LineClient& client, const void* bytes, size_t count) {
+  std::string frames;
+  AppendDataFrames(frames, bytes, count);
+  return LineSendFrames(client, frames);
+}
+
+bool LineSendControl(LineClient& client, uint8_t mcr) {
+  std::string frames;
+  AppendControlFrame(frames, mcr);
+  return LineSendFrames(client, frames);
+}
+
+bool LineSendSettings(LineClient& client, const LineSettings& settings) {
+  std::string frames;
+  AppendSettingsFrame(frames, settings);
+  return LineSendFrames(client, frames);
+}
+
+LineReceiveResult LineReceive(LineClient& client, std::vector<LineEvent>& events,
+                              int timeout_ms) {
+  if (client.fd < 0) return LineReceiveResult::Closed;
+  size_t before = events.size();
+  LineEvent event;
+  while (TakeLineEvent(client.decoder, event)) events.push_back(event);
+  if (events.size() > before) return LineReceiveResult::Events;
+
+  int64_t deadline = timeout_ms > 0 ? RealNowMs() + timeout_ms : 0;
+  for (;;) {
+    int wait_ms = timeout_ms < 0 ? -1 : 0;
+    if (timeout_ms > 0) wait_ms = int(std::max<int64_t>(0, deadline - RealNowMs()));
+    pollfd pfd{client.fd, POLLIN, 0};
+    int r = poll(&pfd, 1, wait_ms);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return LineReceiveResult::Timeout;
+    char buf[16384];
+    ssize_t n = recv(client.fd, buf, sizeof buf, MSG_DONTWAIT);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+    if (n <= 0) return LineReceiveResult::Closed;
+    FeedLineDecoder(client.decoder, buf, size_t(n));
+    while (TakeLineEvent(client.decoder, event)) events.push_back(event);
+    if (events.size() > before) return LineReceiveResult::Events;
+    if (timeout_ms == 0) return LineReceiveResult::Timeout;
+  }
+}
+
+}  // namespace zun

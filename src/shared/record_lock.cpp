@@ -54,21 +54,28 @@ void UnlockRecord(RecordLock& lock) {
   lock = RecordLock{};
 }
 
-bool ReadRecordLocked(FILE* file, long offset, void* bytes, size_t length) {
+bool ReadRecordAt(FILE* file, long offset, void* bytes, size_t length) {
   if (!file || std::fflush(file) != 0) return false;
+  return TransferAll(pread, fileno(file), static_cast<char*>(bytes), length, offset);
+}
+
+bool WriteRecordAt(FILE* file, long offset, const void* bytes, size_t length) {
+  if (!file || std::fflush(file) != 0) return false;
+  return TransferAll(pwrite, fileno(file), static_cast<const char*>(bytes), length, offset);
+}
+
+bool ReadRecordLocked(FILE* file, long offset, void* bytes, size_t length) {
   RecordLock lock;
   bool locked = LockRecord(lock, file, offset, long(length), RecordLockKind::Read);
-  // A file system without locks still gets its read: better than no editor at all.
-  bool ok = TransferAll(pread, fileno(file), static_cast<char*>(bytes), length, offset);
+  bool ok = ReadRecordAt(file, offset, bytes, length);
   if (locked) UnlockRecord(lock);
   return ok;
 }
 
 bool WriteRecordLocked(FILE* file, long offset, const void* bytes, size_t length) {
-  if (!file || std::fflush(file) != 0) return false;
   RecordLock lock;
   bool locked = LockRecord(lock, file, offset, long(length), RecordLockKind::Write);
-  bool ok = TransferAll(pwrite, fileno(file), static_cast<const char*>(bytes), length, offset);
+  bool ok = WriteRecordAt(file, offset, bytes, length);
   if (locked) UnlockRecord(lock);
   return ok;
 }

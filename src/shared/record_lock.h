@@ -21,9 +21,16 @@ struct RecordLock {
 bool LockRecord(RecordLock& lock, FILE* file, long offset, long length, RecordLockKind kind);
 void UnlockRecord(RecordLock& lock);
 
-// Whole-record I/O under the lock, straight at the offset (the stream is flushed first
-// and its buffer is not used, so a stale buffer never serves a read). Each returns
-// false unless all length bytes were transferred.
+// Whole-record I/O at an offset without taking a lock, for use while holding one (a
+// read-compare-write under one write lock). The stream is flushed first and its buffer
+// is not used, so a stale buffer never serves a read. False unless all bytes moved.
+bool ReadRecordAt(FILE* file, long offset, void* bytes, size_t length);
+bool WriteRecordAt(FILE* file, long offset, const void* bytes, size_t length);
+
+// The same, each under its own lock of the range: the way to read or write one whole
+// record when nothing else needs to happen under the lock. A file system that refuses
+// locks still gets the transfer. Do not call these while holding a lock on the same
+// range: POSIX locks do not nest, and the inner unlock would release the outer lock.
 bool ReadRecordLocked(FILE* file, long offset, void* bytes, size_t length);
 bool WriteRecordLocked(FILE* file, long offset, const void* bytes, size_t length);
 

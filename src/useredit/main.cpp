@@ -1,0 +1,3 @@
+#include "useredit/useredit.h"
+
+int main() { return zun::RunUserEditor(); }

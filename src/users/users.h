@@ -15,6 +15,7 @@ extern bool FrontEndMode;       // the caller's front-end program answered "L2R"
 // The caller's terminal type: Option2's first character ('|' when none was chosen).
 char TerminalType();
 void SetTerminalType(char type);
+constexpr char kNoTerminalType = '|';
 
 // Reads record n into CurrentUser; false when the record does not exist.
 bool ReadUser(int n);
@@ -26,5 +27,24 @@ int FindUser(const std::string& name);
 int NextUserNumber();
 void AddIndexLine(int number, const std::string& name);
 bool IsBadName(const std::string& name);
+
+// ---- Registration ----------------------------------------------------------------
+// Users.Idx carries at most four digits where FindUser reads the number back, so a
+// new caller may only be given numbers 1 to kMaxUserNumber.
+constexpr int kMaxUserNumber = 9999;
+bool UserNumberFits(int number);
+
+// Keeps other nodes from registering while this one picks a number, writes the record
+// and adds its index line: LockUserIndex, NextUserNumber, WriteNewUser, AddIndexLine,
+// UnlockUserIndex. Waits while another node holds it. The index operations above keep
+// working while it is held (they use the lock's own handle on Users.Idx).
+void LockUserIndex();
+void UnlockUserIndex();
+
+// Writes the record as record n of ZUN.USR as it is (LastCall untouched, no name
+// check): registration's write of a new caller. False, with nothing written, for n < 1
+// or when record n - 1 does not exist, since that would leave a gap of undefined
+// records.
+bool WriteNewUser(int n, const UserRecord& user);
 
 }  // namespace zun

@@ -1,0 +1,30 @@
+// Badnames.Idx: name parts a new caller may not use, one per line, "_" for a blank.
+#include <string>
+
+#include "pc/dosfs.h"
+#include "pc/runtime_error.h"
+#include "shared/text.h"
+#include "users/file_errors.h"
+#include "users/users.h"
+
+namespace zun {
+
+bool IsBadName(const std::string& name) {
+  std::string upper = UpperStr(name);
+  DosTextReader reader{OpenUserFileOrStop("Badnames.Idx", "rb"), false};
+  std::string line;
+  bool bad = false;
+  while (!bad && ReadTextLine(reader, line)) {
+    if (line.empty()) continue;
+    std::string part = UpperStr(line);
+    for (char& c : part)
+      if (c == '_') c = ' ';
+    bad = upper.find(part) != std::string::npos;
+  }
+  bool failed = std::ferror(reader.file) != 0;
+  CloseText(reader);
+  if (failed) RuntimeError(kRuntimeErrorReadFault);
+  return bad;
+}
+
+}  // namespace zun

@@ -1,0 +1,98 @@
+// ZUN.USR: reading a caller's record, saving it back with the name guard, and
+// registration's write of a new record. Every record moves whole under a record lock,
+// so neither another node nor the editor ever sees one half written.
+#include <cstdio>
+
+#include "node/node.h"
+#include "pc/runtime_error.h"
+#include "shared/record_lock.h"
+#include "term/term.h"
+#include "users/file_errors.h"
+#include "users/save_refusal.h"
+#include "users/users.h"
+
+namespace zun {
+namespace {
+
+constexpr const char* kUserFileName = "ZUN.USR";
+
+long OffsetOf(int number) { return long(number - 1) * long(kUserRecordSize); }
+
+long FileSize(FILE* file) {
+  if (std::fflush(file) != 0 || std::fseek(file, 0, SEEK_END) != 0)
+    RuntimeError(kRuntimeErrorReadFault);
+  long size = std::ftell(file);
+  if (size < 0) RuntimeError(kRuntimeErrorReadFault);
+  return size;
+}
+
+void CloseOrStop(FILE* file) {
+  if (std::fclose(file) != 0) RuntimeError(kRuntimeErrorWriteFault);
+}
+
+}  // namespace
+
+bool ReadUser(int n) {
+  if (n < 1) return false;
+  FILE* file = OpenUserFileOrStop(kUserFileName, "r+b");
+  long offset = OffsetOf(n);
+  // A record cut short at the end of the file is no record.
+  if (offset + long(kUserRecordSize) > FileSize(file)) {
+    std::fclose(file);
+    return false;
+  }
+  uint8_t bytes[kUserRecordSize];
+  if (!ReadRecordLocked(file, offset, bytes, sizeof bytes)) RuntimeError(kRuntimeErrorReadFault);
+  std::fclose(file);
+  CurrentUser = UnpackUser(bytes);
+  return true;
+}
+
+void SaveUser() {
+  if (UserNumber == 0) return;
+  CurrentUser.LastCall = DateStr();
+  if (UserNumber < 0) RefuseSave();
+  FILE* file = OpenUserFileOrStop(kUserFileName, "r+b");
+  long offset = OffsetOf(UserNumber);
+  // One write lock over the compare and the write, so nobody changes the record between.
+  RecordLock lock;
+  bool locked = LockRecord(lock, file, offset, long(kUserRecordSize), RecordLockKind::Write);
+  long size = FileSize(file);
+  uint8_t bytes[kUserRecordSize];
+  bool refused = false;
+  if (offset > size) {
+    // Writing there would leave a gap of undefined records before this one.
+    refused = true;
+  } else if (offset < size) {
+    if (!ReadRecordAt(file, offset, bytes, sizeof bytes)) RuntimeError(kRuntimeErrorReadFault);
+    refused = UnpackUser(bytes).Name != CurrentUser.Name;
+  }
+  if (refused) {
+    if (locked) UnlockRecord(lock);
+    std::fclose(file);
+    RefuseSave();
+  }
+  PackUser(CurrentUser, bytes);
+  if (!WriteRecordAt(file, offset, bytes, sizeof bytes)) RuntimeError(kRuntimeErrorWriteFault);
+  if (locked) UnlockRecord(lock);
+  CloseOrStop(file);
+}
+
+bool WriteNewUser(int n, const UserRecord& user) {
+  if (n < 1) return false;
+  FILE* file = OpenUserFileOrStop(kUserFileName, "r+b");
+  long offset = OffsetOf(n);
+  RecordLock lock;
+  bool locked = LockRecord(lock, file, offset, long(kUserRecordSize), RecordLockKind::Write);
+  bool fits = offset <= FileSize(file);
+  if (fits) {
+    uint8_t bytes[kUserRecordSize];
+    PackUser(user, bytes);
+    if (!WriteRecordAt(file, offset, bytes, sizeof bytes)) RuntimeError(kRuntimeErrorWriteFault);
+  }
+  if (locked) UnlockRecord(lock);
+  CloseOrStop(file);
+  return fits;
+}
+
+}  // namespace zun

@@ -1,0 +1,101 @@
+// Users.Idx: one line per registered caller, the record number padded with blanks to
+// ten characters and then the name, in order of registration.
+#include <cstdio>
+#include <string>
+
+#include "pc/dosfs.h"
+#include "pc/runtime_error.h"
+#include "shared/text.h"
+#include "users/index_file.h"
+#include "users/users.h"
+
+namespace zun {
+namespace {
+
+constexpr size_t kNumberColumn = 10;
+constexpr size_t kNumberReadWidth = 5;
+constexpr int kCtrlZ = 0x1A;
+
+// The record number of a line: its first five characters up to the first blank.
+// False when they are not a record number.
+bool LineNumber(const std::string& line, int& number) {
+  std::string field = Cut(line, kNumberReadWidth);
+  field = field.substr(0, field.find(' '));
+  bool ok = false;
+  long value = ParseDecimal(field, &ok);
+  number = ok ? int(value) : 0;
+  return ok && value >= 1;
+}
+
+// Calls visit(line) for each line from the first until it returns true.
+template <typename Visit>
+void ScanIndex(Visit visit) {
+  FILE* file = OpenUserIndex();
+  if (std::fseek(file, 0, SEEK_SET) != 0) RuntimeError(kRuntimeErrorReadFault);
+  DosTextReader reader{file, false};
+  std::string line;
+  while (ReadTextLine(reader, line))
+    if (visit(line)) break;
+  if (std::ferror(file)) RuntimeError(kRuntimeErrorReadFault);
+  CloseUserIndex(file);
+}
+
+// Where an appended line goes: over any Ctrl-Z marks at the end (a reader stops at the
+// first one, so a line behind them would be lost), with a line end first when the last
+// line has none (or the new line would be glued to it).
+long AppendPosition(FILE* file, bool& needs_line_end) {
+  if (std::fseek(file, 0, SEEK_END) != 0) RuntimeError(kRuntimeErrorReadFault);
+  long end = std::ftell(file);
+  if (end < 0) RuntimeError(kRuntimeErrorReadFault);
+  int last = 0;
+  while (end > 0) {
+    if (std::fseek(file, end - 1, SEEK_SET) != 0) RuntimeError(kRuntimeErrorReadFault);
+    last = std::fgetc(file);
+    if (last == EOF) RuntimeError(kRuntimeErrorReadFault);
+    if (last != kCtrlZ) break;
+    --end;
+  }
+  needs_line_end = end > 0 && last != '\n' && last != '\r';
+  return end;
+}
+
+}  // namespace
+
+bool UserNumberFits(int number) { return number >= 1 && number <= kMaxUserNumber; }
+
+int FindUser(const std::string& name) {
+  std::string wanted = UpperStr(name);
+  int found = 0;
+  ScanIndex([&](const std::string& line) {
+    if (line.find(wanted) == std::string::npos) return false;
+    LineNumber(line, found);
+    return true;
+  });
+  return found;
+}
+
+int NextUserNumber() {
+  int last = 0;
+  ScanIndex([&](const std::string& line) {
+    int number;
+    if (LineNumber(line, number)) last = number;
+    return false;
+  });
+  return last + 1;
+}
+
+void AddIndexLine(int number, const std::string& name) {
+  std::string line = std::to_string(number);
+  if (line.size() < kNumberColumn) line += std::string(kNumberColumn - line.size(), ' ');
+  line += name + "\r\n";
+  FILE* file = OpenUserIndex();
+  bool needs_line_end = false;
+  long position = AppendPosition(file, needs_line_end);
+  if (needs_line_end) line = "\r\n" + line;
+  if (std::fseek(file, position, SEEK_SET) != 0) RuntimeError(kRuntimeErrorWriteFault);
+  bool ok = std::fwrite(line.data(), 1, line.size(), file) == line.size();
+  if (!ok || std::fflush(file) != 0) RuntimeError(kRuntimeErrorWriteFault);
+  CloseUserIndex(file);
+}
+
+}  // namespace zun

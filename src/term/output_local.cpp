@@ -1,0 +1,34 @@
+// The local side of output: the console channel with its reopen-and-retry rule, and
+// keeping the session clear of the two status lines.
+#include <string>
+
+#include "pc/crt.h"
+#include "pc/video.h"
+#include "term/output_internal.h"
+#include "term/term.h"
+
+namespace zun {
+namespace {
+
+constexpr int kStatusRow = 24;
+constexpr int kInfoRow = 25;
+constexpr int kLastSessionRow = 23;
+
+}  // namespace
+
+void WriteLocal(const std::string& text) {
+  if (ConsoleOutputWrite(text)) return;
+  ConsoleOutputOpen();
+  ConsoleOutputWrite(text);
+}
+
+void ProtectStatusLines() {
+  int row = CursorRow();
+  if (row != kStatusRow && row != kInfoRow) return;
+  // Written on the session window's channel, each empty line scrolls the window once.
+  WriteLocal(row == kStatusRow ? "\r\n" : "\r\n\r\n");
+  SetCursorPosition(kLastSessionRow, 1);
+  RefreshStatusLines();
+}
+
+}  // namespace zun

@@ -1,0 +1,72 @@
+#include "modem/modem_results.h"
+
+namespace zun {
+
+namespace {
+
+struct SpeedCode {
+  uint32_t speed;
+  int code;
+};
+
+// The extended CONNECT codes most modems of the time shared.
+constexpr SpeedCode kConnectCodes[] = {
+    {1200, 5},    {2400, 10},   {4800, 11},   {9600, 12},  {7200, 13},
+    {12000, 14},  {14400, 15},  {19200, 16},  {38400, 17}, {57600, 18},
+    {115200, 19},
+};
+
+// X0 knows only codes 0-4; X1 adds the speeds; X2 NO DIALTONE; X3 BUSY; X4 both.
+ResultCode ForLevel(ResultCode code, int level) {
+  if (code == ResultCode::NoDialtone && (level < 2 || level == 3)) return ResultCode::NoCarrier;
+  if ((code == ResultCode::Busy || code == ResultCode::NoAnswer) && level < 3)
+    return ResultCode::NoCarrier;
+  return code;
+}
+
+}  // namespace
+
+std::string FormatResult(const ModemProfile& profile, ResultCode code, uint32_t speed) {
+  if (profile.quiet) return "";
+  code = ForLevel(code, profile.result_level);
+  bool with_speed = code == ResultCode::Connect && profile.result_level > 0 && speed != 300;
+  if (!profile.verbose) {
+    int number = int(code);
+    switch (code) {
+      case ResultCode::Ok: number = 0; break;
+      case ResultCode::Connect: number = 1; break;
+      case ResultCode::Ring: number = 2; break;
+      case ResultCode::NoCarrier: number = 3; break;
+      case ResultCode::Error: number = 4; break;
+      case ResultCode::NoDialtone: number = 6; break;
+      case ResultCode::Busy: number = 7; break;
+      case ResultCode::NoAnswer: number = 8; break;
+    }
+    if (with_speed) {
+      for (const SpeedCode& sc : kConnectCodes)
+        if (sc.speed == speed) number = sc.code;
+    }
+    return std::to_string(number) + char(profile.s[kRegEndOfLine]);
+  }
+  std::string word;
+  switch (code) {
+    case ResultCode::Ok: word = "OK"; break;
+    case ResultCode::Connect: word = "CONNECT"; break;
+    case ResultCode::Ring: word = "RING"; break;
+    case ResultCode::NoCarrier: word = "NO CARRIER"; break;
+    case ResultCode::Error: word = "ERROR"; break;
+    case ResultCode::NoDialtone: word = "NO DIALTONE"; break;
+    case ResultCode::Busy: word = "BUSY"; break;
+    case ResultCode::NoAnswer: word = "NO ANSWER"; break;
+  }
+  if (with_speed) word += " " + std::to_string(speed);
+  std::string eol{char(profile.s[kRegEndOfLine]), char(profile.s[kRegLineFeed])};
+  return eol + word + eol;
+}
+
+std::string FormatInfo(const ModemProfile& profile, const std::string& text) {
+  std::string eol{char(profile.s[kRegEndOfLine]), char(profile.s[kRegLineFeed])};
+  return profile.verbose ? eol + text + eol : text + eol;
+}
+
+}  // namespace zun

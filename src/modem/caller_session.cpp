@@ -1,0 +1,31 @@
+// Dispatch by kind; a raw TCP caller's bytes pass untouched both ways.
+#include "modem/caller_session.h"
+
+namespace zun {
+
+void StartCallerSession(CallerSession& session, CallerKind kind) {
+  session.kind = kind;
+  if (kind == CallerKind::Telnet) StartTelnet(session);
+}
+
+void EndCallerSession(CallerSession& session) {
+  if (session.kind == CallerKind::Telnet) EndTelnet(session);
+}
+
+void CallerFromNetwork(CallerSession& session, const char* bytes, size_t count) {
+  if (session.kind == CallerKind::Telnet) {
+    TelnetFromNetwork(session, bytes, count);
+  } else {
+    session.to_modem.append(bytes, count);
+  }
+}
+
+void CallerToNetwork(CallerSession& session, const std::string& bytes) {
+  if (session.kind == CallerKind::Telnet) {
+    TelnetToNetwork(session, bytes);
+  } else {
+    session.to_network += bytes;
+  }
+}
+
+}  // namespace zun

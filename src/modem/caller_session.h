@@ -1,0 +1,43 @@
+// The caller's side of a connection, telnet or raw TCP: turns network bytes into the
+// bytes the modem hears, and the modem's bytes into network bytes. No sockets here.
+#pragma once
+#include <string>
+
+#include "modem/daemon_options.h"
+
+struct telnet_t;
+
+namespace zun {
+
+struct TelnetState {
+  telnet_t* telnet = nullptr;
+  bool remote_binary = false;  // the caller sends in binary mode
+  bool local_binary = false;   // we send in binary mode
+  bool after_cr = false;       // the caller's last data byte was a CR (outside binary)
+  bool cr_out = false;         // our last byte sent was a CR (outside binary)
+};
+
+struct CallerSession {
+  CallerKind kind = CallerKind::Raw;
+  TelnetState telnet;
+  std::string to_network;  // bytes to write to the socket
+  std::string to_modem;    // caller data decoded, for the modem
+  std::string note;        // protocol trouble worth a log line, taken by the owner
+};
+
+// Starts the session; a telnet server speaks first (its negotiation lands in
+// to_network). The session must not move in memory while it lives.
+void StartCallerSession(CallerSession& session, CallerKind kind);
+void EndCallerSession(CallerSession& session);
+// Bytes read from the socket.
+void CallerFromNetwork(CallerSession& session, const char* bytes, size_t count);
+// Bytes from the modem for the caller.
+void CallerToNetwork(CallerSession& session, const std::string& bytes);
+
+// telnet_session.cpp
+void StartTelnet(CallerSession& session);
+void EndTelnet(CallerSession& session);
+void TelnetFromNetwork(CallerSession& session, const char* bytes, size_t count);
+void TelnetToNetwork(CallerSession& session, const std::string& bytes);
+
+}  // namespace zun

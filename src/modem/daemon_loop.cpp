@@ -1,0 +1,148 @@
+// zunmodem's one poll() loop. It sleeps until a socket has something or the next
+// modem timer (ring cadence, escape guard) or a caller's linger time is due, so an
+// idle bank costs nothing. Modem time is the platform clock, so ZUN_CLOCK_RATE
+// speeds up rings and guard times for tests.
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+#include "modem/daemon.h"
+#include "pc/clock.h"
+
+namespace zun {
+
+namespace {
+
+enum class Slot { Stop, Listener, LineListen, LineClient, Caller };
+
+struct Watch {
+  Slot slot;
+  size_t index;  // into listeners, lines or callers
+  int fd;        // the fd watched, to notice it was replaced meanwhile
+};
+
+void Later(int64_t& deadline, int64_t when) {
+  if (when >= 0 && (deadline < 0 || when < deadline)) deadline = when;
+}
+
+// Timers and callers that are finished; returns the earliest deadline.
+int64_t Housekeeping(Daemon& d, int64_t now) {
+  int64_t deadline = -1;
+  for (auto& line : d.lines) {
+    ModemTick(line->modem, now);
+    PumpLine(*line);
+    FlushLineClient(*line);
+    Later(deadline, ModemNextDeadline(line->modem));
+  }
+  for (auto& c : d.callers) {
+    if (c->done) continue;
+    FlushCaller(*c);
+    if (c->broken) {
+      CallerGone(d, *c, now);
+      continue;
+    }
+    if (c->closing && c->close_by_ms < 0) StartClosing(*c, now);
+    if (c->closing && now >= c->close_by_ms) {
+      CallerGone(d, *c, now);
+      continue;
+    }
+    if (c->closing) Later(deadline, c->close_by_ms);
+  }
+  RemoveDoneCallers(d);
+  return deadline;
+}
+
+void BuildWatches(const Daemon& d, std::vector<pollfd>& fds, std::vector<Watch>& watches) {
+  fds.clear();
+  watches.clear();
+  auto add = [&](Slot slot, size_t index, int fd, short events) {
+    fds.push_back(pollfd{fd, events, 0});
+    watches.push_back(Watch{slot, index, fd});
+  };
+  add(Slot::Stop, 0, d.stop_fd, POLLIN);
+  for (size_t i = 0; i < d.listeners.size(); ++i) add(Slot::Listener, i, d.listeners[i].fd, POLLIN);
+  for (size_t i = 0; i < d.lines.size(); ++i) {
+    const Line& line = *d.lines[i];
+    add(Slot::LineListen, i, line.listen_fd, POLLIN);
+    if (line.client_fd < 0) continue;
+    bool caller_backed_up = line.caller && line.caller->session.to_network.size() >= kBacklogBytes;
+    short events = caller_backed_up ? 0 : POLLIN;
+    if (!line.to_client.empty()) events |= POLLOUT;
+    add(Slot::LineClient, i, line.client_fd, events);
+  }
+  for (size_t i = 0; i < d.callers.size(); ++i) {
+    const Caller& c = *d.callers[i];
+    short events = POLLRDHUP;
+    if (CallerWantsInput(d, c)) events |= POLLIN;
+    if (!c.session.to_network.empty()) events |= POLLOUT;
+    add(Slot::Caller, i, c.fd, events);
+  }
+}
+
+int PollTimeout(int64_t deadline, int64_t now) {
+  if (deadline < 0) return -1;
+  double real_ms = std::ceil(RealMsFor(double(deadline - now)));
+  if (real_ms <= 0) return 0;
+  return real_ms > 3600000 ? 3600000 : int(real_ms);
+}
+
+void Handle(Daemon& d, const Watch& w, short revents, int64_t now) {
+  switch (w.slot) {
+    case Slot::Stop:
+      return;
+    case Slot::Listener:
+      AcceptCallers(d, d.listeners[w.index], now);
+      return;
+    case Slot::LineListen:
+      AcceptLineClient(*d.lines[w.index], now);
+      return;
+    case Slot::LineClient: {
+      Line& line = *d.lines[w.index];
+      if (line.client_fd != w.fd) return;
+      if (revents & (POLLIN | POLLHUP | POLLERR)) ReadLineClient(line, now);
+      if (line.client_fd == w.fd && (revents & POLLOUT)) FlushLineClient(line);
+      return;
+    }
+    case Slot::Caller: {
+      Caller& c = *d.callers[w.index];
+      if (c.done || c.fd != w.fd) return;
+      if (revents & POLLIN) ReadCaller(d, c, now);
+      if (c.done) return;
+      if (revents & POLLOUT) FlushCaller(c);
+      // Hung up while we were not reading (ringing, command mode): the call is over.
+      bool reading = CallerWantsInput(d, c);
+      if ((revents & (POLLHUP | POLLERR)) || ((revents & POLLRDHUP) && !reading))
+        CallerGone(d, c, now);
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+int RunDaemon(Daemon& d) {
+  std::vector<pollfd> fds;
+  std::vector<Watch> watches;
+  for (;;) {
+    int64_t now = ClockMs();
+    int64_t deadline = Housekeeping(d, now);
+    BuildWatches(d, fds, watches);
+    int r = poll(fds.data(), fds.size(), PollTimeout(deadline, now));
+    if (r < 0 && errno != EINTR) {
+      LogLine(std::string("poll failed: ") + strerror(errno));
+      return 1;
+    }
+    if (r <= 0) continue;
+    if (fds[0].revents) return 0;
+    now = ClockMs();
+    for (size_t i = 1; i < fds.size(); ++i) {
+      if (fds[i].revents) Handle(d, watches[i], fds[i].revents, now);
+    }
+  }
+}
+
+}  // namespace zun

@@ -1,0 +1,142 @@
+#include "modem/daemon_options.h"
+
+#include <cstdlib>
+
+namespace zun {
+
+namespace {
+
+constexpr uint32_t kMinSpeed = 110;
+constexpr uint32_t kMaxSpeed = 921600;
+
+// Digits only, within [min, max].
+bool ParseNumber(const std::string& text, uint64_t min, uint64_t max, uint64_t& value) {
+  if (text.empty() || text.size() > 9) return false;
+  value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + uint64_t(c - '0');
+  }
+  return value >= min && value <= max;
+}
+
+bool ParseLine(const std::string& text, LineOption& line, std::string& error) {
+  line = LineOption{};
+  size_t colon = text.rfind(':');
+  line.path = text.substr(0, colon);
+  if (colon != std::string::npos) {
+    std::string speed = text.substr(colon + 1);
+    if (!speed.empty() && speed.back() == '!') {
+      line.report_speed_always = true;
+      speed.pop_back();
+    }
+    uint64_t value = 0;
+    if (!ParseNumber(speed, kMinSpeed, kMaxSpeed, value)) {
+      error = "bad speed in --line " + text + " (a number of bps from " +
+              std::to_string(kMinSpeed) + " to " + std::to_string(kMaxSpeed) + ")";
+      return false;
+    }
+    line.speed = uint32_t(value);
+  }
+  if (line.path.empty()) {
+    error = "--line needs a socket path";
+    return false;
+  }
+  return true;
+}
+
+bool ParseListen(const std::string& text, CallerKind kind, ListenOption& listen,
+                 std::string& error) {
+  listen = ListenOption{};
+  listen.kind = kind;
+  std::string port = text;
+  size_t colon = text.rfind(':');
+  if (colon != std::string::npos) {
+    std::string address = text.substr(0, colon);
+    port = text.substr(colon + 1);
+    if (address.size() >= 2 && address.front() == '[' && address.back() == ']')
+      address = address.substr(1, address.size() - 2);
+    if (address.empty()) {
+      error = "empty address in " + text;
+      return false;
+    }
+    listen.address = address;
+  }
+  uint64_t value = 0;
+  if (!ParseNumber(port, 0, 65535, value)) {
+    error = "bad port in " + text + " (0 to 65535)";
+    return false;
+  }
+  listen.port = uint16_t(value);
+  return true;
+}
+
+}  // namespace
+
+std::string DaemonUsage() {
+  return "usage: zunmodem [--line PATH[:SPEED[!]]]... [--telnet [ADDR:]PORT]...\n"
+         "                [--raw [ADDR:]PORT]... [--no-answer-rings N]\n"
+         "  --line PATH[:SPEED]  a line: its UART socket PATH; CONNECT reports SPEED\n"
+         "                       (default 19200), at most the UART's speed unless\n"
+         "                       SPEED ends in '!'\n"
+         "  --telnet [ADDR:]PORT take telnet callers (ADDR default 127.0.0.1)\n"
+         "  --raw [ADDR:]PORT    take raw TCP callers\n"
+         "  --no-answer-rings N  send an unanswered caller off after N rings (default 10)\n"
+         "The listening ports form one hunt group over the lines in the order given.\n";
+}
+
+bool ParseDaemonOptions(int argc, char** argv, DaemonOptions& options, std::string& error) {
+  options = DaemonOptions{};
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg == "-h" || arg == "--help") {
+      options.show_help = true;
+      return true;
+    }
+    std::string value;
+    size_t eq = arg.find('=');
+    std::string name = arg.substr(0, eq);
+    if (name != "--line" && name != "--telnet" && name != "--raw" && name != "--no-answer-rings") {
+      error = "unknown option " + arg;
+      return false;
+    }
+    if (eq != std::string::npos) {
+      value = arg.substr(eq + 1);
+    } else if (i + 1 < argc) {
+      value = argv[++i];
+    } else {
+      error = name + " needs a value";
+      return false;
+    }
+    if (name == "--line") {
+      LineOption line;
+      if (!ParseLine(value, line, error)) return false;
+      for (const LineOption& other : options.lines) {
+        if (other.path == line.path) {
+          error = "line " + line.path + " given twice";
+          return false;
+        }
+      }
+      options.lines.push_back(line);
+    } else if (name == "--no-answer-rings") {
+      uint64_t n = 0;
+      if (!ParseNumber(value, 1, 255, n)) {
+        error = "bad ring count " + value + " (1 to 255)";
+        return false;
+      }
+      options.no_answer_rings = int(n);
+    } else {
+      ListenOption listen;
+      CallerKind kind = name == "--telnet" ? CallerKind::Telnet : CallerKind::Raw;
+      if (!ParseListen(value, kind, listen, error)) return false;
+      options.listeners.push_back(listen);
+    }
+  }
+  if (options.lines.empty()) {
+    error = "no line given (at least one --line PATH)";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace zun

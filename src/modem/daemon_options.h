@@ -1,0 +1,41 @@
+// zunmodem's command line:
+//   zunmodem [--line PATH[:SPEED[!]]]... [--telnet [ADDR:]PORT]... [--raw [ADDR:]PORT]...
+//            [--no-answer-rings N]
+// Each --line adds a line whose UART socket is PATH and whose modem reports CONNECT
+// SPEED (default 19200), or less when the UART is programmed slower; a '!' after the
+// speed reports it whatever the UART's speed. The listening ports form one hunt group
+// over the lines in the order given; ADDR defaults to 127.0.0.1 ([::1] style for
+// IPv6); port 0 takes a free port (the log says which).
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zun {
+
+struct LineOption {
+  std::string path;
+  uint32_t speed = 19200;
+  bool report_speed_always = false;
+};
+
+enum class CallerKind { Telnet, Raw };
+
+struct ListenOption {
+  CallerKind kind = CallerKind::Telnet;
+  std::string address = "127.0.0.1";
+  uint16_t port = 0;
+};
+
+struct DaemonOptions {
+  std::vector<LineOption> lines;
+  std::vector<ListenOption> listeners;
+  int no_answer_rings = 10;
+  bool show_help = false;
+};
+
+// False with a one-line reason when the command line is wrong.
+bool ParseDaemonOptions(int argc, char** argv, DaemonOptions& options, std::string& error);
+std::string DaemonUsage();
+
+}  // namespace zun

@@ -1,0 +1,149 @@
+// Setting up and tearing down zunmodem's sockets.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "modem/daemon.h"
+
+namespace zun {
+
+namespace {
+
+std::string Reason() { return std::strerror(errno); }
+
+bool FillUnixAddress(const std::string& path, sockaddr_un& addr) {
+  addr = sockaddr_un{};
+  addr.sun_family = AF_UNIX;
+  if (path.size() >= sizeof addr.sun_path) return false;
+  std::memcpy(addr.sun_path, path.data(), path.size());
+  return true;
+}
+
+// A socket file left behind by a daemon that died may be taken over; a live one, or
+// a file that is not a socket, may not.
+bool ClearStaleSocket(const std::string& path, const sockaddr_un& addr, std::string& error) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) return true;
+  if (!S_ISSOCK(st.st_mode)) {
+    error = "line " + path + ": the path exists and is not a socket";
+    return false;
+  }
+  int probe = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (probe < 0) return true;
+  bool live = connect(probe, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0;
+  close(probe);
+  if (live) {
+    error = "line " + path + " is already served by another program";
+    return false;
+  }
+  unlink(path.c_str());
+  return true;
+}
+
+}  // namespace
+
+void LogLine(const std::string& text) {
+  std::string line = "zunmodem: " + text + "\n";
+  ssize_t ignored = write(2, line.data(), line.size());
+  (void)ignored;
+}
+
+bool OpenLineSocket(Line& line, std::string& error) {
+  const std::string& path = line.option.path;
+  sockaddr_un addr;
+  if (!FillUnixAddress(path, addr)) {
+    error = "line " + path + ": the path is too long for a socket";
+    return false;
+  }
+  if (!ClearStaleSocket(path, addr, error)) return false;
+  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) {
+    error = "line " + path + ": " + Reason();
+    return false;
+  }
+  if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(fd, 8) != 0) {
+    error = "line " + path + ": cannot listen: " + Reason();
+    close(fd);
+    return false;
+  }
+  line.listen_fd = fd;
+  return true;
+}
+
+bool OpenListener(Listener& listener, std::string& error) {
+  const ListenOption& opt = listener.option;
+  const char* kind = opt.kind == CallerKind::Telnet ? "telnet" : "raw";
+  std::string where = opt.address + ":" + std::to_string(opt.port);
+  sockaddr_storage storage{};
+  socklen_t length = 0;
+  sockaddr_in* v4 = reinterpret_cast<sockaddr_in*>(&storage);
+  sockaddr_in6* v6 = reinterpret_cast<sockaddr_in6*>(&storage);
+  if (inet_pton(AF_INET, opt.address.c_str(), &v4->sin_addr) == 1) {
+    v4->sin_family = AF_INET;
+    v4->sin_port = htons(opt.port);
+    length = sizeof *v4;
+  } else if (inet_pton(AF_INET6, opt.address.c_str(), &v6->sin6_addr) == 1) {
+    v6->sin6_family = AF_INET6;
+    v6->sin6_port = htons(opt.port);
+    length = sizeof *v6;
+  } else {
+    error = std::string(kind) + " " + where + ": not a numeric IPv4 or IPv6 address";
+    return false;
+  }
+  int fd = socket(storage.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) {
+    error = std::string(kind) + " " + where + ": " + Reason();
+    return false;
+  }
+  int one = 1;
+  setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  if (bind(fd, reinterpret_cast<sockaddr*>(&storage), length) != 0 || listen(fd, 16) != 0) {
+    error = std::string(kind) + " " + where + ": cannot listen: " + Reason();
+    close(fd);
+    return false;
+  }
+  // Port 0 took a free port: say which, tests and sysops need it.
+  sockaddr_storage bound{};
+  socklen_t bound_length = sizeof bound;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &bound_length);
+  uint16_t port = bound.ss_family == AF_INET
+                      ? ntohs(reinterpret_cast<sockaddr_in*>(&bound)->sin_port)
+                      : ntohs(reinterpret_cast<sockaddr_in6*>(&bound)->sin6_port);
+  listener.option.port = port;
+  listener.fd = fd;
+  LogLine(std::string("listening for ") + kind + " callers on " + opt.address + ":" +
+          std::to_string(port));
+  return true;
+}
+
+void CloseDaemon(Daemon& daemon) {
+  for (auto& caller : daemon.callers) {
+    if (caller->fd >= 0) close(caller->fd);
+    EndCallerSession(caller->session);
+  }
+  daemon.callers.clear();
+  for (Listener& l : daemon.listeners) {
+    if (l.fd >= 0) close(l.fd);
+    l.fd = -1;
+  }
+  for (auto& line : daemon.lines) {
+    if (line->client_fd >= 0) close(line->client_fd);
+    line->client_fd = -1;
+    if (line->listen_fd >= 0) {
+      close(line->listen_fd);
+      unlink(line->option.path.c_str());
+    }
+    line->listen_fd = -1;
+    line->caller = nullptr;
+  }
+}
+
+}  // namespace zun

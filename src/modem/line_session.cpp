@@ -1,0 +1,110 @@
+// The UART side of a line: one client at a time (the newest wins), frames to the
+// modem, the modem's bytes and status lines back. A client going away leaves the
+// modem as it was, DTR included, as a PC keeps its MCR when a program ends.
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "modem/daemon.h"
+
+namespace zun {
+
+void DropLineClient(Line& line) {
+  if (line.client_fd >= 0) close(line.client_fd);
+  line.client_fd = -1;
+  line.decoder = LineDecoder{};
+  line.to_client.clear();
+}
+
+void AcceptLineClient(Line& line, int64_t now_ms) {
+  (void)now_ms;
+  for (;;) {
+    int fd = accept4(line.listen_fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    if (line.client_fd >= 0) LogLine("line " + line.option.path + ": a new client replaces the old");
+    DropLineClient(line);
+    line.client_fd = fd;
+    line.sent_status = ModemStatusBits(line.modem);
+    AppendStatusFrame(line.to_client, line.sent_status);
+    FlushLineClient(line);
+  }
+}
+
+void ReadLineClient(Line& line, int64_t now_ms) {
+  char buf[16384];
+  for (int reads = 0; reads < 16 && line.client_fd >= 0; ++reads) {
+    ssize_t n = recv(line.client_fd, buf, sizeof buf, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+    if (n <= 0) {
+      DropLineClient(line);
+      return;
+    }
+    FeedLineDecoder(line.decoder, buf, size_t(n));
+    LineEvent event;
+    while (TakeLineEvent(line.decoder, event)) {
+      switch (event.kind) {
+        case LineEventKind::Data:
+          ModemUartData(line.modem, event.data, now_ms);
+          break;
+        case LineEventKind::Control:
+          ModemUartControl(line.modem, event.lines, now_ms);
+          break;
+        case LineEventKind::Settings:
+          ModemUartSettings(line.modem, event.settings);
+          break;
+        case LineEventKind::Status:
+          break;  // the modem's own frame type; a client has no business sending it
+      }
+      PumpLine(line);
+    }
+    if (size_t(n) < sizeof buf) return;
+  }
+}
+
+void FlushLineClient(Line& line) {
+  while (line.client_fd >= 0 && !line.to_client.empty()) {
+    ssize_t n = send(line.client_fd, line.to_client.data(), line.to_client.size(), MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+    if (n < 0) {
+      DropLineClient(line);
+      return;
+    }
+    line.to_client.erase(0, size_t(n));
+  }
+}
+
+void PumpLine(Line& line) {
+  Modem& m = line.modem;
+  if (!m.to_uart.empty()) {
+    // With no UART on the line the modem's words fall on the floor, as on a PC.
+    if (line.client_fd >= 0) AppendDataFrames(line.to_client, m.to_uart.data(), m.to_uart.size());
+    m.to_uart.clear();
+  }
+  uint8_t status = ModemStatusBits(m);
+  if (status != line.sent_status) {
+    line.sent_status = status;
+    if (line.client_fd >= 0) AppendStatusFrame(line.to_client, status);
+  }
+  if (!m.to_caller.empty()) {
+    if (line.caller) CallerToNetwork(line.caller->session, m.to_caller);
+    m.to_caller.clear();
+  }
+  if (m.hang_up_caller) {
+    m.hang_up_caller = false;
+    if (line.caller) {
+      LogLine("line " + line.option.path + ": hung up on " + line.caller->peer);
+      line.caller->line = -1;
+      line.caller->closing = true;
+      line.caller = nullptr;
+    }
+  }
+}
+
+}  // namespace zun
+

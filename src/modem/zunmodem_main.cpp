@@ -1,0 +1,87 @@
+// zunmodem: the virtual modem bank. See daemon_options.h for the command line.
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "modem/daemon.h"
+
+namespace {
+
+int g_stop_write_fd = -1;
+
+void OnStopSignal(int) {
+  char c = 1;
+  ssize_t ignored = write(g_stop_write_fd, &c, 1);
+  (void)ignored;
+}
+
+bool InstallSignals(zun::Daemon& daemon) {
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return false;
+  daemon.stop_fd = fds[0];
+  g_stop_write_fd = fds[1];
+  struct sigaction sa {};
+  sa.sa_handler = OnStopSignal;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGTERM, &sa, nullptr);
+  sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGHUP, &sa, nullptr);
+  signal(SIGPIPE, SIG_IGN);  // a caller vanishing mid-write is an error return, not death
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace zun;
+  DaemonOptions options;
+  std::string error;
+  if (!ParseDaemonOptions(argc, argv, options, error)) {
+    std::fprintf(stderr, "zunmodem: %s\n%s", error.c_str(), DaemonUsage().c_str());
+    return 2;
+  }
+  if (options.show_help) {
+    std::fputs(DaemonUsage().c_str(), stdout);
+    return 0;
+  }
+  Daemon daemon;
+  if (!InstallSignals(daemon)) {
+    std::perror("zunmodem: pipe");
+    return 1;
+  }
+  for (const LineOption& opt : options.lines) {
+    auto line = std::make_unique<Line>();
+    line->option = opt;
+    ModemSettings settings;
+    settings.connect_speed = opt.speed;
+    settings.report_speed_always = opt.report_speed_always;
+    settings.no_answer_rings = options.no_answer_rings;
+    InitModem(line->modem, settings);
+    line->sent_status = ModemStatusBits(line->modem);
+    daemon.lines.push_back(std::move(line));
+  }
+  for (const ListenOption& opt : options.listeners) daemon.listeners.push_back(Listener{opt, -1});
+
+  for (auto& line : daemon.lines) {
+    if (!OpenLineSocket(*line, error)) {
+      LogLine(error);
+      CloseDaemon(daemon);
+      return 1;
+    }
+    LogLine("line " + line->option.path + " ready, CONNECT " + std::to_string(line->option.speed) +
+            (line->option.report_speed_always ? " whatever the UART's speed" : ""));
+  }
+  for (Listener& l : daemon.listeners) {
+    if (!OpenListener(l, error)) {
+      LogLine(error);
+      CloseDaemon(daemon);
+      return 1;
+    }
+  }
+  int code = RunDaemon(daemon);
+  CloseDaemon(daemon);
+  LogLine(code == 0 ? "stopped" : "stopped after an error");
+  return code;
+}

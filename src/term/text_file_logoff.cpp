@@ -1,0 +1,31 @@
+// The receiving end of a remote log-off: a shown file whose line is "123!!LOGOFF".
+#include <string>
+
+#include "node/node.h"
+#include "serial/serial.h"
+#include "term/term.h"
+#include "term/text_file_internal.h"
+#include "users/users.h"
+
+namespace zun {
+
+void RemoteLogoff(DosTextReader& reader, const std::string& path) {
+  CloseText(reader);
+  // The request acts once: this node's message file goes before the session ends.
+  std::string own_message_file = "D:\\MESSAGE." + NodeSuffix;
+  if (HostPath(path) == HostPath(own_message_file)) DosDelete(own_message_file);
+
+  SendLine("");
+  SendLine("");
+  SendLine("(!) Security: Remote logoff completed.");
+  SendLine("");
+  if (UserNumber != 0) SaveUser();
+  SaveNodeState();
+  if (!LocalSession) ComDrainOutput();
+  LogLine("(!) Security: Remote Logoff Completed.");
+  FlushLog();
+  HangUp();
+  EndNode(0);
+}
+
+}  // namespace zun

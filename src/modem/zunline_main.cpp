@@ -1,0 +1,80 @@
+// zunline PATH -- PROGRAM [ARGS...]: runs PROGRAM with stdin and stdout on zunmodem
+// line PATH, as the sysop's batch loop does between two node runs. It connects as the
+// line's UART with DTR and RTS raised and leaves them so when it ends (the call stays
+// up for the node that follows). PROGRAM sees the modem as the node does: in command
+// mode it may send AT commands. Exit code: PROGRAM's (128 + signal when one ended
+// it); 125 for zunline's own trouble, 126 or 127 when PROGRAM cannot be run.
+#include <signal.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "modem/line_bridge.h"
+#include "modem/line_client.h"
+
+namespace {
+
+constexpr int kOwnFailure = 125;
+volatile sig_atomic_t g_child_pid = -1;
+
+void ForwardSignal(int sig) {
+  if (g_child_pid > 0) kill(-g_child_pid, sig);
+}
+
+int Usage(const char* why) {
+  std::fprintf(stderr, "zunline: %s\nusage: zunline PATH -- PROGRAM [ARGS...]\n", why);
+  return kOwnFailure;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace zun;
+  if (argc < 4 || std::string(argv[2]) != "--") return Usage("expected a line path, --, and a program");
+  std::string path = argv[1];
+  std::vector<std::string> program(argv + 3, argv + argc);
+
+  signal(SIGPIPE, SIG_IGN);
+  LineClient client;
+  std::string error;
+  // The UART zunline stands for runs at the top speed, so CONNECT is the line's own.
+  LineSettings settings{115200, 8, 'N', 1};
+  if (!LineConnect(client, path, kMcrDtrMask | kMcrRtsMask, settings, &error)) {
+    std::fprintf(stderr, "zunline: %s\n", error.c_str());
+    return kOwnFailure;
+  }
+
+  AttachedChild child;
+  int code = 0;
+  if (!StartAttached(program, child, error, code)) {
+    std::fprintf(stderr, "zunline: %s\n", error.c_str());
+    LineClose(client);
+    return code;
+  }
+  g_child_pid = child.pid;
+  struct sigaction sa {};
+  sa.sa_handler = ForwardSignal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  sigaction(SIGTERM, &sa, nullptr);
+  sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGHUP, &sa, nullptr);
+
+  BridgeLine line;
+  line.wait_fd = client.fd;
+  std::vector<LineEvent> events;
+  line.receive = [&](std::string& data, bool& carrier) {
+    events.clear();
+    LineReceiveResult r = LineReceive(client, events, 0);
+    for (const LineEvent& e : events) {
+      if (e.kind == LineEventKind::Data) data += e.data;
+      if (e.kind == LineEventKind::Status) carrier = (e.lines & kMsrDcdMask) != 0;
+    }
+    return r != LineReceiveResult::Closed;
+  };
+  line.send = [&](const char* bytes, size_t count) { return LineSendData(client, bytes, count); };
+  code = RunBridge(line, child, HangupGrace{});
+  LineClose(client);
+  return code;
+}

@@ -135,6 +135,17 @@ TEST(UserEditNavigation, ShowsEveryFieldWithItsLabel) {
   EXPECT_EQ(run.exit_code, 0);
 }
 
+TEST(UserEditNavigation, ControlBytesOfFieldsAreShownAsCaretLetters) {
+  EditorDir dir;
+  UserRecord u = SampleUser("EVIL\x1b[2JNAME", 10);
+  u.Computer = std::string("PC\x7f");
+  dir.WriteUsers({u});
+  EditorRun run = dir.Run("");
+  EXPECT_NE(run.output.find(" 1.     Name: EVIL^[[2JNAME\n"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find(" 5. Computer: PC^?\n"), std::string::npos);
+  EXPECT_EQ(run.output.find('\x1b'), std::string::npos);
+}
+
 TEST(UserEditFile, NoRecordsSaysSoAndEnds) {
   for (std::string bytes : {std::string(), std::string(100, 'x')}) {  // a partial record is none
     EditorDir dir;

@@ -1,0 +1,61 @@
+#include "node/startup.h"
+
+#include "node/main_cycle.h"
+#include "node/node.h"
+#include "pc/console.h"
+#include "pc/crt.h"
+#include "pc/dosfs.h"
+#include "pc/printer.h"
+#include "pc/runtime_error.h"
+#include "pc/video.h"
+#include "pc/window.h"
+#include "serial/serial.h"
+
+namespace zun {
+namespace {
+
+void ReportOnConsole(const std::string& line) {
+  CrtWriteLine(line);
+  ConsoleFlush();
+}
+
+// The node cannot run without its configuration: the sysop's batch file sees the
+// same marker files as after a console exit to DOS.
+[[noreturn]] void MissingConfiguration() {
+  CrtClrScr();
+  CrtWriteLine("You must run CONFIG before running ZUN for the first time!");
+  CreateEmptyFile("ZUN" + NodeSuffix + ".OUT");
+  CreateEmptyFile("RR" + NodeSuffix + ".6");
+  EndNode(0);
+}
+
+void ModuleStartups(const NodeCommandLine& line) {
+  ConsoleStartup();
+  SetRuntimeErrorWriter(ReportOnConsole);
+  PrinterOpen();
+  WindowKitReset();
+  ShowSplashScreen();
+  SetCursorShape(CursorShape::kHidden);
+  OpenActivityLog(line.LogName);
+  ConsoleOutputOpen();
+}
+
+void ConfigureSerialDriver(const NodeCommandLine& line) {
+  ComConfigure(NodeConfig.LockSpeed == 1, NodeConfig.ModemSpeed, (NodeConfig.CtsFlow & 1) != 0,
+               (NodeConfig.DsrFlow & 1) != 0, (NodeConfig.XonXoffFlow & 1) != 0);
+  ComSetDrainSkip(line.DrainSkip);
+  ComInit(NodeConfig.ReceiveBufferSize, NodeConfig.SendBufferSize, 0, 0, 0);
+}
+
+}  // namespace
+
+void RunNode(const std::vector<std::string>& parameters) {
+  NodeCommandLine line = ParseCommandLine(parameters);
+  SetNodeCommandLine(line);
+  ModuleStartups(line);
+  if (!LoadConfig(NodeNumber)) MissingConfiguration();
+  ConfigureSerialDriver(line);
+  for (;;) RunMainCycle();
+}
+
+}  // namespace zun

@@ -1,0 +1,34 @@
+#include <cstdio>
+
+#include "node/node.h"
+#include "nodes/nodes.h"
+#include "pc/dosfs.h"
+#include "pc/runtime_error.h"
+#include "term/term.h"
+
+namespace zun {
+
+void ListActiveNodes() {
+  if (!HasSwitch("/MU")) return;
+  SendText("\r\n");
+  SendText("ZUN List of Active Nodes\r\n");
+  SendText(std::string(71, '-') + "\r\n");
+  for (int i = 1; i <= 10; ++i) {
+    std::string name = "D:\\STATUS." + std::to_string(i);
+    if (!DosFileExists(name)) continue;
+    FILE* f = DosOpen(name, "rb");
+    if (!f) RuntimeError(kRuntimeErrorReadFault);
+    uint8_t bytes[kNodeStatusSize] = {};
+    size_t got = std::fread(bytes, 1, sizeof bytes, f);
+    std::fclose(f);
+    if (got != sizeof bytes) RuntimeError(kRuntimeErrorReadFault);
+    NodeStatusRecord s = UnpackNodeStatus(bytes);
+    std::string line = std::to_string(i) + " " + s.Name + " (" + s.From + ")";
+    if (line.size() > 50) line.resize(50);
+    SendText(line);
+    SendText(std::string(50 - line.size(), ' '));
+    SendText(s.Activity + "\r\n");
+  }
+}
+
+}  // namespace zun

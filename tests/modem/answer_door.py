@@ -1,0 +1,36 @@
+# A program for zunline tests: answers the call like a node would, then echoes.
+#   echo      echo bytes until the line closes
+#   bye       say "bye" and end, leaving the call up
+#   stubborn  like echo, but ignores SIGHUP and SIGTERM
+import os
+import signal
+import sys
+
+mode = sys.argv[1] if len(sys.argv) > 1 else "echo"
+if mode == "stubborn":
+    signal.signal(signal.SIGHUP, signal.SIG_IGN)
+    signal.signal(signal.SIGTERM, signal.SIG_IGN)
+
+
+def wait_for(word):
+    """Reads until word has come, with the rest of its line."""
+    seen = b""
+    while word not in seen or not seen.endswith(b"\n"):
+        data = os.read(0, 4096)
+        if not data:
+            sys.exit(3)
+        seen += data
+
+
+wait_for(b"RING")
+os.write(1, b"ATA\r")
+wait_for(b"CONNECT")
+if mode == "bye":
+    os.write(1, b"bye")
+    sys.exit(0)
+os.write(1, b"READY")
+while True:
+    data = os.read(0, 4096)
+    if not data:
+        break
+    os.write(1, data)

@@ -1,0 +1,290 @@
+#include "daemon_fixture.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+namespace zun {
+
+namespace {
+
+int64_t NowMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+std::vector<char*> CArgs(const std::vector<std::string>& v) {
+  std::vector<char*> out;
+  for (const std::string& s : v) out.push_back(const_cast<char*>(s.c_str()));
+  out.push_back(nullptr);
+  return out;
+}
+
+bool WaitExit(int pid, int timeout_ms, int& code) {
+  int64_t end = NowMs() + timeout_ms;
+  for (;;) {
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid) {
+      code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      return true;
+    }
+    if (NowMs() >= end) return false;
+    SleepMs(5);
+  }
+}
+
+}  // namespace
+
+std::string TempDir() {
+  char tmpl[] = "/tmp/zunmodemtestXXXXXX";
+  return mkdtemp(tmpl);
+}
+
+void RemoveTree(const std::string& dir) {
+  if (dir.empty()) return;
+  std::string cmd = "rm -rf '" + dir + "'";
+  int ignored = std::system(cmd.c_str());
+  (void)ignored;
+}
+
+std::string ZunBinary(const std::string& name) {
+  return std::string(ZUN_BIN_DIR) + "/src/modem/" + name;
+}
+
+ProcessResult RunProgram(const std::vector<std::string>& argv, int timeout_ms,
+                         const std::vector<std::string>& env) {
+  ProcessResult result;
+  int out[2];
+  if (pipe(out) != 0) return result;
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(out[1], 1);
+    dup2(out[1], 2);
+    close(out[0]);
+    for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
+    auto args = CArgs(argv);
+    execv(args[0], args.data());
+    _exit(127);
+  }
+  close(out[1]);
+  int64_t end = NowMs() + timeout_ms;
+  char buf[4096];
+  for (;;) {
+    pollfd p{out[0], POLLIN, 0};
+    int left = int(end - NowMs());
+    if (left <= 0 || poll(&p, 1, left) <= 0) break;
+    ssize_t n = read(out[0], buf, sizeof buf);
+    if (n <= 0) break;
+    result.output.append(buf, size_t(n));
+  }
+  close(out[0]);
+  if (!WaitExit(pid, std::max(100, int(end - NowMs())), result.exit_code)) {
+    kill(pid, SIGKILL);
+    WaitExit(pid, 1000, result.exit_code);
+    result.exit_code = -1;
+  }
+  return result;
+}
+
+bool ModemDaemon::Start(const std::vector<std::string>& args, double clock_rate) {
+  if (dir.empty()) dir = TempDir();
+  log_path = dir + "/zunmodem.log";
+  size_t expected = 0;
+  for (const std::string& a : args)
+    if (a == "--line" || a == "--telnet" || a == "--raw") ++expected;
+  std::vector<std::string> argv{ZunBinary("zunmodem")};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::string rate = "ZUN_CLOCK_RATE=" + std::to_string(clock_rate);
+  pid = fork();
+  if (pid == 0) {
+    int fd = open(log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(fd, 2);
+    dup2(fd, 1);
+    putenv(const_cast<char*>(rate.c_str()));
+    auto c = CArgs(argv);
+    execv(c[0], c.data());
+    _exit(127);
+  }
+  int64_t end = NowMs() + 5000;
+  while (NowMs() < end) {
+    std::string log = Log();
+    size_t ready = 0;
+    for (size_t at = log.find("zunmodem: "); at != std::string::npos; at = log.find("zunmodem: ", at + 1)) {
+      if (log.compare(at, 15, "zunmodem: line ") == 0 || log.compare(at, 20, "zunmodem: listening ") == 0)
+        ++ready;
+    }
+    if (ready >= expected) {
+      std::smatch m;
+      if (std::regex_search(log, m, std::regex("telnet callers on [^ ]*:(\\d+)")))
+        telnet_port = std::stoi(m[1]);
+      if (std::regex_search(log, m, std::regex("raw callers on [^ ]*:(\\d+)")))
+        raw_port = std::stoi(m[1]);
+      return true;
+    }
+    int code;
+    if (WaitExit(pid, 0, code)) {
+      pid = -1;
+      return false;
+    }
+    SleepMs(5);
+  }
+  return false;
+}
+
+std::string ModemDaemon::Log() const {
+  std::ifstream in(log_path);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+int ModemDaemon::Stop() {
+  if (pid < 0) return -1;
+  kill(pid, SIGTERM);
+  int code = -1;
+  if (!WaitExit(pid, 3000, code)) {
+    kill(pid, SIGKILL);
+    WaitExit(pid, 1000, code);
+    code = -1;
+  }
+  pid = -1;
+  return code;
+}
+
+ModemDaemon::~ModemDaemon() {
+  Stop();
+  RemoveTree(dir);
+}
+
+bool UartPeer::Connect(const std::string& path, uint8_t mcr, uint32_t speed) {
+  std::string error;
+  received.clear();
+  closed = false;
+  return LineConnect(client, path, mcr, LineSettings{speed, 8, 'N', 1}, &error);
+}
+
+namespace {
+
+// One round of reading for a UART peer.
+void Pump(UartPeer& peer, int timeout_ms) {
+  std::vector<LineEvent> events;
+  LineReceiveResult r = LineReceive(peer.client, events, timeout_ms);
+  for (const LineEvent& e : events) {
+    if (e.kind == LineEventKind::Data) peer.received += e.data;
+    if (e.kind == LineEventKind::Status) peer.status = e.lines;
+  }
+  if (r == LineReceiveResult::Closed) peer.closed = true;
+}
+
+}  // namespace
+
+bool UartPeer::WaitFor(const std::string& text, int timeout_ms) {
+  int64_t end = NowMs() + timeout_ms;
+  for (;;) {
+    size_t at = received.find(text);
+    if (at != std::string::npos) {
+      received.erase(0, at + text.size());
+      return true;
+    }
+    int left = int(end - NowMs());
+    if (left <= 0 || closed) return false;
+    Pump(*this, left);
+  }
+}
+
+bool UartPeer::WaitStatus(uint8_t mask, bool on, int timeout_ms) {
+  int64_t end = NowMs() + timeout_ms;
+  for (;;) {
+    if (on ? (status & mask) == mask : (status & mask) == 0) return true;
+    int left = int(end - NowMs());
+    if (left <= 0 || closed) return false;
+    Pump(*this, left);
+  }
+}
+
+void UartPeer::Drain(int ms) {
+  int64_t end = NowMs() + ms;
+  for (int left = ms; left > 0 && !closed; left = int(end - NowMs())) Pump(*this, left);
+}
+
+bool UartPeer::Command(const std::string& line, const std::string& result) {
+  Send(line + "\r");
+  return WaitFor(result);
+}
+
+bool TcpCaller::Connect(int port) {
+  fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(uint16_t(port));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  return connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+}
+
+void TcpCaller::Send(const std::string& bytes) {
+  ssize_t ignored = send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+  (void)ignored;
+}
+
+namespace {
+
+void Pump(TcpCaller& c, int timeout_ms) {
+  pollfd p{c.fd, POLLIN, 0};
+  if (poll(&p, 1, timeout_ms) <= 0) return;
+  char buf[4096];
+  ssize_t n = recv(c.fd, buf, sizeof buf, 0);
+  if (n <= 0) {
+    c.closed = true;
+    return;
+  }
+  c.received.append(buf, size_t(n));
+}
+
+}  // namespace
+
+bool TcpCaller::WaitFor(const std::string& text, int timeout_ms) {
+  int64_t end = NowMs() + timeout_ms;
+  for (;;) {
+    size_t at = received.find(text);
+    if (at != std::string::npos) {
+      received.erase(0, at + text.size());
+      return true;
+    }
+    int left = int(end - NowMs());
+    if (left <= 0 || closed) return false;
+    Pump(*this, left);
+  }
+}
+
+bool TcpCaller::WaitClosed(int timeout_ms) {
+  int64_t end = NowMs() + timeout_ms;
+  for (int left = timeout_ms; !closed && left > 0; left = int(end - NowMs())) Pump(*this, left);
+  return closed;
+}
+
+void TcpCaller::Drain(int ms) {
+  int64_t end = NowMs() + ms;
+  for (int left = ms; left > 0 && !closed; left = int(end - NowMs())) Pump(*this, left);
+}
+
+void TcpCaller::Close() {
+  if (fd >= 0) close(fd);
+  fd = -1;
+}
+
+}  // namespace zun

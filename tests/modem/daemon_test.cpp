@@ -1,0 +1,340 @@
+// The real zunmodem over its line sockets and TCP ports.
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+
+#include "daemon_fixture.h"
+
+namespace zun {
+namespace {
+
+std::string AllBytes() {
+  std::string s;
+  for (int i = 0; i < 256; ++i) s += char(i);
+  return s;
+}
+
+class Bank : public ::testing::Test {
+ protected:
+  ModemDaemon daemon;
+  UartPeer uart;
+
+  Bank() { daemon.dir = TempDir(); }
+  void StartBank(std::vector<std::string> extra = {}, double rate = 1) {
+    std::vector<std::string> args{"--line", daemon.Path("l1") + ":2400", "--telnet", "0", "--raw", "0"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    ASSERT_TRUE(daemon.Start(args, rate)) << daemon.Log();
+    ASSERT_TRUE(uart.Connect(daemon.Path("l1")));
+    ASSERT_TRUE(uart.WaitStatus(kMsrCtsMask | kMsrDsrMask, true));
+    ASSERT_TRUE(uart.Command("ATE0"));
+  }
+  // A raw caller answered with ATA, carrier up.
+  void Answered(TcpCaller& caller, int port) {
+    ASSERT_TRUE(caller.Connect(port));
+    ASSERT_TRUE(uart.WaitFor("RING")) << daemon.Log();
+    ASSERT_TRUE(uart.Command("ATA", "CONNECT 2400\r\n"));
+    ASSERT_TRUE(uart.WaitStatus(kMsrDcdMask, true));
+  }
+};
+
+TEST_F(Bank, CommandsOverTheLineSocket) {
+  StartBank();
+  EXPECT_FALSE(uart.status & kMsrDcdMask);
+  uart.received.clear();
+  uart.Send("AT\r");
+  ASSERT_TRUE(uart.WaitFor("OK\r\n"));
+  EXPECT_EQ(uart.received, "");  // no echo after ATE0
+  EXPECT_TRUE(uart.Command("ATZ"));
+  uart.Send("AT\r");
+  EXPECT_TRUE(uart.WaitFor("AT\r\r\nOK\r\n"));  // ATZ turned echo back on
+  EXPECT_TRUE(uart.Command("ATE0S0=0"));
+  EXPECT_TRUE(uart.Command("ATS0?", "000"));
+}
+
+TEST_F(Bank, CallRingsIsAnsweredAndCarriesEveryByteUntilDtrDrops) {
+  StartBank({}, 5);
+  TcpCaller caller;
+  ASSERT_TRUE(caller.Connect(daemon.raw_port));
+  ASSERT_TRUE(uart.WaitFor("\r\nRING\r\n"));
+  ASSERT_TRUE(uart.WaitStatus(kMsrRiMask, true));
+  ASSERT_TRUE(uart.WaitStatus(kMsrRiMask, false, 2000));  // the cadence: 1 s on
+  ASSERT_TRUE(uart.Command("ATA", "CONNECT 2400\r\n"));
+  ASSERT_TRUE(uart.WaitStatus(kMsrDcdMask, true));
+
+  const std::string all = AllBytes();
+  caller.Send(all);
+  EXPECT_TRUE(uart.WaitFor(all));
+  uart.Send(all);
+  EXPECT_TRUE(caller.WaitFor(all));
+
+  uart.Control(kMcrRtsMask);  // DTR off: &D2 hangs up
+  EXPECT_TRUE(caller.WaitClosed());
+  EXPECT_TRUE(uart.WaitStatus(kMsrDcdMask, false));
+}
+
+TEST_F(Bank, UartSpeedCapsConnectUnlessTheLineSaysOtherwise) {
+  ASSERT_TRUE(daemon.Start({"--line", daemon.Path("slow") + ":19200", "--line",
+                            daemon.Path("fixed") + ":19200!", "--raw", "0"}));
+  UartPeer fixed;
+  ASSERT_TRUE(uart.Connect(daemon.Path("slow"), kMcrDtrMask, 2400));
+  ASSERT_TRUE(fixed.Connect(daemon.Path("fixed"), kMcrDtrMask, 2400));
+  ASSERT_TRUE(uart.Command("ATE0"));
+  ASSERT_TRUE(fixed.Command("ATE0"));
+  TcpCaller a, b;
+  ASSERT_TRUE(a.Connect(daemon.raw_port));
+  ASSERT_TRUE(uart.WaitFor("RING"));
+  ASSERT_TRUE(b.Connect(daemon.raw_port));
+  ASSERT_TRUE(fixed.WaitFor("RING"));
+  EXPECT_TRUE(uart.Command("ATA", "CONNECT 2400\r\n"));
+  EXPECT_TRUE(fixed.Command("ATA", "CONNECT 19200\r\n"));
+}
+
+TEST_F(Bank, CallerHangingUpDropsCarrierWithNoCarrier) {
+  StartBank();
+  TcpCaller caller;
+  Answered(caller, daemon.telnet_port);
+  caller.Close();
+  EXPECT_TRUE(uart.WaitFor("\r\nNO CARRIER\r\n"));
+  EXPECT_TRUE(uart.WaitStatus(kMsrDcdMask, false));
+  EXPECT_TRUE(uart.Command("AT"));
+}
+
+TEST_F(Bank, CallOutlivesItsClientAndTheNextClientCarriesOn) {
+  StartBank();
+  TcpCaller caller;
+  Answered(caller, daemon.raw_port);
+  LineClose(uart.client);  // the node ends with DTR on
+  caller.Send("typed meanwhile");
+  usleep(100 * 1000);
+  EXPECT_FALSE(caller.closed);
+
+  UartPeer next;
+  ASSERT_TRUE(next.Connect(daemon.Path("l1")));
+  EXPECT_TRUE(next.WaitStatus(kMsrDcdMask, true));
+  EXPECT_TRUE(next.WaitFor("typed meanwhile"));
+  next.Send("welcome back");
+  EXPECT_TRUE(caller.WaitFor("welcome back"));
+
+  // The newest client wins; the one before is let go.
+  UartPeer newest;
+  ASSERT_TRUE(newest.Connect(daemon.Path("l1")));
+  next.Drain(300);
+  EXPECT_TRUE(next.closed);
+  caller.Send("still here");
+  EXPECT_TRUE(newest.WaitFor("still here"));
+}
+
+TEST_F(Bank, OffHookLineOrNoUartMakesCallersHearBusy) {
+  StartBank();
+  ASSERT_TRUE(uart.Command("ATH1"));
+  TcpCaller caller;
+  ASSERT_TRUE(caller.Connect(daemon.raw_port));
+  EXPECT_TRUE(caller.WaitFor("busy"));
+  EXPECT_TRUE(caller.WaitClosed());
+
+  ASSERT_TRUE(uart.Command("ATH0"));
+  LineClose(uart.client);  // DTR stays on, but nobody is there to answer
+  usleep(100 * 1000);
+  TcpCaller nobody;
+  ASSERT_TRUE(nobody.Connect(daemon.telnet_port));
+  EXPECT_TRUE(nobody.WaitFor("busy"));
+  EXPECT_TRUE(nobody.WaitClosed());
+
+  ASSERT_TRUE(uart.Connect(daemon.Path("l1"), kMcrRtsMask));  // DTR low
+  usleep(50 * 1000);
+  TcpCaller low;
+  ASSERT_TRUE(low.Connect(daemon.raw_port));
+  EXPECT_TRUE(low.WaitFor("busy"));
+}
+
+TEST_F(Bank, HuntGroupRingsTheFirstFreeLineInOrder) {
+  ASSERT_TRUE(daemon.Start({"--line", daemon.Path("a"), "--line", daemon.Path("b"), "--raw", "0"}));
+  UartPeer b;
+  ASSERT_TRUE(uart.Connect(daemon.Path("a")));
+  ASSERT_TRUE(b.Connect(daemon.Path("b")));
+  ASSERT_TRUE(uart.Command("ATE0"));
+  ASSERT_TRUE(b.Command("ATE0"));
+  TcpCaller first, second, third;
+  ASSERT_TRUE(first.Connect(daemon.raw_port));
+  EXPECT_TRUE(uart.WaitFor("RING"));
+  ASSERT_TRUE(second.Connect(daemon.raw_port));
+  EXPECT_TRUE(b.WaitFor("RING"));
+  ASSERT_TRUE(third.Connect(daemon.raw_port));
+  EXPECT_TRUE(third.WaitFor("busy"));
+  EXPECT_TRUE(b.Command("ATA", "CONNECT 19200"));
+  second.Send("on b");
+  EXPECT_TRUE(b.WaitFor("on b"));
+}
+
+TEST_F(Bank, UnansweredCallerIsToldAndLetGoAndAutoAnswerWorks) {
+  StartBank({"--no-answer-rings", "2"}, 20);
+  TcpCaller caller;
+  ASSERT_TRUE(caller.Connect(daemon.raw_port));
+  EXPECT_TRUE(uart.WaitFor("RING"));
+  EXPECT_TRUE(uart.WaitFor("RING"));
+  EXPECT_TRUE(caller.WaitFor("No answer"));
+  EXPECT_TRUE(caller.WaitClosed());
+  uart.Drain(100);
+  EXPECT_EQ(uart.received.find("RING"), std::string::npos);  // two rings, no third
+
+  ASSERT_TRUE(uart.Command("ATS0=2"));
+  TcpCaller again;
+  ASSERT_TRUE(again.Connect(daemon.raw_port));
+  EXPECT_TRUE(uart.WaitFor("RING\r\n\r\nRING\r\n\r\nCONNECT 2400\r\n"));
+  again.Send("hi");
+  EXPECT_TRUE(uart.WaitFor("hi"));
+}
+
+TEST_F(Bank, EscapeToCommandModeHoldsCallerBytesUntilOnlineAgain) {
+  StartBank({}, 10);  // guard time 1 s = 100 ms here
+  TcpCaller caller;
+  Answered(caller, daemon.raw_port);
+  usleep(200 * 1000);
+  uart.Send("+++");
+  EXPECT_TRUE(caller.WaitFor("+++"));
+  EXPECT_TRUE(uart.WaitFor("\r\nOK\r\n"));
+  EXPECT_TRUE(uart.WaitStatus(kMsrDcdMask, true));
+  caller.Send("held");
+  uart.Drain(100);
+  EXPECT_EQ(uart.received.find("held"), std::string::npos);
+  ASSERT_TRUE(uart.Command("ATO", "CONNECT 2400\r\n"));
+  EXPECT_TRUE(uart.WaitFor("held"));
+  usleep(200 * 1000);
+  uart.Send("+++");
+  ASSERT_TRUE(uart.WaitFor("OK"));
+  ASSERT_TRUE(uart.Command("ATH0"));
+  EXPECT_TRUE(caller.WaitClosed());
+  EXPECT_TRUE(uart.WaitStatus(kMsrDcdMask, false));
+}
+
+// A telnet caller, seen byte by byte.
+constexpr char IAC = char(255), WILL = char(251), WONT = char(252), DO = char(253),
+               DONT = char(254), SB = char(250), SE = char(240);
+constexpr char kBinary = 0, kEcho = 1, kSga = 3, kTtype = 24;
+
+std::string Neg(char verb, char opt) { return std::string{IAC, verb, opt}; }
+
+TEST_F(Bank, TelnetServerSpeaksFirstAndKeepsIacAndSubnegotiationsOutOfTheData) {
+  StartBank();
+  TcpCaller caller;
+  ASSERT_TRUE(caller.Connect(daemon.telnet_port));
+  const std::string opening = Neg(WILL, kEcho) + Neg(WILL, kSga) + Neg(WILL, kBinary) +
+                              Neg(DO, kBinary) + Neg(DO, kSga);
+  ASSERT_TRUE(caller.WaitFor(opening));
+  caller.Send(Neg(DO, kEcho) + Neg(DO, kSga) + Neg(DO, kBinary) + Neg(WILL, kBinary) +
+              Neg(WILL, kSga));
+  ASSERT_TRUE(uart.WaitFor("RING"));
+  ASSERT_TRUE(uart.Command("ATA", "CONNECT 2400\r\n"));
+  caller.Drain(100);
+  EXPECT_EQ(caller.received, "");  // agreed options are not acknowledged again
+  caller.received.clear();
+
+  // Options asked again after agreement get no answer (RFC 1143).
+  caller.Send(Neg(DO, kBinary) + Neg(WILL, kBinary));
+  uart.Send(std::string("\xff\x01\r\x00", 4));
+  EXPECT_TRUE(caller.WaitFor(std::string("\xff\xff\x01\r\x00", 5)));
+  EXPECT_EQ(caller.received, "");
+
+  caller.Send(std::string("a\xff\xff") + "b" + std::string{IAC, SB, kTtype, 0} + "xt");
+  usleep(50 * 1000);
+  caller.Send(std::string("erm") + std::string{IAC, SE} + std::string("c\r\0d", 4));
+  EXPECT_TRUE(uart.WaitFor(std::string("a\xff" "bc\r\0d", 7)));  // binary: CR NUL kept
+}
+
+TEST_F(Bank, TelnetEnterOutsideBinaryArrivesAsCr) {
+  StartBank();
+  TcpCaller caller;
+  ASSERT_TRUE(caller.Connect(daemon.telnet_port));
+  ASSERT_TRUE(caller.WaitFor(Neg(DO, kSga)));
+  caller.Send(Neg(DO, kEcho) + Neg(DO, kSga) + Neg(DONT, kBinary) + Neg(WONT, kBinary) +
+              Neg(WILL, kSga));
+  ASSERT_TRUE(uart.WaitFor("RING"));
+  ASSERT_TRUE(uart.Command("ATA", "CONNECT 2400\r\n"));
+  caller.Send(std::string("a\r\0b\r\nc\r", 8));
+  usleep(50 * 1000);
+  caller.Send(std::string("\0d\r", 3));
+  usleep(50 * 1000);
+  caller.Send("\ne");
+  EXPECT_TRUE(uart.WaitFor("a\rb\rc\rd\re"));
+  // Our bare CR goes out as CR NUL, CR LF stays.
+  uart.Send("x\ry\r\nz");
+  EXPECT_TRUE(caller.WaitFor(std::string("x\r\0y\r\nz", 7))) << testing::PrintToString(caller.received);
+}
+
+TEST_F(Bank, StopsCleanlyOnSigtermAndTakesOverAStaleSocket) {
+  const std::string path = daemon.Path("stale");
+  int s = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un a{};
+  a.sun_family = AF_UNIX;
+  std::strcpy(a.sun_path, path.c_str());
+  ASSERT_EQ(bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  close(s);  // left behind, nobody listening
+  ASSERT_TRUE(daemon.Start({"--line", path}));
+  ProcessResult second = RunProgram({ZunBinary("zunmodem"), "--line", path});
+  EXPECT_NE(second.exit_code, 0);
+  EXPECT_NE(second.output.find("already served"), std::string::npos) << second.output;
+  EXPECT_EQ(daemon.Stop(), 0);
+  EXPECT_NE(access(path.c_str(), F_OK), 0);
+}
+
+TEST(ZunmodemOptions, BadOptionsAndSetupFailuresExitNonZeroWithAReason) {
+  std::string dir = TempDir();
+  std::string file = dir + "/plain";
+  std::ofstream(file) << "keep me";
+  int busy = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(busy, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(listen(busy, 1), 0);
+  socklen_t len = sizeof a;
+  getsockname(busy, reinterpret_cast<sockaddr*>(&a), &len);
+  std::string busy_port = std::to_string(ntohs(a.sin_port));
+  const std::string l = dir + "/l";
+
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{}, "no line given"},
+      {{"--bogus"}, "unknown option"},
+      {{"--line"}, "needs a value"},
+      {{"--line", l + ":fast"}, "bad speed"},
+      {{"--line", l + ":0"}, "bad speed"},
+      {{"--line", l, "--line", l}, "given twice"},
+      {{"--line", l, "--telnet", "70000"}, "bad port"},
+      {{"--line", l, "--raw", "x:"}, "bad port"},
+      {{"--line", l, "--no-answer-rings", "0"}, "bad ring count"},
+      {{"--line", l, "--raw", "example.com:23"}, "not a numeric"},
+      {{"--line", l, "--raw", busy_port}, "cannot listen"},
+      {{"--line", dir + "/missing/l"}, "cannot listen"},
+      {{"--line", file}, "not a socket"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> argv{ZunBinary("zunmodem")};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    ProcessResult r = RunProgram(argv);
+    EXPECT_GT(r.exit_code, 0) << c.message;
+    EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+    EXPECT_NE(access(l.c_str(), F_OK), 0) << "socket left behind: " << c.message;
+  }
+  std::ifstream in(file);
+  std::string kept;
+  std::getline(in, kept);
+  EXPECT_EQ(kept, "keep me");
+  ProcessResult help = RunProgram({ZunBinary("zunmodem"), "--help"});
+  EXPECT_EQ(help.exit_code, 0);
+  EXPECT_NE(help.output.find("usage: zunmodem"), std::string::npos);
+  close(busy);
+  RemoveTree(dir);
+}
+
+}  // namespace
+}  // namespace zun

@@ -1,0 +1,39 @@
+// F1 and F2: the sysop throws the caller off, and with F2 locks them out.
+#include <string>
+
+#include "node/node.h"
+#include "serial/serial.h"
+#include "term/sysop_keys.h"
+#include "term/term.h"
+#include "users/users.h"
+
+namespace zun {
+namespace {
+
+constexpr int kLogoffPrompt = 90;
+constexpr int kLockoutPrompt = 91;
+
+[[noreturn]] void ThrowCallerOff(const std::string& how, int prompt) {
+  if (UserNumber != 0) SaveUser();
+  SaveNodeState();
+  LogLine("{*} Instant " + how + " at " + TimeStr() + " on " + DateStr() + " {*}");
+  SendLine("");
+  SendLine("");
+  SendText(GetPrompt(prompt) + "\r\n");
+  SendLine("");
+  if (!LocalSession) ComDrainOutput();
+  HangUp();
+  FlushLog();
+  EndNode(0);
+}
+
+}  // namespace
+
+void InstantLogoff() { ThrowCallerOff("Logoff by F1", kLogoffPrompt); }
+
+void InstantLockout() {
+  CurrentUser.Lockout = 1;
+  ThrowCallerOff("Lockout by F2", kLockoutPrompt);
+}
+
+}  // namespace zun

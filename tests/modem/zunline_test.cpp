@@ -1,0 +1,161 @@
+// zunline: a program on a caller's line, its exit code, and what a carrier drop does.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "daemon_fixture.h"
+#include "modem/line_bridge.h"
+
+namespace zun {
+namespace {
+
+const std::string kPython = "/usr/bin/python3";
+
+std::string Door() { return std::string(ZUN_SOURCE_DIR) + "/tests/modem/answer_door.py"; }
+
+// zunline run in the background, its exit code collected at the end.
+struct Background {
+  int pid = -1;
+  void Start(const std::vector<std::string>& argv, double rate = 1) {
+    std::string env = "ZUN_CLOCK_RATE=" + std::to_string(rate);
+    pid = fork();
+    if (pid == 0) {
+      putenv(const_cast<char*>(env.c_str()));
+      std::vector<char*> c;
+      for (const std::string& a : argv) c.push_back(const_cast<char*>(a.c_str()));
+      c.push_back(nullptr);
+      execv(c[0], c.data());
+      _exit(127);
+    }
+  }
+  int Wait(int timeout_ms = 5000) {
+    for (int waited = 0; waited < timeout_ms; waited += 5) {
+      int status;
+      if (waitpid(pid, &status, WNOHANG) == pid) {
+        pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+      usleep(5000);
+    }
+    return -1;
+  }
+  ~Background() {
+    if (pid > 0) {
+      kill(pid, SIGKILL);
+      Wait();
+    }
+  }
+};
+
+class Zunline : public ::testing::Test {
+ protected:
+  ModemDaemon daemon;
+  std::string line;
+
+  void SetUp() override {
+    if (access(kPython.c_str(), X_OK) != 0) GTEST_SKIP() << "no /usr/bin/python3";
+    daemon.dir = TempDir();
+    line = daemon.Path("l1");
+    ASSERT_TRUE(daemon.Start({"--line", line + ":9600", "--raw", "0"})) << daemon.Log();
+  }
+  // Calls until a line rings (zunline needs a moment to raise DTR).
+  bool Call(TcpCaller& caller) {
+    for (int tries = 0; tries < 100; ++tries) {
+      caller.Close();
+      caller.received.clear();
+      caller.closed = false;
+      if (!caller.Connect(daemon.raw_port)) return false;
+      caller.Drain(30);
+      if (caller.received.find("busy") == std::string::npos && !caller.closed) return true;
+      caller.Close();
+    }
+    return false;
+  }
+};
+
+TEST_F(Zunline, ProgramAnswersEchoesEveryByteAndGetsSighupWhenTheCallerHangsUp) {
+  Background zl;
+  zl.Start({ZunBinary("zunline"), line, "--", kPython, Door(), "echo"});
+  TcpCaller caller;
+  ASSERT_TRUE(Call(caller));
+  ASSERT_TRUE(caller.WaitFor("READY"));
+  std::string all;
+  for (int i = 0; i < 256; ++i) all += char(i);
+  caller.Send(all);
+  EXPECT_TRUE(caller.WaitFor(all));
+  caller.Close();
+  EXPECT_EQ(zl.Wait(), 128 + SIGHUP);
+}
+
+TEST_F(Zunline, ProgramDeafToHangupSignalsIsKilled) {
+  Background zl;
+  zl.Start({ZunBinary("zunline"), line, "--", kPython, Door(), "stubborn"}, 10);
+  TcpCaller caller;
+  ASSERT_TRUE(Call(caller));
+  ASSERT_TRUE(caller.WaitFor("READY"));
+  caller.Close();
+  EXPECT_EQ(zl.Wait(), 128 + SIGKILL);
+}
+
+TEST_F(Zunline, CallStaysUpAfterTheProgramForTheNextOne) {
+  Background zl;
+  zl.Start({ZunBinary("zunline"), line, "--", kPython, Door(), "bye"});
+  TcpCaller caller;
+  ASSERT_TRUE(Call(caller));
+  EXPECT_TRUE(caller.WaitFor("bye"));
+  EXPECT_EQ(zl.Wait(), 0);
+  UartPeer node;
+  ASSERT_TRUE(node.Connect(line));
+  EXPECT_TRUE(node.WaitStatus(kMsrDcdMask, true));
+  caller.Send("still on");
+  EXPECT_TRUE(node.WaitFor("still on"));
+}
+
+TEST_F(Zunline, ExitCodesAndFailures) {
+  struct Case {
+    std::vector<std::string> argv;
+    int code;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{ZunBinary("zunline"), line, "--", "/bin/sh", "-c", "echo AT >&2; exit 7"}, 7, "AT"},
+      {{ZunBinary("zunline"), line, "--", "/bin/sh", "-c", "kill -TERM $$"}, 128 + SIGTERM, ""},
+      {{ZunBinary("zunline"), line, "--", "no-such-program-here"}, 127, "cannot run"},
+      {{ZunBinary("zunline"), line, "/bin/true"}, 125, "usage"},
+      {{ZunBinary("zunline"), daemon.Path("none"), "--", "/bin/true"}, 125, "cannot connect"},
+  };
+  for (const Case& c : cases) {
+    ProcessResult r = RunProgram(c.argv);
+    EXPECT_EQ(r.exit_code, c.code) << r.output;
+    EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+  }
+}
+
+TEST_F(Zunline, ProgramTalksToTheModemInCommandMode) {
+  // The program's stdout goes to the modem: its AT command is answered on its stdin.
+  ProcessResult r = RunProgram({ZunBinary("zunline"), line, "--", "/bin/sh", "-c",
+                                "printf 'ATI\\r'; head -c 23 | tr -d '\\r' >&2"});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_NE(r.output.find("ZUN virtual modem"), std::string::npos) << r.output;
+}
+
+TEST(HangupSteps, SighupThenSigtermThenSigkillAfterTheGracePeriods) {
+  HangupGrace grace{100, 200};
+  HangupSteps steps;
+  EXPECT_EQ(HangupSignalDue(steps, grace, 0), 0);
+  StartHangup(steps, 1000);
+  EXPECT_EQ(HangupSignalDue(steps, grace, 1000), SIGHUP);
+  EXPECT_EQ(HangupSignalDue(steps, grace, 1099), 0);
+  StartHangup(steps, 1099);  // a second drop does not start over
+  EXPECT_EQ(HangupSignalDue(steps, grace, 1100), SIGTERM);
+  EXPECT_EQ(HangupSignalDue(steps, grace, 1299), 0);
+  EXPECT_EQ(HangupSignalDue(steps, grace, 1300), SIGKILL);
+  EXPECT_EQ(HangupSignalDue(steps, grace, 99999), 0);
+}
+
+}  // namespace
+}  // namespace zun

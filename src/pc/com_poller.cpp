@@ -1,0 +1,146 @@
+// The com poller: one platform thread that waits in ppoll() on every backend's
+// descriptor and deadline (and on a wake-up eventfd), so an idle line costs nothing,
+// and hands readiness to the backends with the device lock held.
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+#include "pc/com_ports_internal.h"
+#include "pc/exit.h"
+#include "pc/interrupts_internal.h"
+
+namespace zun {
+namespace {
+
+constexpr int kExitFlushMs = 2000;
+
+struct Poller {
+  int wake_fd = -1;
+  bool stopping = false;
+  std::thread thread;
+};
+
+Poller& ThePoller() {
+  static Poller* poller = new Poller;
+  return *poller;
+}
+
+int64_t Earliest(int64_t a, int64_t b) {
+  if (a < 0) return b;
+  if (b < 0) return a;
+  return a < b ? a : b;
+}
+
+struct Watch {
+  int slot;
+  uint32_t generation;
+};
+
+void PollerLoop() {
+  Poller& p = ThePoller();
+  std::vector<pollfd> fds;
+  std::vector<Watch> watches;
+  for (;;) {
+    int64_t due = -1;
+    {
+      std::lock_guard<std::mutex> device(DeviceMutex());
+      if (p.stopping) return;
+      fds.assign(1, pollfd{p.wake_fd, POLLIN, 0});
+      watches.clear();
+      for (int i = 0; i < 4; ++i) {
+        ComPortSlot& slot = ComSlot(i);
+        if (!slot.backend) continue;
+        int fd = slot.backend->PollFd();
+        short events = slot.backend->PollEvents();
+        if (fd >= 0 && events) {
+          fds.push_back(pollfd{fd, events, 0});
+          watches.push_back(Watch{i, slot.generation});
+        }
+        due = Earliest(due, slot.backend->TimerDueUs());
+        due = Earliest(due, UartTimerDueUs(slot.uart));
+      }
+    }
+    timespec wait;
+    timespec* wait_ptr = nullptr;
+    if (due >= 0) {
+      int64_t us = due - ComRealNowUs();
+      if (us < 0) us = 0;
+      wait.tv_sec = time_t(us / 1000000);
+      wait.tv_nsec = long(us % 1000000) * 1000;
+      wait_ptr = &wait;
+    }
+    int ready = ppoll(fds.data(), fds.size(), wait_ptr, nullptr);
+    std::lock_guard<std::mutex> device(DeviceMutex());
+    if (ready > 0 && fds[0].revents) {
+      uint64_t count;
+      if (read(p.wake_fd, &count, sizeof count) < 0) {
+        // Nothing to do: a failed read only means there was no wake pending.
+      }
+    }
+    for (size_t k = 1; ready > 0 && k < fds.size(); ++k) {
+      if (!fds[k].revents) continue;
+      ComPortSlot& slot = ComSlot(watches[k - 1].slot);
+      if (slot.backend && slot.generation == watches[k - 1].generation)
+        slot.backend->OnPollReady(fds[k].revents);
+    }
+    int64_t now = ComRealNowUs();
+    for (int i = 0; i < 4; ++i) {
+      ComPortSlot& slot = ComSlot(i);
+      if (!slot.backend) continue;
+      int64_t backend_due = slot.backend->TimerDueUs();
+      if (backend_due >= 0 && backend_due <= now) slot.backend->OnTimer();
+      int64_t uart_due = UartTimerDueUs(slot.uart);
+      if (uart_due >= 0 && uart_due <= now) UartTimer(slot.uart);
+    }
+    RefreshComIrqLines();
+  }
+}
+
+void FlushBackends() {
+  std::lock_guard<std::mutex> device(DeviceMutex());
+  for (int i = 0; i < 4; ++i)
+    if (ComSlot(i).backend) ComSlot(i).backend->FlushAtExit(kExitFlushMs);
+}
+
+void StopPoller() {
+  Poller& p = ThePoller();
+  FlushBackends();
+  {
+    std::lock_guard<std::mutex> device(DeviceMutex());
+    p.stopping = true;
+  }
+  ComPollerWake();
+  if (p.thread.joinable()) p.thread.join();
+}
+
+}  // namespace
+
+void ComPollerWake() {
+  int fd = ThePoller().wake_fd;
+  if (fd < 0) return;
+  uint64_t one = 1;
+  if (write(fd, &one, sizeof one) < 0) {
+    // The counter is saturated: the poller is awake already.
+  }
+}
+
+int64_t ComRealNowUs() {
+  using namespace std::chrono;
+  return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+void StartComPoller() {
+  Poller& p = ThePoller();
+  if (p.thread.joinable()) return;
+  p.wake_fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  p.thread = std::thread(PollerLoop);
+  AtProgramExit(FlushBackends);
+  std::atexit(StopPoller);
+}
+
+}  // namespace zun

@@ -1,0 +1,39 @@
+// The PC's four serial ports. Each port's host side is chosen by ZUN_COM1..ZUN_COM4:
+//   line:PATH           a zunmodem line socket (the normal set-up)
+//   serial:/dev/ttyXXX  a real serial device through termios
+// A port without one has no UART. ZUN_PACE=1 makes the UARTs send at their programmed
+// speed instead of as fast as the line takes bytes.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "pc/com_backend.h"
+
+namespace zun {
+
+constexpr int kComPortCount = 4;
+
+// I/O base and IRQ of COM1..COM4 on a PC.
+uint16_t ComPortBase(int port);
+int ComPortIrq(int port);
+
+// Sets the ports up from the environment, once; every port access does it first.
+void EnsureComPorts();
+
+// Puts backend on COM<port> (1-4) in place of whatever it had, with a UART in its
+// power-on state; nullptr takes the port's UART away. For tests and tools.
+void AttachComBackend(int port, std::unique_ptr<ComBackend> backend);
+
+// The backend a ZUN_COMn value names; nullptr with a reason when it names none.
+std::unique_ptr<ComBackend> MakeComBackend(const std::string& spec, std::string* error);
+
+// Port I/O on a UART address (device lock held): false when the address belongs to
+// no serial port. Reads of an absent UART give FFh.
+bool ComPortRead(uint16_t io_port, uint8_t* value);
+bool ComPortWrite(uint16_t io_port, uint8_t value);
+
+// The BIOS data area word of a port, kept by the port set-up (bios_data.cpp).
+void SetBiosComBase(int port, uint16_t base);
+
+}  // namespace zun

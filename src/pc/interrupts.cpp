@@ -1,0 +1,143 @@
+#include "pc/interrupts.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdlib>
+#include <thread>
+
+#include "pc/idle.h"
+#include "pc/interrupts_internal.h"
+#include "pc/pic8259.h"
+
+namespace zun {
+namespace {
+
+struct InterruptSystem {
+  std::mutex device;
+  std::mutex cpu;  // held while interrupts are off, and while a handler runs
+  std::condition_variable request;  // with device: an IRQ may have become deliverable
+  Pic8259 pic;
+  std::atomic<InterruptHandler> vectors[256] = {};
+  bool stopping = false;
+  std::thread delivery;
+};
+
+// Never destroyed: the delivery thread may still run while statics go away.
+InterruptSystem& System() {
+  static InterruptSystem* system = new InterruptSystem;
+  return *system;
+}
+
+thread_local bool in_handler = false;
+thread_local bool interrupts_off_here = false;
+
+void DeliveryLoop() {
+  InterruptSystem& s = System();
+  for (;;) {
+    {
+      std::unique_lock<std::mutex> device(s.device);
+      s.request.wait(device, [&] { return s.stopping || PicPending(s.pic) >= 0; });
+      if (s.stopping) return;
+    }
+    std::lock_guard<std::mutex> cpu(s.cpu);
+    DeliverPendingInterrupts();
+  }
+}
+
+void StopDelivery() {
+  InterruptSystem& s = System();
+  // A program that ends with interrupts off would keep the thread from ever stopping.
+  if (interrupts_off_here) {
+    interrupts_off_here = false;
+    s.cpu.unlock();
+  }
+  {
+    std::lock_guard<std::mutex> device(s.device);
+    s.stopping = true;
+  }
+  s.request.notify_all();
+  if (s.delivery.joinable()) s.delivery.join();
+}
+
+// Started with the first IRQ request. Device lock held (the thread waits for it).
+void EnsureDeliveryThread() {
+  InterruptSystem& s = System();
+  if (s.delivery.joinable() || s.stopping) return;
+  s.delivery = std::thread(DeliveryLoop);
+  std::atexit(StopDelivery);
+}
+
+}  // namespace
+
+std::mutex& DeviceMutex() { return System().device; }
+std::mutex& CpuMutex() { return System().cpu; }
+
+bool CpuTakesInterruptsHere() { return !in_handler && !interrupts_off_here; }
+
+bool InterruptPendingLocked() { return PicPending(System().pic) >= 0; }
+
+void DeliverPendingInterrupts() {
+  InterruptSystem& s = System();
+  for (;;) {
+    InterruptHandler handler;
+    {
+      std::lock_guard<std::mutex> device(s.device);
+      int irq = PicAcknowledge(s.pic);
+      if (irq < 0) return;
+      handler = s.vectors[kPicFirstVector + irq].load();
+      if (!handler) {
+        // The BIOS answer to an interrupt nobody claimed: mask it and acknowledge.
+        s.pic.imr |= uint8_t(1u << irq);
+        PicWrite(s.pic, 0, kPicNonSpecificEoi);
+        continue;
+      }
+    }
+    in_handler = true;
+    handler();
+    in_handler = false;
+    // The handler may have queued bytes or seen the carrier change.
+    IdleWake();
+  }
+}
+
+void SetIrqLine(int irq, bool level) {
+  InterruptSystem& s = System();
+  PicSetLine(s.pic, irq, level);
+  if (level) {
+    EnsureDeliveryThread();
+    s.request.notify_one();
+  }
+}
+
+uint8_t PicPortRead(int offset) { return PicRead(System().pic, offset); }
+
+void PicPortWrite(int offset, uint8_t value) {
+  InterruptSystem& s = System();
+  PicWrite(s.pic, offset, value);
+  // An EOI or an unmask can release a waiting request.
+  if (PicPending(s.pic) >= 0) {
+    EnsureDeliveryThread();
+    s.request.notify_one();
+  }
+}
+
+InterruptHandler GetInterruptVector(uint8_t vector) { return System().vectors[vector].load(); }
+
+void SetInterruptVector(uint8_t vector, InterruptHandler handler) {
+  System().vectors[vector].store(handler);
+}
+
+void DisableInterrupts() {
+  if (in_handler || interrupts_off_here) return;
+  System().cpu.lock();
+  interrupts_off_here = true;
+}
+
+void EnableInterrupts() {
+  if (in_handler || !interrupts_off_here) return;
+  interrupts_off_here = false;
+  DeliverPendingInterrupts();
+  System().cpu.unlock();
+}
+
+}  // namespace zun

@@ -1,0 +1,242 @@
+// A serial port wired to a zunmodem line socket (modem/line_protocol.h): the UART's
+// transmitted bytes, MCR outputs and line settings go to the modem as frames; the
+// modem's data and status frames come back as received bytes and MSR lines. The
+// connection is made when the program first writes the MCR, and made again (every
+// second) when the modem goes away, e.g. while zunmodem restarts.
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <vector>
+
+#include "modem/line_client.h"
+#include "pc/com_backends.h"
+
+namespace zun {
+namespace {
+
+constexpr size_t kReceiveHoldBytes = 16384;   // decoded bytes held before reading pauses
+constexpr size_t kTransmitHoldBytes = 65536;  // unsent bytes before the UART must wait
+constexpr int64_t kRetryUs = 1000000;
+constexpr int kFirstStatusWaitMs = 500;
+
+LineSettings ToLineSettings(const ComLineSettings& s) {
+  LineSettings out;
+  out.speed_bps = s.speed_bps;
+  out.data_bits = s.data_bits;
+  out.parity = s.parity;
+  out.stop_bits = s.stop_bits;
+  return out;
+}
+
+class LineBackend final : public ComBackend {
+ public:
+  explicit LineBackend(std::string path) : path_(std::move(path)) {}
+  ~LineBackend() override { LineClose(client_); }
+
+  void Attach(ComBackendSink* sink) override { sink_ = sink; }
+
+  bool Read(uint8_t* byte) override {
+    if (received_pos_ >= received_.size()) return false;
+    *byte = uint8_t(received_[received_pos_++]);
+    if (received_pos_ == received_.size()) {
+      bool was_full = received_.size() >= kReceiveHoldBytes;
+      received_.clear();
+      received_pos_ = 0;
+      if (was_full) ComPollerWake();  // reading may resume
+    }
+    return true;
+  }
+
+  bool Write(uint8_t byte) override {
+    // Without a modem the bytes go nowhere, as from a UART with no cable.
+    if (!LineIsOpen(client_)) return true;
+    if (frames_.size() + data_.size() >= kTransmitHoldBytes) {
+      refused_ = true;
+      return false;
+    }
+    bool was_idle = frames_.empty() && data_.empty();
+    data_.push_back(char(byte));
+    // The poller sends: the bytes of one burst of the handler leave as one frame.
+    if (was_idle) ComPollerWake();
+    return true;
+  }
+
+  uint8_t Status() override { return lines_; }
+
+  void Control(uint8_t outputs) override {
+    outputs_ = outputs;
+    if (!wanted_) {
+      wanted_ = true;
+      Connect();
+      return;
+    }
+    if (!LineIsOpen(client_)) return;
+    FrameData();
+    AppendControlFrame(frames_, outputs);
+    ComPollerWake();
+  }
+
+  void Configure(const ComLineSettings& settings) override {
+    settings_ = settings;
+    if (!LineIsOpen(client_)) return;
+    FrameData();
+    AppendSettingsFrame(frames_, ToLineSettings(settings));
+    ComPollerWake();
+  }
+
+  int PollFd() override { return client_.fd; }
+
+  short PollEvents() override {
+    if (!LineIsOpen(client_)) return 0;
+    short events = 0;
+    if (received_.size() < kReceiveHoldBytes) events |= POLLIN;
+    if (!frames_.empty() || !data_.empty()) events |= POLLOUT;
+    return events;
+  }
+
+  void OnPollReady(short revents) override {
+    if (revents & POLLOUT) Send();
+    if (LineIsOpen(client_) && (revents & (POLLIN | POLLHUP | POLLERR))) Receive();
+  }
+
+  int64_t TimerDueUs() override {
+    return wanted_ && !LineIsOpen(client_) ? retry_at_us_ : -1;
+  }
+
+  void OnTimer() override { Connect(); }
+
+  void FlushAtExit(int timeout_ms) override {
+    FrameData();
+    int64_t deadline = ComRealNowUs() + int64_t(timeout_ms) * 1000;
+    while (LineIsOpen(client_) && !frames_.empty()) {
+      int64_t left_ms = (deadline - ComRealNowUs()) / 1000;
+      if (left_ms <= 0) return;
+      pollfd pfd{client_.fd, POLLOUT, 0};
+      if (poll(&pfd, 1, int(left_ms)) <= 0) return;
+      Send();
+    }
+  }
+
+ private:
+  void Connect() {
+    std::string error;
+    if (!LineConnect(client_, path_, outputs_, ToLineSettings(settings_), &error)) {
+      Lost(error);
+      return;
+    }
+    frames_.clear();
+    data_.clear();
+    // The modem reports its lines right after a connect; waiting for that report
+    // means a program that opens the port sees the carrier of a call in progress.
+    int64_t deadline = ComRealNowUs() + kFirstStatusWaitMs * 1000;
+    std::vector<LineEvent> events;
+    bool status_seen = false;
+    while (!status_seen) {
+      int64_t left_ms = (deadline - ComRealNowUs()) / 1000;
+      if (left_ms <= 0) break;
+      events.clear();
+      LineReceiveResult result = LineReceive(client_, events, int(left_ms));
+      for (const LineEvent& event : events) status_seen |= event.kind == LineEventKind::Status;
+      Deliver(events);
+      if (result == LineReceiveResult::Closed) {
+        Lost("line " + path_ + " closed the connection");
+        return;
+      }
+    }
+    failure_reported_ = false;
+    ComPollerWake();  // a new descriptor to watch
+  }
+
+  void Lost(const std::string& reason) {
+    LineClose(client_);
+    frames_.clear();
+    data_.clear();
+    retry_at_us_ = ComRealNowUs() + kRetryUs;
+    if (!failure_reported_) {
+      std::fprintf(stderr, "zun: %s (retrying every second)\n", reason.c_str());
+      failure_reported_ = true;
+    }
+    if (lines_ != 0) {
+      lines_ = 0;
+      sink_->LinesChanged(0);
+    }
+    if (refused_) {
+      refused_ = false;
+      sink_->TransmitReady();
+    }
+  }
+
+  void FrameData() {
+    if (data_.empty()) return;
+    AppendDataFrames(frames_, data_.data(), data_.size());
+    data_.clear();
+  }
+
+  void Send() {
+    FrameData();
+    size_t sent = 0;
+    while (sent < frames_.size()) {
+      ssize_t n = send(client_.fd, frames_.data() + sent, frames_.size() - sent,
+                       MSG_DONTWAIT | MSG_NOSIGNAL);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+      if (n <= 0) {
+        Lost("line " + path_ + " closed the connection");
+        return;
+      }
+      sent += size_t(n);
+    }
+    frames_.erase(0, sent);
+    if (refused_ && frames_.size() < kTransmitHoldBytes) {
+      refused_ = false;
+      sink_->TransmitReady();
+    }
+  }
+
+  void Receive() {
+    std::vector<LineEvent> events;
+    LineReceiveResult result = LineReceive(client_, events, 0);
+    Deliver(events);
+    if (result == LineReceiveResult::Closed) Lost("line " + path_ + " closed the connection");
+  }
+
+  void Deliver(const std::vector<LineEvent>& events) {
+    for (const LineEvent& event : events) {
+      if (event.kind == LineEventKind::Data && !event.data.empty()) {
+        received_ += event.data;
+        sink_->ReceiveReady();
+      } else if (event.kind == LineEventKind::Status) {
+        uint8_t lines = event.lines & 0xF0;
+        if (lines != lines_) {
+          lines_ = lines;
+          sink_->LinesChanged(lines);
+        }
+      }
+    }
+  }
+
+  std::string path_;
+  ComBackendSink* sink_ = nullptr;
+  LineClient client_;
+  bool wanted_ = false;  // the program has programmed the port: stay connected
+  uint8_t outputs_ = 0;
+  ComLineSettings settings_;
+  uint8_t lines_ = 0;
+  std::string frames_;    // frames not yet written to the socket
+  std::string data_;      // transmitted bytes not yet framed
+  std::string received_;  // received bytes the UART has not taken
+  size_t received_pos_ = 0;
+  bool refused_ = false;
+  int64_t retry_at_us_ = -1;
+  bool failure_reported_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<ComBackend> MakeLineBackend(const std::string& path) {
+  return std::make_unique<LineBackend>(path);
+}
+
+}  // namespace zun

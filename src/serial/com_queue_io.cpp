@@ -1,0 +1,69 @@
+// The program's side of the queues, and the modem-status inputs.
+#include "pc/clock.h"
+#include "pc/idle.h"
+#include "pc/interrupts.h"
+#include "pc/portio.h"
+#include "serial/driver_state.h"
+#include "serial/serial.h"
+
+namespace zun {
+namespace {
+constexpr int kDrainWaitMs = 50;  // IdleWait wakes sooner at every interrupt
+}  // namespace
+
+void ComPutChar(uint8_t byte) {
+  ComDriver& d = Driver();
+  if (!d.open) return;
+  uint16_t head = d.send.head;
+  d.send.bytes[head] = byte;  // the handler never reads the slot at the head
+  uint16_t next = RingNext(d.send, head);
+  for (uint16_t tries = 0; next == d.send.tail && tries < d.put_patience; ++tries) DelayMs(1);
+  if (next != d.send.tail) d.send.head = next;  // else the byte is lost
+  DisableInterrupts();
+  uint8_t ier = PortIn(d.base + kRegIer);
+  if (!(ier & kIerTransmitEmpty)) PortOut(d.base + kRegIer, ier | kIerTransmitEmpty);
+  EnableInterrupts();
+}
+
+void ComSendString(const std::string& text) {
+  for (char c : text) ComPutChar(uint8_t(c));
+}
+
+bool ComGetChar(uint8_t* byte) {
+  ComDriver& d = Driver();
+  bool taken = false;
+  *byte = 0;
+  uint16_t tail = d.receive.tail;
+  if (tail != d.receive.head) {
+    *byte = d.receive.bytes[tail];
+    d.receive.tail = RingNext(d.receive, tail);
+    int16_t count = --d.receive_count;
+    if (d.xoff_sent && count <= d.low_water) {
+      ComPutChar(kXon);
+      d.xoff_sent = false;
+    }
+    taken = true;
+  }
+  d.line_status_latch &= uint8_t(~kLatchOverflow);  // reception resumes after an overflow
+  return taken;
+}
+
+bool ComCharReady() { return !RingEmpty(Driver().receive); }
+
+bool ComCarrier() {
+  ComDriver& d = Driver();
+  return d.open && (PortIn(d.base + kRegMsr) & kMsrCarrier);
+}
+
+bool ComRing() {
+  ComDriver& d = Driver();
+  return d.open && (PortIn(d.base + kRegMsr) & kMsrRing);
+}
+
+void ComDrainOutput() {
+  ComDriver& d = Driver();
+  if (d.drain_skip) return;
+  while (ComCarrier() && !RingEmpty(d.send)) IdleWait(kDrainWaitMs);
+}
+
+}  // namespace zun

@@ -1,0 +1,52 @@
+// The node's serial port driver: one port open at a time, driven by its own interrupt
+// handler on an 8250-family UART. The handler queues received bytes and feeds queued
+// output to the UART whenever its transmitter is empty; XON/XOFF flow control works
+// both ways, CTS and DSR flow control on output.
+//
+// Start-up: ComConfigure (from the node's configuration), then ComInit once. Then
+// ComOpen and ComClose alternate as the node waits, answers, runs outside programs and
+// hangs up.
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace zun {
+
+// Queue sizes and thresholds; 0 or less selects the default: 4096 and 1132 bytes,
+// high water ((receive size - 1) div 4) x 3, XOFF-again mark ((receive size - 1) div
+// 10) x 9, low water (receive size - 1) div 4. Allocates the queues (once: a later
+// call with other sizes, made while closed, replaces them) and marks the driver closed.
+void ComInit(int16_t receive_size, int16_t send_size, int16_t high_water,
+             int16_t xoff_again_mark, int16_t low_water);
+// Speed lock (every open runs at locked_speed) and the flow controls.
+void ComConfigure(bool speed_lock, int16_t locked_speed, bool cts_flow, bool dsr_flow,
+                  bool xon_xoff_flow);
+// ComDrainOutput returns at once (the node was started with /L as its first or
+// second parameter).
+void ComSetDrainSkip(bool skip);
+
+// Port 1-4 (brought into range); speed in bps; parity letter N, E or O; 5-8 data
+// bits; 1 or 2 stop bits. False when no UART answers at the port.
+bool ComOpen(int port, int32_t speed, char parity, int data_bits, int stop_bits);
+// Reprograms speed and framing of the open port (nothing when none is open).
+void ComSetLine(int port, int32_t speed, char parity, int data_bits, int stop_bits);
+// Removes the handler. drop_dtr: every modem-control line goes off (the modem hangs
+// up); otherwise DTR stays on.
+void ComClose(bool drop_dtr);
+// The driver's part of a hang-up: DTR, RTS and OUT2 of the port go low at once.
+void ComModemControlOff();
+bool ComIsOpen();
+
+// Queues a byte (ignored when closed); waits up to 500 ms for room, then drops it.
+void ComPutChar(uint8_t byte);
+void ComSendString(const std::string& text);
+// The oldest received byte; false (and byte 0) when none is waiting.
+bool ComGetChar(uint8_t* byte);
+bool ComCharReady();
+// Data carrier detect and ring indicator of the open port (false when closed).
+bool ComCarrier();
+bool ComRing();
+// Waits until the send queue is empty, as long as the carrier holds.
+void ComDrainOutput();
+
+}  // namespace zun

@@ -47,4 +47,21 @@ void UnlockUserIndex();
 // records.
 bool WriteNewUser(int n, const UserRecord& user);
 
+// ---- Login ----------------------------------------------------------------------
+// Identifies the caller of the call just answered (or the local or resumed caller),
+// registers new callers, refuses the unwelcome by ending the node, records the call
+// and runs the login steps. Returns with CurrentUser and UserNumber set.
+void Login();
+// Registers a caller whose name is not in Users.Idx; returns with the new record in
+// CurrentUser and UserNumber set, or ends the node (closed board, rules not accepted).
+void SignUpNewUser();
+// The sysop's login sequence: NodeConfig LoginStep / LoginStepWhen 1 to 20.
+void RunLoginSteps();
+// A new day gives 10 minutes until the level file says otherwise; a caller with no
+// time left today is refused (the node ends).
+void TimeUpAtLogin();
+// Lockout (ends the node), the call count, the sysop's status lines, the node's last
+// caller.
+void RecordCall();
+
 }  // namespace zun

@@ -1,0 +1,20 @@
+// The login's calls into parts of the node that are not part of it yet. Each is the one
+// place where its part is to be called; until then the login goes on without it.
+#include <string>
+
+#include "users/login_internal.h"
+
+namespace zun {
+
+// A resumed caller gets back the menu they left (LoadMenu of the menu subsystem).
+void LoadResumedMenu(const std::string& /*menu_file*/) {}
+
+// The mail step's new-mail summary for message base 0 (MailSummary of the message
+// subsystem). The step itself already sets CurrentBase and sends the markers.
+void RunLoginMailSummary() {}
+
+// The sysop's NEWUSER.SCP questionnaire (under the name NEWUSER) and NEWUSER.CMD
+// script, each run when its file exists (the script subsystem).
+void RunNewUserQuestionnaireAndScript() {}
+
+}  // namespace zun

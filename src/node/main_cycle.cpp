@@ -3,6 +3,7 @@
 #include "node/node.h"
 #include "node/wait_for_call.h"
 #include "term/term.h"
+#include "users/users.h"
 
 namespace zun {
 
@@ -11,14 +12,16 @@ void RunMainCycle() {
   SkipLines = 0;
   HideCursor();
   WaitForCall();
-  // The login and the command loop come next; until they are part of the node, a
-  // caller is told so and the line is hung up, and the node waits for the next call.
+  Login();
+  // The command loop comes next; until it is part of the node, the caller is told so,
+  // the record saved and the line hung up, and the node waits for the next call.
   SendLine("");
-  SendLine("This node does not take logins yet. Goodbye.");
+  SendLine("This node has no menus yet. Goodbye.");
+  SaveUser();
   if (!LocalSession) {
     HangUp();
   }
-  LogLine("Session ended before login: logins are not available on this node yet.");
+  LogLine("Session ended after login: the menus are not available on this node yet.");
   FlushLog();
   SaveNodeState();
 }

@@ -1,0 +1,363 @@
+#!/usr/bin/python3
+"""zunrun against a fake node, a fake modem bank and a fake zunline.
+
+The fake zun records every run in runs.log and then does the next step of its node's
+plan (plan.<n> in the board: one shell line per run, run with eval; no step left means
+exit code 6). The fake zunmodem records its arguments and SIGTERM and makes the line
+sockets; the fake zunline records its calls and sends the program's output to line.out,
+which stands for the caller's line.
+"""
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+SOURCE_DIR = os.environ.get("ZUN_SOURCE_DIR", os.path.join(os.path.dirname(__file__), "..", ".."))
+ZUNRUN = os.path.join(SOURCE_DIR, "tools", "zunrun")
+
+FAKE_ZUN = r"""#!/bin/sh
+n=$1
+printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$n" "$*" "${ZUN_COM1-}" "${ZUN_DRIVE_D-}" \
+  "${ZUN_SCREEN-}" "$(date +%s.%N)" "$$" >>runs.log
+step=
+if [ -f "plan.$n" ]; then
+  step=$(head -n 1 "plan.$n")
+  tail -n +2 "plan.$n" >"plan.$n.tmp" && mv "plan.$n.tmp" "plan.$n"
+fi
+[ -n "$step" ] || exit 6
+eval "$step"
+"""
+
+FAKE_MODEM = r"""#!/bin/sh
+echo "$*" >>modem.log
+socks=
+while [ $# -gt 0 ]; do
+  [ "$1" = --line ] && socks="$socks ${2%:*}"
+  shift
+done
+trap 'echo TERM >>modem.log; rm -f $socks; exit 0' TERM
+/usr/bin/python3 -c 'import socket, sys
+for p in sys.argv[1:]: socket.socket(socket.AF_UNIX).bind(p)' $socks
+while :; do sleep 0.2 & wait $!; done
+"""
+
+BAD_MODEM = "#!/bin/sh\necho 'zunmodem: cannot listen on 127.0.0.1:2323' >&2\nexit 1\n"
+
+FAKE_ZUNLINE = r"""#!/bin/sh
+sock=$1; shift; [ "$1" = -- ] && shift
+printf '%s\t%s\n' "$sock" "$*" >>zunline.log
+"$@" >>line.out
+"""
+
+# Batch lines the runner must skip would run these if it passed them to the shell.
+TRIPWIRE = "#!/bin/sh\necho \"$0 $*\" >>tripwire.log\n"
+
+
+def write(path, text, mode=0o644):
+    with open(path, "w", newline="") as f:
+        f.write(text)
+    os.chmod(path, mode)
+
+
+def read(path):
+    with open(path, newline="") as f:
+        return f.read()
+
+
+class Runner(unittest.TestCase):
+    def setUp(self):
+        self.tmp = tempfile.mkdtemp(prefix="zunrun-")
+        self.board = os.path.join(self.tmp, "board")
+        self.bin = os.path.join(self.tmp, "bin")
+        os.mkdir(self.board)
+        os.mkdir(self.bin)
+        for name, text in (("zun", FAKE_ZUN), ("zunmodem", FAKE_MODEM), ("zunline", FAKE_ZUNLINE),
+                           ("badmodem", BAD_MODEM), ("ECHO", TRIPWIRE), ("CLS", TRIPWIRE),
+                           ("OFF", TRIPWIRE)):
+            write(os.path.join(self.bin, name), text, 0o755)
+        self.env = dict(os.environ)
+        self.env["PATH"] = self.bin + ":" + self.env.get("PATH", "/usr/bin:/bin")
+        self.env["ZUNRUN_BACKOFF_MS"] = "20"
+        self.env["TMUX_TMPDIR"] = self.tmp
+        for key in ("ZUN_MAINT", "ZUN_CONFIG", "ZUN_COMM", "ZUN_DRIVE_D", "TMUX"):
+            self.env.pop(key, None)
+        self.cnf(1)
+
+    def tearDown(self):
+        subprocess.run(["tmux", "kill-server"], env=self.env, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+        shutil.rmtree(self.tmp, ignore_errors=True)
+
+    def cnf(self, node, com_port=1):
+        record = bytearray(2746)
+        record[127] = com_port
+        with open(self.path("ZUN%d.CNF" % node), "wb") as f:
+            f.write(record)
+
+    def path(self, name):
+        return os.path.join(self.board, name)
+
+    def plan(self, node, *steps):
+        write(self.path("plan.%d" % node), "".join(s + "\n" for s in steps))
+
+    def sock(self, node):
+        return self.path("lines/line%d.sock" % node)
+
+    def command(self, *args, modem="zunmodem"):
+        return ["/bin/sh", ZUNRUN, "--zun", os.path.join(self.bin, "zun"),
+                "--zunmodem", os.path.join(self.bin, modem),
+                "--zunline", os.path.join(self.bin, "zunline")] + list(args)
+
+    def run_board(self, *args, modem="zunmodem", timeout=10):
+        done = subprocess.run(self.command(*args, modem=modem), cwd=self.board, env=self.env,
+                              stdin=subprocess.DEVNULL, capture_output=True, text=True,
+                              timeout=timeout)
+        self.stdout, self.stderr = done.stdout, done.stderr
+        return done.returncode
+
+    def start_board(self, *args):
+        return subprocess.Popen(self.command(*args), cwd=self.board, env=self.env,
+                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL)
+
+    def runs(self, node=None):
+        if not os.path.exists(self.path("runs.log")):
+            return []
+        rows = [line.split("\t") for line in read(self.path("runs.log")).splitlines()]
+        runs = [dict(node=r[0], args=r[1], com1=r[2], drive_d=r[3], screen=r[4],
+                     time=float(r[5]), pid=int(r[6])) for r in rows]
+        return [r for r in runs if node is None or r["node"] == str(node)]
+
+    def log(self):
+        return read(self.path("zunrun.log"))
+
+    def wait_until(self, condition, seconds=8):
+        deadline = time.time() + seconds
+        while time.time() < deadline:
+            if condition():
+                return True
+            time.sleep(0.05)
+        return False
+
+    def assert_modem_stopped(self):
+        modem = read(self.path("modem.log")).splitlines()
+        self.assertEqual(modem[-1], "TERM")
+        self.assertFalse(os.path.exists(self.path("zunrun.pid")))
+
+
+class Restarts(Runner):
+    def test_restarts_after_normal_and_refused_endings_until_exit_6(self):
+        # Left from a runner that died: never acted on, since no caller is on line now.
+        write(self.path("DO1.BAT"), "echo stale > stale.out\r\n")
+        write(self.path("rr1.8"), "")
+        write(self.path("BATCH1.BAT"), "echo stale > stale.out\r\n")
+        self.plan(1, "exit 0", "exit 1", "exit 4", ": > ZUN1.OUT; : > RR1.6; exit 6")
+        self.assertEqual(self.run_board(), 0, self.stderr)
+        runs = self.runs()
+        self.assertEqual([r["args"] for r in runs], ["1"] * 4)
+        self.assertEqual({r["com1"] for r in runs}, {"line:" + self.sock(1)})
+        self.assertEqual({r["drive_d"] for r in runs}, {""})
+        self.assertFalse(os.path.exists(self.path("stale.out")))
+        for name in ("DO1.BAT", "rr1.8", "RR1.6", "ZUN1.OUT"):
+            self.assertFalse(os.path.exists(self.path(name)), name)
+        self.assertEqual(read(self.path("modem.log")).splitlines()[0],
+                         "--line %s --telnet 127.0.0.1:2323" % self.sock(1))
+        self.assert_modem_stopped()
+        log = self.log()
+        self.assertIn("removed DO1.BAT left from an earlier run", log)
+        self.assertIn("ended with exit code 1\n", log)
+        self.assertIn("the sysop left to DOS; the node stops", log)
+        self.assertIn("every node has stopped; zunrun ends", log)
+
+    def test_configuration_missing_stops_the_node(self):
+        # The node's answer to a missing CNF: exit code 0 with RR<n>.6 and ZUN<n>.OUT.
+        self.plan(1, ": > ZUN1.OUT; : > RR1.6; exit 0")
+        self.assertEqual(self.run_board("--speed", "2400", "--raw", "5000"), 0, self.stderr)
+        self.assertEqual(len(self.runs()), 1)
+        self.assertEqual(read(self.path("modem.log")).splitlines()[0],
+                         "--line %s:2400 --raw 5000" % self.sock(1))
+
+    def test_quick_failures_back_off(self):
+        self.env["ZUNRUN_BACKOFF_MS"] = "100"
+        self.plan(1, "kill -SEGV $$", "exit 3", "exit 3", "exit 3", "exit 3")
+        self.assertEqual(self.run_board(), 0, self.stderr)
+        starts = [r["time"] for r in self.runs()]
+        self.assertEqual(len(starts), 6)
+        gaps = [b - a for a, b in zip(starts, starts[1:])]
+        # Two quick endings restart at once; from the third the wait doubles.
+        for gap, least in zip(gaps[2:], (0.1, 0.2, 0.4)):
+            self.assertGreaterEqual(gap, least, gaps)
+        log = self.log()
+        self.assertIn("ended with status 139 (as by signal 11)", log)
+        self.assertIn("ended with exit code 3\n", log)
+        for wait in ("0.100", "0.200", "0.400"):
+            self.assertIn("ended quickly", log)
+            self.assertIn("waiting %s s" % wait, log)
+
+    def test_sigterm_stops_the_node_and_the_modem(self):
+        self.plan(1, "exec sleep 30")
+        runner = self.start_board()
+        try:
+            self.assertTrue(self.wait_until(lambda: self.runs()))
+            node_pid = self.runs()[0]["pid"]
+            runner.send_signal(signal.SIGTERM)
+            self.assertEqual(runner.wait(timeout=5), 0)
+        finally:
+            runner.kill()
+        with self.assertRaises(ProcessLookupError):
+            os.kill(node_pid, 0)
+        self.assert_modem_stopped()
+        self.assertIn("Node 1: stopped by the runner", self.log())
+        self.assertEqual(len(self.runs()), 1)
+
+
+class Batches(Runner):
+    def test_event_runs_batch_on_host_and_restarts(self):
+        write(self.path("Nightly.Bat"), 'echo "ran $1" > nightly.out\n')
+        self.plan(1, r"printf 'ECHO OFF\r\nCLS\r\necho one > event.out\r\nnightly two\r\n"
+                     r"\032\r\necho after > after.out\r\n' > BATCH1.BAT; : > RR1.8; exit 8")
+        self.assertEqual(self.run_board(), 0, self.stderr)
+        self.assertEqual(len(self.runs()), 2)
+        self.assertEqual(read(self.path("event.out")), "one\r\n")
+        self.assertEqual(read(self.path("nightly.out")), "ran two\n")
+        self.assertFalse(os.path.exists(self.path("after.out")))
+        self.assertFalse(os.path.exists(self.path("tripwire.log")))
+        self.assertFalse(os.path.exists(self.path("RR1.8")))
+        self.assertFalse(os.path.exists(self.path("zunline.log")))
+
+    def test_batch_door_runs_on_the_line_and_resumes_with_c(self):
+        os.mkdir(self.path("doors"))
+        write(self.path("doors/Door.bat"), 'echo "door $1"\n')
+        for speed, on_line in (("2400", True), ("0", False)):
+            with self.subTest(speed=speed):
+                for name in ("runs.log", "zunline.log", "line.out"):
+                    if os.path.exists(self.path(name)):
+                        os.remove(self.path(name))
+                self.plan(1, r"printf '%s\r\n7\r\nZUN1.TXT\r\nMENU1.DEF\r\n600\r\n' > USER1.OUT;"
+                             r" printf 'DOORS\\DOOR x\r\n' > DO1.BAT; exit 0" % speed,
+                          "rm USER1.OUT; exit 6")
+                self.assertEqual(self.run_board(), 0, self.stderr)
+                self.assertEqual([r["args"] for r in self.runs()], ["1", "1 /C"])
+                self.assertFalse(os.path.exists(self.path("DO1.BAT")))
+                if on_line:
+                    sock, command = read(self.path("zunline.log")).rstrip("\n").split("\t")
+                    self.assertEqual(sock, self.sock(1))
+                    self.assertTrue(command.startswith("/bin/sh -c /bin/sh "), command)
+                    self.assertEqual(read(self.path("line.out")), "door x\n")
+                else:
+                    self.assertFalse(os.path.exists(self.path("zunline.log")))
+                    self.assertIn("door x\n", self.stdout)
+
+    def test_nextdo_runs_on_the_line_after_inbat_and_on_the_host_after_rr9(self):
+        write(self.path("inbat1.bat"), "echo inbat ran\n")
+        write(self.path("BF1.BAT"), "echo bf1 ran\n")
+        inbat = (r"printf 'ECHO OFF\r\nCLS\r\nECHO Running INBAT1...\r\nINBAT1\r\n' > NEXTDO1.BAT;"
+                 r" printf 'COM1\r\n2400 BAUD,N,8,1\r\n' > INBAT1.DAT; exit 0")
+        other = r"printf 'ECHO OFF\r\nCLS\r\nBF1\r\n' > NEXTDO1.BAT; : > RR1.9; exit 0"
+        self.plan(1, inbat, other)
+        self.assertEqual(self.run_board(), 0, self.stderr)
+        self.assertEqual([r["args"] for r in self.runs()], ["1"] * 3)
+        self.assertEqual(read(self.path("line.out")), "Running INBAT1...\r\ninbat ran\n")
+        self.assertEqual(len(read(self.path("zunline.log")).splitlines()), 2)
+        self.assertIn("bf1 ran\n", self.stdout)
+        self.assertFalse(os.path.exists(self.path("NEXTDO1.BAT")))
+        self.assertFalse(os.path.exists(self.path("RR1.9")))
+        self.assertFalse(os.path.exists(self.path("tripwire.log")))
+
+    def test_console_exits_run_the_sysop_programs_when_set(self):
+        self.env["ZUN_MAINT"] = 'echo "maint $1 $2" > maint.out'
+        self.plan(1, ": > RR1.7; exit 7", ": > RR1.4; exit 4", ": > RR1.5; exit 5")
+        self.assertEqual(self.run_board(), 0, self.stderr)
+        self.assertEqual(len(self.runs()), 4)
+        self.assertEqual(read(self.path("maint.out")), "maint 1 %s\n" % self.sock(1))
+        log = self.log()
+        self.assertIn("no configuration program: ZUN_CONFIG is not set", log)
+        self.assertIn("no communications program: ZUN_COMM is not set", log)
+        for marker in ("RR1.7", "RR1.4", "RR1.5"):
+            self.assertFalse(os.path.exists(self.path(marker)))
+
+
+class Nodes(Runner):
+    def test_two_nodes_share_drive_d_and_end_when_both_stopped(self):
+        self.cnf(2, com_port=2)
+        self.plan(1, "exit 0", ": > ZUN1.OUT; : > RR1.6; exit 6")
+        self.plan(2, "echo $ZUN_COM2 > com2.out; : > RR2.6; exit 0")
+        self.assertEqual(self.run_board("--nodes", "2", "--", "/g"), 0, self.stderr)
+        self.assertEqual([r["args"] for r in self.runs(1)], ["1 /g /MU"] * 2)
+        self.assertEqual([r["args"] for r in self.runs(2)], ["2 /g /MU"])
+        self.assertEqual(read(self.path("com2.out")), "line:%s\n" % self.sock(2))
+        self.assertEqual({r["drive_d"] for r in self.runs()}, {self.path("D")})
+        self.assertTrue(os.path.isdir(self.path("D")))
+        self.assertEqual(self.runs(2)[0]["screen"], self.path("lines/screen2.txt"))
+        self.assertEqual(self.runs(1)[0]["screen"], "")
+        self.assertEqual(read(self.path("modem.log")).splitlines()[0],
+                         "--line %s --line %s --telnet 127.0.0.1:2323" % (self.sock(1), self.sock(2)))
+        self.assert_modem_stopped()
+        self.assertFalse(os.path.exists(self.path("RR2.6")))
+
+    def test_local_node_runs_without_a_modem(self):
+        self.plan(1, "exit 0")
+        code = subprocess.run(["/bin/sh", ZUNRUN, "--local", "--zun", os.path.join(self.bin, "zun")],
+                              cwd=self.board, env=self.env, stdin=subprocess.DEVNULL,
+                              capture_output=True, timeout=10).returncode
+        self.assertEqual(code, 0)
+        self.assertEqual([(r["args"], r["com1"]) for r in self.runs()], [("1 /L", "")] * 2)
+        self.assertFalse(os.path.exists(self.path("modem.log")))
+
+    def test_refuses_to_start_with_a_clear_message(self):
+        os.mkdir(self.path("empty"))
+        write(self.path("zunrun.pid"), "%d\n" % os.getpid())
+        cases = [
+            (["--nodes", "2"], "zunmodem", 2, "no ZUN2.CNF here"),
+            (["--bogus"], "zunmodem", 2, "unknown option --bogus"),
+            (["--nodes", "0"], "zunmodem", 2, "--nodes needs a number"),
+            ([], "zunmodem", 2, "another zunrun (pid %d) runs this board" % os.getpid()),
+        ]
+        for args, modem, code, message in cases:
+            with self.subTest(args=args):
+                self.assertEqual(self.run_board(*args, modem=modem), code)
+                self.assertIn(message, self.stderr)
+        os.remove(self.path("zunrun.pid"))
+        self.assertEqual(self.run_board(modem="badmodem"), 1)
+        self.assertIn("zunmodem ended at start (exit code 1)", self.stderr)
+        self.assertIn("cannot listen", self.stderr)
+        self.assertFalse(os.path.exists(self.path("zunrun.pid")))
+        self.assertEqual(self.runs(), [])
+        self.assertEqual(self.run_board("--help"), 0)
+        self.assertIn("Usage: zunrun", self.stdout)
+
+
+class Tmux(Runner):
+    def session_alive(self):
+        return subprocess.run(["tmux", "has-session", "-t", "=zun"], env=self.env,
+                              stderr=subprocess.DEVNULL).returncode == 0
+
+    def test_nodes_in_windows_and_the_runner_ends_when_they_stop(self):
+        self.cnf(2)
+        self.plan(1, "exit 0")
+        self.plan(2, "exit 1")
+        self.assertEqual(self.run_board("--tmux", "--nodes", "2"), 0, self.stderr)
+        self.assertIn("tmux session zun", self.stdout)
+        self.assertTrue(self.wait_until(lambda: not self.session_alive()))
+        self.assertEqual([r["args"] for r in self.runs(1)], ["1 /MU"] * 2)
+        self.assertEqual([r["com1"] for r in self.runs(2)], ["line:" + self.sock(2)] * 2)
+        self.assert_modem_stopped()
+        self.assertIn("every node has stopped; zunrun ends", self.log())
+
+    def test_stop_ends_a_detached_runner(self):
+        self.plan(1, "exec sleep 30")
+        self.assertEqual(self.run_board("--tmux"), 0, self.stderr)
+        self.assertTrue(self.wait_until(lambda: self.runs()))
+        self.assertEqual(self.run_board("--stop"), 0, self.stderr)
+        with self.assertRaises(ProcessLookupError):
+            os.kill(self.runs()[0]["pid"], 0)
+        self.assertTrue(self.wait_until(lambda: not self.session_alive()))
+        self.assert_modem_stopped()
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,8 +1,8 @@
 #include "users/save_refusal.h"
 
 #include "node/node.h"
+#include "serial/serial.h"
 #include "term/term.h"
-#include "users/drain_output.h"
 #include "users/users.h"
 
 namespace zun {
@@ -15,7 +15,7 @@ void RefuseSave() {
   SendLine("");
   SendLine("ERROR: Attempted ZUN.USR Corrupt - Please tell sysop.");
   SendLine("");
-  if (!LocalSession) DrainCallerOutput();
+  if (!LocalSession) ComDrainOutput();
   HangUp();
   CloseLog();
   SaveNodeState();

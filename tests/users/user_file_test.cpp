@@ -2,6 +2,8 @@
 #include <stdlib.h>
 
 #include "node/node.h"
+#include "pc/exit.h"
+#include "pc/video.h"
 #include "users/users.h"
 #include "users_fixture.h"
 
@@ -72,6 +74,16 @@ TEST_F(UserFileTest, SaveUserOnePastTheEndAppendsWithoutANameCheck) {
   EXPECT_EQ(DiskRecord(2).Name, "JOHN SMITH");
 }
 
+// What the caller was shown, for EXPECT_EXIT to look at: a local session's text goes to
+// the screen.
+void ScreenToStderr() {
+  for (int row = 1; row <= 25; ++row) {
+    std::string line;
+    for (int col = 1; col <= 80; ++col) line += char(ReadCell(row, col).ch);
+    std::fprintf(stderr, "%s\n", line.c_str());
+  }
+}
+
 // The refusal ends the node: it runs in a child, and the files tell what it did.
 TEST_F(UserFileTest, SaveUserRefusesARecordOfAnotherCallerAndEndsTheNode) {
   std::string before = Read("ZUN.USR");
@@ -84,12 +96,13 @@ TEST_F(UserFileTest, SaveUserRefusesARecordOfAnotherCallerAndEndsTheNode) {
     std::remove("ZUN1.REC");
     EXPECT_EXIT(
         {
+          AtProgramExit(ScreenToStderr);
           OpenActivityLog("AUDIT1.TXT");
           CurrentUser = Named("SYSOP ONE");
           UserNumber = c.number;
           SaveUser();
         },
-        ::testing::ExitedWithCode(0), "")
+        ::testing::ExitedWithCode(0), "ERROR: Attempted ZUN.USR Corrupt - Please tell sysop\\.")
         << c.why;
     EXPECT_EQ(Read("ZUN.USR"), before) << c.why;
     EXPECT_EQ(Read("AUDIT1.TXT"), "ERROR: Software Attempted to Corrupt ZUN.USR! - Aborting...\r\n")

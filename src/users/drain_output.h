@@ -1,8 +1,0 @@
-// Waiting for the caller's send queue to empty.
-#pragma once
-
-namespace zun {
-
-void DrainCallerOutput();
-
-}  // namespace zun

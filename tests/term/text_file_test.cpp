@@ -173,6 +173,32 @@ TEST_F(TextFileTest, RemoteLogoffOnNode2DeletesItsMessageFileAndEndsTheCall) {
   EXPECT_EQ(UnpackUser(reinterpret_cast<const uint8_t*>(record.data())).LastCall, DateStr());
 }
 
+// On a node whose console input is gone (a headless run) no sysop key can end the
+// wait, so a caller lost at the More prompt is ended by the next output's carrier check.
+TEST_F(TextFileTest, CallerLostAtMoreWithNoConsoleInputEndsTheCall) {
+  board.ShareWithChild();
+  WriteNumbered("TEXT/LONG", 30);
+  ConnectCaller();
+  ReportAtExit();
+  EXPECT_EXIT(
+      {
+        alarm(10);  // a wait that never ends fails the test instead of hanging it
+        int fds[2];
+        if (pipe(fds) != 0) std::_Exit(8);
+        close(fds[1]);
+        KeyboardStartOn(fds[0], false);
+        while (!KeyboardInputEnded()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::thread caller([&] {
+          line.peer().WaitTransmitted(Numbered(1, 23).size() + MorePrompt().size(), 5000);
+          line.DropCarrier();
+        });
+        caller.detach();
+        ShowTextFile("LONG");
+        std::_Exit(9);
+      },
+      ::testing::ExitedWithCode(0), "\\* Carrier Dropped");
+}
+
 TEST_F(TextFileTest, PauseWaitsForEitherSideAndErasesItsPrompt) {
   ConnectCaller();
   line.Type("ab");

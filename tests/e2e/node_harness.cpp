@@ -120,8 +120,20 @@ std::string NodeRun::Screen() const {
 std::string NodeRun::Row(int row) const {
   std::istringstream in(Screen());
   std::string line;
-  for (int r = 1; std::getline(in, line); ++r)
-    if (r == row) return line;
+  for (int r = 1; std::getline(in, line); ++r) {
+    if (r != row) continue;
+    // One character per column: line and block glyphs (several UTF-8 bytes) become '#'.
+    std::string columns;
+    for (size_t i = 0; i < line.size(); ++i) {
+      unsigned char c = static_cast<unsigned char>(line[i]);
+      if (c < 0x80) {
+        columns += char(c);
+      } else if (c >= 0xC0) {
+        columns += '#';
+      }
+    }
+    return columns;
+  }
   return "";
 }
 

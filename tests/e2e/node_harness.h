@@ -40,7 +40,8 @@ class NodeRun {
   void CloseKeys();
   // The last screen dump (25 lines), or empty before the first one.
   std::string Screen() const;
-  std::string Row(int row) const;  // 1-based, 80 characters
+  // Row 1-25 with one character per column; glyphs outside ASCII read as '#'.
+  std::string Row(int row) const;
   // Waits until the screen holds the text; false on timeout (real milliseconds).
   bool WaitForText(const std::string& text, int timeout_ms = 5000) const;
   // Waits for the process to end; the exit code, or -1 on timeout (the process is killed).

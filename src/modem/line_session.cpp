@@ -25,7 +25,8 @@ void AcceptLineClient(Line& line, int64_t now_ms) {
       if (errno == EINTR) continue;
       return;
     }
-    if (line.client_fd >= 0) LogLine("line " + line.option.path + ": a new client replaces the old");
+    LogLine("line " + line.option.path +
+            (line.client_fd >= 0 ? ": UART connected, replacing the one before" : ": UART connected"));
     DropLineClient(line);
     line.client_fd = fd;
     line.sent_status = ModemStatusBits(line.modem);
@@ -41,6 +42,7 @@ void ReadLineClient(Line& line, int64_t now_ms) {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
     if (n <= 0) {
+      LogLine("line " + line.option.path + ": UART gone, the modem keeps its DTR");
       DropLineClient(line);
       return;
     }

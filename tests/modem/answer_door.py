@@ -2,9 +2,12 @@
 #   echo      echo bytes until the line closes
 #   bye       say "bye" and end, leaving the call up
 #   stubborn  like echo, but ignores SIGHUP and SIGTERM
+#   hangup    like echo until the caller types BYE, then +++ and ATH0 (run the
+#             daemon with ZUN_CLOCK_RATE=10 or more, the pauses are 0.3 s)
 import os
 import signal
 import sys
+import time
 
 mode = sys.argv[1] if len(sys.argv) > 1 else "echo"
 if mode == "stubborn":
@@ -29,8 +32,18 @@ if mode == "bye":
     os.write(1, b"bye")
     sys.exit(0)
 os.write(1, b"READY")
+seen = b""
 while True:
     data = os.read(0, 4096)
     if not data:
         break
     os.write(1, data)
+    seen = (seen + data)[-3:]
+    if mode == "hangup" and seen == b"BYE":
+        time.sleep(0.3)
+        os.write(1, b"+++")
+        wait_for(b"OK")
+        signal.signal(signal.SIGHUP, signal.SIG_IGN)  # our own hang-up drops the carrier
+        os.write(1, b"ATH0\r")
+        wait_for(b"OK")
+        sys.exit(0)

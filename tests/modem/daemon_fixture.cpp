@@ -13,7 +13,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -46,6 +45,15 @@ bool WaitExit(int pid, int timeout_ms, int& code) {
     if (NowMs() >= end) return false;
     SleepMs(5);
   }
+}
+
+// The port of "<what>ADDR:PORT" in the log, 0 if absent.
+int PortAfter(const std::string& log, const std::string& what) {
+  size_t at = log.find(what);
+  if (at == std::string::npos) return 0;
+  size_t end = log.find('\n', at);
+  size_t colon = log.rfind(':', end);
+  return std::atoi(log.c_str() + colon + 1);
 }
 
 }  // namespace
@@ -129,11 +137,8 @@ bool ModemDaemon::Start(const std::vector<std::string>& args, double clock_rate)
         ++ready;
     }
     if (ready >= expected) {
-      std::smatch m;
-      if (std::regex_search(log, m, std::regex("telnet callers on [^ ]*:(\\d+)")))
-        telnet_port = std::stoi(m[1]);
-      if (std::regex_search(log, m, std::regex("raw callers on [^ ]*:(\\d+)")))
-        raw_port = std::stoi(m[1]);
+      telnet_port = PortAfter(log, "telnet callers on ");
+      raw_port = PortAfter(log, "raw callers on ");
       return true;
     }
     int code;

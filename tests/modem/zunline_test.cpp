@@ -64,14 +64,14 @@ class Zunline : public ::testing::Test {
   }
   // Calls until a line rings (zunline needs a moment to raise DTR).
   bool Call(TcpCaller& caller) {
-    for (int tries = 0; tries < 100; ++tries) {
+    for (int waited_ms = 0; waited_ms < 5000; waited_ms += 20) {
       caller.Close();
       caller.received.clear();
       caller.closed = false;
       if (!caller.Connect(daemon.raw_port)) return false;
       caller.Drain(30);
       if (caller.received.find("busy") == std::string::npos && !caller.closed) return true;
-      caller.Close();
+      usleep(20 * 1000);
     }
     return false;
   }

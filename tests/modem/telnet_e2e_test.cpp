@@ -1,0 +1,25 @@
+// Runs telnet_e2e.py: Debian's telnet client through zunmodem to a program on the
+// line under zunline.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "daemon_fixture.h"
+
+namespace zun {
+namespace {
+
+TEST(TelnetClientEndToEnd, CallRingsIsAnsweredEchoesBinaryAndHangsUp) {
+  const std::string python = "/usr/bin/python3";
+  if (access(python.c_str(), X_OK) != 0) GTEST_SKIP() << "no /usr/bin/python3";
+  if (RunProgram({python, "-c", "import pexpect"}).exit_code != 0) GTEST_SKIP() << "no pexpect";
+  if (RunProgram({"/bin/sh", "-c", "command -v telnet"}).exit_code != 0) GTEST_SKIP() << "no telnet";
+  const std::string dir = std::string(ZUN_SOURCE_DIR) + "/tests/modem/";
+  ProcessResult r = RunProgram({python, dir + "telnet_e2e.py", ZunBinary("zunmodem"),
+                                ZunBinary("zunline"), dir + "answer_door.py"},
+                               30000);
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  EXPECT_NE(r.output.find("OK"), std::string::npos) << r.output;
+}
+
+}  // namespace
+}  // namespace zun

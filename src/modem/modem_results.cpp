@@ -59,9 +59,15 @@ std::string FormatResult(const ModemProfile& profile, ResultCode code, uint32_t 
     case ResultCode::Busy: word = "BUSY"; break;
     case ResultCode::NoAnswer: word = "NO ANSWER"; break;
   }
-  if (with_speed) word += " " + std::to_string(speed);
-  std::string eol{char(profile.s[kRegEndOfLine]), char(profile.s[kRegLineFeed])};
-  return eol + word + eol;
+  if (with_speed) {
+    word += ' ';
+    word += std::to_string(speed);
+  }
+  std::string out{char(profile.s[kRegEndOfLine]), char(profile.s[kRegLineFeed])};
+  out += word;
+  out += char(profile.s[kRegEndOfLine]);
+  out += char(profile.s[kRegLineFeed]);
+  return out;
 }
 
 std::string FormatInfo(const ModemProfile& profile, const std::string& text) {

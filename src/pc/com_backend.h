@@ -62,10 +62,11 @@ class ComBackend {
   virtual bool Write(uint8_t byte) = 0;
   // The modem-status inputs (kComLine* bits).
   virtual uint8_t Status() = 0;
-  // The modem-control outputs (kComOut* bits). First called when the program first
-  // writes the MCR, never for the UART's reset state: a backend that reaches a modem
-  // connects then, so a new run of the program does not drop the DTR that the last
-  // run left up (a call survives a restart of the node, as on a PC).
+  // The modem-control outputs (kComOut* bits), at every MCR write of the program (a
+  // backend passes on only changes), never for the UART's reset state: a backend that
+  // reaches a modem connects at the first one, so a new run of the program does not
+  // drop the DTR that the last run left up (a call survives a restart of the node, as
+  // on a PC).
   virtual void Control(uint8_t outputs) = 0;
   // Speed and framing: once at attach, then on every change.
   virtual void Configure(const ComLineSettings& settings) = 0;

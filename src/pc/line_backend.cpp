@@ -1,10 +1,15 @@
 // A serial port wired to a zunmodem line socket (modem/line_protocol.h): the UART's
 // transmitted bytes, MCR outputs and line settings go to the modem as frames; the
-// modem's data and status frames come back as received bytes and MSR lines. The
-// connection is made when the program first writes the MCR, and made again (every
-// second) when the modem goes away, e.g. while zunmodem restarts.
+// modem's data and status frames come back as received bytes and MSR lines.
+//
+// The connection is made when the program first writes the MCR, and again at every
+// MCR write while it is down. Without one, it is retried every second, but only once
+// the socket at PATH is a new one (zunmodem restarted): a connection the modem closed
+// because another program took the line over (the newest client wins) is not taken
+// back behind that program's back.
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -20,6 +25,26 @@ constexpr size_t kReceiveHoldBytes = 16384;   // decoded bytes held before readi
 constexpr size_t kTransmitHoldBytes = 65536;  // unsent bytes before the UART must wait
 constexpr int64_t kRetryUs = 1000000;
 constexpr int kFirstStatusWaitMs = 500;
+
+// Which socket file PATH is: zunmodem makes a new one each time it starts.
+struct SocketIdentity {
+  bool exists = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  int64_t created_ns = 0;
+  bool operator==(const SocketIdentity&) const = default;
+};
+
+SocketIdentity IdentityOf(const std::string& path) {
+  SocketIdentity id;
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return id;
+  id.exists = true;
+  id.device = st.st_dev;
+  id.inode = st.st_ino;
+  id.created_ns = int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+  return id;
+}
 
 LineSettings ToLineSettings(const ComLineSettings& s) {
   LineSettings out;
@@ -66,13 +91,14 @@ class LineBackend final : public ComBackend {
   uint8_t Status() override { return lines_; }
 
   void Control(uint8_t outputs) override {
+    bool changed = outputs != outputs_;
     outputs_ = outputs;
-    if (!wanted_) {
-      wanted_ = true;
-      Connect();
+    wanted_ = true;
+    if (!LineIsOpen(client_)) {
+      Connect();  // the hello carries the outputs
       return;
     }
-    if (!LineIsOpen(client_)) return;
+    if (!changed) return;
     FrameData();
     AppendControlFrame(frames_, outputs);
     ComPollerWake();
@@ -105,7 +131,14 @@ class LineBackend final : public ComBackend {
     return wanted_ && !LineIsOpen(client_) ? retry_at_us_ : -1;
   }
 
-  void OnTimer() override { Connect(); }
+  void OnTimer() override {
+    SocketIdentity now = IdentityOf(path_);
+    if (!now.exists || now == connected_to_) {
+      retry_at_us_ = ComRealNowUs() + kRetryUs;
+      return;
+    }
+    Connect();
+  }
 
   void FlushAtExit(int timeout_ms) override {
     FrameData();
@@ -122,10 +155,12 @@ class LineBackend final : public ComBackend {
  private:
   void Connect() {
     std::string error;
+    SocketIdentity target = IdentityOf(path_);
     if (!LineConnect(client_, path_, outputs_, ToLineSettings(settings_), &error)) {
       Lost(error);
       return;
     }
+    connected_to_ = target;
     frames_.clear();
     data_.clear();
     // The modem reports its lines right after a connect; waiting for that report
@@ -155,7 +190,7 @@ class LineBackend final : public ComBackend {
     data_.clear();
     retry_at_us_ = ComRealNowUs() + kRetryUs;
     if (!failure_reported_) {
-      std::fprintf(stderr, "zun: %s (retrying every second)\n", reason.c_str());
+      std::fprintf(stderr, "zun: %s; reconnecting when the modem is back\n", reason.c_str());
       failure_reported_ = true;
     }
     if (lines_ != 0) {
@@ -230,6 +265,7 @@ class LineBackend final : public ComBackend {
   size_t received_pos_ = 0;
   bool refused_ = false;
   int64_t retry_at_us_ = -1;
+  SocketIdentity connected_to_;  // the socket of the last connection made
   bool failure_reported_ = false;
 };
 

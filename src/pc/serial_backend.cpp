@@ -94,12 +94,11 @@ class SerialBackend final : public ComBackend {
 
   void Control(uint8_t outputs) override {
     outputs_ = outputs;
-    if (!wanted_) {
-      wanted_ = true;
+    wanted_ = true;
+    if (fd_ < 0)
       Open();
-      return;
-    }
-    ApplyControl();
+    else
+      ApplyControl();
   }
 
   void Configure(const ComLineSettings& settings) override {

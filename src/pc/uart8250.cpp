@@ -73,11 +73,7 @@ void TellSettings(Uart8250& uart) {
 
 void WriteMcr(Uart8250& uart, uint8_t value) {
   uart.mcr = value & (kMcrOutputsMask | kMcrLoopMask);
-  uint8_t outputs = uart.mcr & kMcrOutputsMask;
-  if (uart.outputs_told && outputs == uart.outputs_sent) return;
-  uart.outputs_told = true;
-  uart.outputs_sent = outputs;
-  uart.backend->Control(outputs);
+  uart.backend->Control(uart.mcr & kMcrOutputsMask);
 }
 
 void WriteIer(Uart8250& uart, uint8_t value) {

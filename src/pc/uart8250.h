@@ -78,9 +78,7 @@ struct Uart8250 {
   bool pace = false;
   int64_t shift_busy_until_us = 0;
   int64_t (*now_us)() = &ComRealNowUs;
-  // What the backend was last told, so it hears only of changes.
-  bool outputs_told = false;
-  uint8_t outputs_sent = 0;
+  // The settings the backend was last told, so it hears only of changes.
   ComLineSettings settings_sent;
 };
 

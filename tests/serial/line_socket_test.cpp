@@ -8,6 +8,7 @@
 #include <mutex>
 #include <vector>
 
+#include "modem/line_client.h"
 #include "modem/line_protocol.h"
 #include "pc/com_backends.h"
 #include "serial_test_support.h"
@@ -23,12 +24,7 @@ class FakeModem {
     char tmpl[] = "/tmp/zun_line_XXXXXX";
     dir_ = mkdtemp(tmpl);
     path_ = dir_ + "/line1";
-    listen_fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path_.c_str());
-    EXPECT_EQ(bind(listen_fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-    EXPECT_EQ(listen(listen_fd_, 4), 0);
+    Listen();
     thread_ = std::thread([this] { Run(); });
   }
   ~FakeModem() {
@@ -57,10 +53,14 @@ class FakeModem {
     AppendDataFrames(frames, bytes.data(), bytes.size());
     SendLocked(frames);
   }
-  void DropClient() {
+  // zunmodem stopping and starting again: a new socket at the same path.
+  void Restart() {
     std::lock_guard<std::mutex> lock(mutex_);
     close(client_fd_);
     client_fd_ = -1;
+    close(listen_fd_);
+    unlink(path_.c_str());
+    Listen();
   }
   int connections() {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -96,21 +96,30 @@ class FakeModem {
   }
 
  private:
+  void Listen() {
+    listen_fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path_.c_str());
+    EXPECT_EQ(bind(listen_fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    EXPECT_EQ(listen(listen_fd_, 4), 0);
+  }
   void SendLocked(const std::string& bytes) {
     if (client_fd_ < 0) return;
     EXPECT_EQ(send(client_fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL), ssize_t(bytes.size()));
   }
   void Run() {
     for (;;) {
-      pollfd fds[2] = {{listen_fd_, POLLIN, 0}, {-1, POLLIN, 0}};
+      pollfd fds[2] = {{-1, POLLIN, 0}, {-1, POLLIN, 0}};
       {
         std::lock_guard<std::mutex> lock(mutex_);
         if (stop_) return;
+        fds[0].fd = listen_fd_;
         fds[1].fd = client_fd_;
       }
       if (poll(fds, 2, 10) <= 0) continue;
       std::lock_guard<std::mutex> lock(mutex_);
-      if (fds[0].revents & POLLIN) {
+      if (fds[0].fd == listen_fd_ && (fds[0].revents & POLLIN)) {
         if (client_fd_ >= 0) close(client_fd_);  // the newest client wins
         client_fd_ = accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
         decoder_ = LineDecoder{};
@@ -213,7 +222,7 @@ TEST_F(LineSocketTest, TheLineComesBackAfterTheModemRestarts) {
   ASSERT_TRUE(ComOpen(1, 2400, 'N', 8, 1));
   LineEvent event;
   ASSERT_TRUE(modem_.Next(LineEventKind::Control, &event));
-  modem_.DropClient();
+  modem_.Restart();
   EXPECT_TRUE(WaitUntil([] { return !ComCarrier(); }));  // gone: no lines
   EXPECT_TRUE(WaitUntil([&] { return modem_.connections() == 2; }, 3000));
   ASSERT_TRUE(modem_.Next(LineEventKind::Control, &event));
@@ -226,6 +235,32 @@ TEST_F(LineSocketTest, TheLineComesBackAfterTheModemRestarts) {
     return sent.size() >= 10;
   }));
   EXPECT_EQ(sent, "still here");
+}
+
+TEST_F(LineSocketTest, ALineTakenOverIsNotTakenBackUntilTheProgramAsks) {
+  AttachComBackend(1, MakeLineBackend(modem_.path()));
+  ASSERT_TRUE(ComOpen(1, 2400, 'N', 8, 1));
+  LineClient other;  // e.g. zunline: the newest client wins
+  ASSERT_TRUE(LineConnect(other, modem_.path(), kComOutDtr, LineSettings{}, nullptr));
+  EXPECT_TRUE(WaitUntil([] { return !ComCarrier(); }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(1300));
+  EXPECT_EQ(modem_.connections(), 2);  // no retry behind the other program's back
+  LineClose(other);
+  ComClose(false);  // an MCR write: the program wants its line again
+  EXPECT_EQ(modem_.connections(), 3);
+  LineEvent event;
+  EXPECT_TRUE(modem_.Next(LineEventKind::Control, &event));
+}
+
+TEST(ComBackendSpecTest, NamesALineOrASerialDevice) {
+  std::string error;
+  EXPECT_NE(MakeComBackend("line:/run/zun/line1", &error), nullptr);
+  EXPECT_NE(MakeComBackend("serial:/dev/ttyS0", &error), nullptr);
+  for (const char* bad : {"", "line:", "serial:", "tcp:localhost:23", "/dev/ttyS0"}) {
+    error.clear();
+    EXPECT_EQ(MakeComBackend(bad, &error), nullptr) << bad;
+    EXPECT_NE(error.find("line:PATH"), std::string::npos) << bad;
+  }
 }
 
 }  // namespace

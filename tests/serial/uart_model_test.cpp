@@ -141,14 +141,11 @@ TEST_F(UartModelTest, DivisorLatchAndSettingsToldWhenTheLatchCloses) {
   EXPECT_EQ(In(kUartScratch), 0x5A);
 }
 
-TEST_F(UartModelTest, OutputsToldFromTheFirstMcrWriteAndThenOnlyOnChange) {
-  EXPECT_EQ(peer_->ControlCount(), 0);  // the reset state is never sent
+TEST_F(UartModelTest, OutputsToldAtEveryMcrWriteButNeverForTheResetState) {
+  EXPECT_EQ(peer_->ControlCount(), 0);
   Out(kUartMcr, 0);
   EXPECT_EQ(peer_->ControlCount(), 1);
-  Out(kUartMcr, 0x0B);
-  Out(kUartMcr, 0x0B);
-  Out(kUartMcr, 0x1B);  // loop bit: the outputs did not change
-  EXPECT_EQ(peer_->ControlCount(), 2);
+  Out(kUartMcr, 0x1B);  // the loop bit is no output
   EXPECT_EQ(peer_->Outputs(), 0x0B);
   EXPECT_EQ(In(kUartMcr), 0x1B);
 }

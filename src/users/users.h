@@ -64,4 +64,11 @@ void TimeUpAtLogin();
 // caller.
 void RecordCall();
 
+// ---- The caller's own changes --------------------------------------------------
+// Menu code 2: after the current password, the caller changes their password, place,
+// phone number, computer or birth date in CurrentUser (saved at the next SaveUser).
+void ChangeOwnInfo();
+// Menu code 17: the caller picks a terminal type, which also selects its prompt file.
+void ChangeTerminalType();
+
 }  // namespace zun

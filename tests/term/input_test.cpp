@@ -57,6 +57,27 @@ TEST_F(InputTest, CallerEditingAndEchoFollowTheFlags) {
   }
 }
 
+TEST_F(InputTest, EchoReachingRow24ScrollsTheWindowAndRewritesTheStatusLine) {
+  ConnectCaller();
+  for (bool sysop_types : {false, true}) {
+    SCOPED_TRACE(sysop_types ? "sysop" : "caller");
+    ResetScreen();
+    WriteAt(1, 1, "top", kLightGreyOnBlack);
+    SetCursorPosition(23, 79);
+    if (sysop_types)
+      TypeLocally("abc\r");
+    else
+      line.Type("abc\r");
+    EXPECT_EQ(InputLine(""), "abc");
+    EXPECT_EQ(ScreenText(1, 1, 3), "   ");  // the session window scrolled
+    EXPECT_EQ(ScreenText(21, 79, 2), "ab");
+    EXPECT_EQ(ScreenText(22, 1, 2), "c ");
+    EXPECT_EQ(ScreenText(24, 1, 47), "2  JOHN DOE From: SPRINGFIELD, IL  Comp: IBM PC");
+    EXPECT_EQ(CursorRow(), 23);
+    line.Received();
+  }
+}
+
 TEST_F(InputTest, LineKeepsEightyCharactersButEchoesEveryOne) {
   ConnectCaller();
   line.Type(std::string(85, 'x') + "\r");

@@ -1,0 +1,165 @@
+// A board for the login tests and a console session driven prompt by prompt: prompt k
+// of the board's prompt file reads "<k>", so a test waits for "<15>" before typing a
+// name; callers are put into ZUN.USR and Users.Idx and read back from there.
+#pragma once
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "node_harness.h"
+#include "shared/scramble.h"
+#include "shared/user_record.h"
+
+namespace zun {
+namespace login_test {
+
+// ZUN_CLOCK's day, and the day before, as the node writes dates.
+constexpr const char* kToday = "01-02-90";
+constexpr const char* kYesterday = "01-01-90";
+constexpr const char* kNoon = "1990-01-02T12:00:00";
+
+// The emulated clock from the given moment, four times as fast as real time: the
+// node's fixed delays shrink, and a test still ends well inside the clock's minute.
+inline std::map<std::string, std::string> ClockAt(const std::string& iso = kNoon) {
+  return {{"ZUN_CLOCK", iso}, {"ZUN_CLOCK_RATE", "4"}};
+}
+
+inline std::string PromptFile(const std::map<int, std::string>& wording = {}) {
+  std::string text;
+  for (int k = 1; k <= 120; ++k) {
+    auto it = wording.find(k);
+    text += (it != wording.end() ? it->second : "<" + std::to_string(k) + ">") + "\r\n";
+  }
+  return text;
+}
+
+// A starter board's configuration with the login's settings fixed, the files a login
+// needs and nothing else (no text files, no callers), whatever the starter board holds.
+inline void MakeLoginBoard(const BoardDir& dir) {
+  dir.MakeStarterBoard(1);
+  namespace fs = std::filesystem;
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir.path()))
+    if (entry.path().extension() != ".CNF") fs::remove_all(entry.path());
+  fs::create_directory(dir.File("TEXT"));
+  std::vector<std::string> settings = {
+      "NewUsersAllowed = 1", "SysopPassword = \"NONE\"", "LocalUserPassword = \"NONE\"",
+      "ExitPassword = \"NONE\"", "TextDirectory = \"TEXT\"", "MinLogonSpeed = 300",
+      "MinLogonLevel = 5", "PasswordLevel = 10", "NewUserLevel = 10", "ModemSpeed = 19200"};
+  for (int k = 1; k <= 4; ++k) settings.push_back("InbatCode" + std::to_string(k) + " = \"\"");
+  for (int k = 1; k <= 20; ++k) {
+    settings.push_back("LoginStep[" + std::to_string(k) + "] = \"\"");
+    settings.push_back("LoginStepWhen[" + std::to_string(k) + "] = \"\"");
+  }
+  dir.SetConfig(1, settings);
+  dir.Write("ZUN1.TXT", PromptFile());
+  dir.Write("SLIDE.TXT", "");
+  dir.Write("ZUN.USR", "");
+  dir.Write("Users.Idx", "");
+  dir.Write("Badnames.Idx", "");
+}
+
+inline UserRecord Caller(const std::string& name, const std::string& password, int16_t level,
+                         const std::string& last_call = kYesterday) {
+  UserRecord u;
+  u.Name = name;
+  u.From = "WARWICK, RI";
+  u.Phone = "(401)555-1212";
+  u.DOB = "07/04/60";
+  u.Computer = "AMIGA";
+  u.Password = Scramble(password, PasswordKey);
+  u.FirstCall = "06-01-89";
+  u.LastCall = last_call;
+  u.SecLevel = level;
+  u.Calls = 4;
+  u.CurrentBase = "AN";
+  u.HelpLev = 1;
+  u.TimeLeft = 30;
+  u.LstDLchk = "00-00-00";
+  u.Option1 = "1";
+  u.Option2 = "|";
+  return u;
+}
+
+// Appends the caller to ZUN.USR and Users.Idx; gives its record number.
+inline int AddCaller(const BoardDir& dir, const UserRecord& u) {
+  std::string file = dir.Read("ZUN.USR");
+  uint8_t bytes[kUserRecordSize] = {};
+  PackUser(u, bytes);
+  file.append(reinterpret_cast<const char*>(bytes), sizeof bytes);
+  dir.Write("ZUN.USR", file);
+  int number = int(file.size() / kUserRecordSize);
+  std::string line = std::to_string(number);
+  line += std::string(10 - line.size(), ' ') + u.Name + "\r\n";
+  dir.Write("Users.Idx", dir.Read("Users.Idx") + line);
+  return number;
+}
+
+inline int RecordCount(const BoardDir& dir) { return int(dir.Read("ZUN.USR").size() / kUserRecordSize); }
+
+inline UserRecord ReadCaller(const BoardDir& dir, int number) {
+  std::string file = dir.Read("ZUN.USR");
+  size_t at = size_t(number - 1) * kUserRecordSize;
+  if (file.size() < at + kUserRecordSize) {
+    ADD_FAILURE() << "ZUN.USR has no record " << number;
+    return {};
+  }
+  return UnpackUser(reinterpret_cast<const uint8_t*>(file.data() + at));
+}
+
+inline size_t Count(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+// Waits until the screen shows the text at least `times` times.
+inline bool WaitForCount(const NodeRun& node, const std::string& text, size_t times, int timeout_ms = 5000) {
+  for (int waited = 0; waited < timeout_ms; waited += 10) {
+    if (Count(node.Screen(), text) >= times) return true;
+    usleep(10 * 1000);
+  }
+  return Count(node.Screen(), text) >= times;
+}
+
+// Types the line (and Enter) once the screen shows the prompt `times` times.
+inline bool Answer(NodeRun& node, const std::string& prompt, const std::string& line, size_t times = 1) {
+  if (!WaitForCount(node, prompt, times)) {
+    ADD_FAILURE() << "no \"" << prompt << "\" (x" << times << ") on the screen:\n" << node.Screen();
+    return false;
+  }
+  node.Keys(line + "\r");
+  return true;
+}
+
+// The waiting screen's first two choices: the local sysop login, the local user login.
+inline bool StartSysopLogin(NodeRun& node) {
+  if (!node.WaitForText("Ready for calls")) return false;
+  node.Keys("\r");
+  return true;
+}
+inline bool StartUserLogin(NodeRun& node) {
+  if (!node.WaitForText("Ready for calls")) return false;
+  node.Keys("\x1b[B\r");
+  return true;
+}
+
+// A login that went through shows the caller as the last caller on the waiting screen.
+inline bool BackAtWaitingScreen(const NodeRun& node, const std::string& name) {
+  return node.WaitForText("Last Caller: " + name);
+}
+
+inline std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
+    lines.push_back(text.substr(start, end - start));
+  if (start < text.size()) lines.push_back(text.substr(start));
+  return lines;
+}
+
+}  // namespace login_test
+}  // namespace zun

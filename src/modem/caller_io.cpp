@@ -55,7 +55,7 @@ bool CallerWantsInput(const Daemon& daemon, const Caller& caller) {
   if (caller.line < 0) return false;
   const Line& line = *daemon.lines[size_t(caller.line)];
   return ModemTakesCallerData(line.modem) && line.client_fd >= 0 &&
-         line.to_client.size() < kBacklogBytes;
+         UartBacklog(line) < kBacklogBytes;
 }
 
 void CallerGone(Daemon& daemon, Caller& caller, int64_t now_ms) {
@@ -63,6 +63,7 @@ void CallerGone(Daemon& daemon, Caller& caller, int64_t now_ms) {
     Line& line = *daemon.lines[size_t(caller.line)];
     LogLine("line " + line.option.path + ": " + caller.peer + " hung up");
     line.caller = nullptr;
+    line.caller_pace.pending.clear();
     caller.line = -1;
     ModemCallerGone(line.modem, now_ms);
     PumpLine(line);

@@ -8,6 +8,7 @@
 
 #include "modem/caller_session.h"
 #include "modem/daemon_options.h"
+#include "modem/line_pacer.h"
 #include "modem/line_protocol.h"
 #include "modem/modem.h"
 
@@ -34,6 +35,8 @@ struct Line {
   std::string to_client;
   uint8_t sent_status = 0;
   Caller* caller = nullptr;
+  LinePacer uart_pace;    // toward the UART, at its programmed speed
+  LinePacer caller_pace;  // toward the caller, at the connect speed
 };
 
 struct Listener {
@@ -66,6 +69,9 @@ void DropLineClient(Line& line);
 void FlushLineClient(Line& line);
 // Moves what the modem produced to the UART, its status lines, and the caller.
 void PumpLine(Line& line);
+// Bytes for the UART or the caller not yet passed on (pacing included).
+size_t UartBacklog(const Line& line);
+size_t CallerBacklog(const Line& line);
 
 // hunt_group.cpp: new callers.
 void AcceptCallers(Daemon& daemon, Listener& listener, int64_t now_ms);

@@ -37,6 +37,8 @@ int64_t Housekeeping(Daemon& d, int64_t now) {
     PumpLine(*line);
     FlushLineClient(*line);
     Later(deadline, ModemNextDeadline(line->modem));
+    Later(deadline, PacerDeadline(line->uart_pace));
+    Later(deadline, PacerDeadline(line->caller_pace));
   }
   for (auto& c : d.callers) {
     if (c->done) continue;
@@ -69,7 +71,7 @@ void BuildWatches(const Daemon& d, std::vector<pollfd>& fds, std::vector<Watch>&
     const Line& line = *d.lines[i];
     add(Slot::LineListen, i, line.listen_fd, POLLIN);
     if (line.client_fd < 0) continue;
-    bool caller_backed_up = line.caller && line.caller->session.to_network.size() >= kBacklogBytes;
+    bool caller_backed_up = CallerBacklog(line) >= kBacklogBytes;
     short events = caller_backed_up ? 0 : POLLIN;
     if (!line.to_client.empty()) events |= POLLOUT;
     add(Slot::LineClient, i, line.client_fd, events);

@@ -82,7 +82,8 @@ std::string DaemonUsage() {
          "  --telnet [ADDR:]PORT take telnet callers (ADDR default 127.0.0.1)\n"
          "  --raw [ADDR:]PORT    take raw TCP callers\n"
          "  --no-answer-rings N  send an unanswered caller off after N rings (default 10)\n"
-         "The listening ports form one hunt group over the lines in the order given.\n";
+         "The listening ports form one hunt group over the lines in the order given.\n"
+         "ZUN_PACE=1 paces bytes at the UART's and the connection's speeds.\n";
 }
 
 bool ParseDaemonOptions(int argc, char** argv, DaemonOptions& options, std::string& error) {

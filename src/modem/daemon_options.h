@@ -5,7 +5,9 @@
 // SPEED (default 19200), or less when the UART is programmed slower; a '!' after the
 // speed reports it whatever the UART's speed. The listening ports form one hunt group
 // over the lines in the order given; ADDR defaults to 127.0.0.1 ([::1] style for
-// IPv6); port 0 takes a free port (the log says which).
+// IPv6); port 0 takes a free port (the log says which). With ZUN_PACE=1 in the
+// environment, bytes move no faster than the line's speeds: toward the UART at its
+// programmed speed, toward the caller at the connect speed.
 #pragma once
 #include <cstdint>
 #include <string>

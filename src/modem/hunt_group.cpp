@@ -80,6 +80,7 @@ void AcceptCallers(Daemon& daemon, Listener& listener, int64_t now_ms) {
       LogLine("call from " + caller->peer + " rings line " + line.option.path);
       caller->line = index;
       line.caller = caller.get();
+      line.caller_pace.pending.clear();
       ModemIncomingCall(line.modem, now_ms);
       PumpLine(line);
       FlushLineClient(line);

@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "modem/daemon.h"
+#include "pc/clock.h"
 
 namespace zun {
 
@@ -15,6 +16,15 @@ void DropLineClient(Line& line) {
   line.client_fd = -1;
   line.decoder = LineDecoder{};
   line.to_client.clear();
+  line.uart_pace.pending.clear();
+}
+
+size_t UartBacklog(const Line& line) { return line.to_client.size() + line.uart_pace.pending.size(); }
+
+size_t CallerBacklog(const Line& line) {
+  size_t n = line.caller_pace.pending.size();
+  if (line.caller) n += line.caller->session.to_network.size();
+  return n;
 }
 
 void AcceptLineClient(Line& line, int64_t now_ms) {
@@ -58,6 +68,9 @@ void ReadLineClient(Line& line, int64_t now_ms) {
           break;
         case LineEventKind::Settings:
           ModemUartSettings(line.modem, event.settings);
+          line.uart_pace.chars_per_second =
+              CharsPerSecond(event.settings.speed_bps, event.settings.data_bits,
+                             event.settings.parity, event.settings.stop_bits);
           break;
         case LineEventKind::Status:
           break;  // the modem's own frame type; a client has no business sending it
@@ -83,22 +96,34 @@ void FlushLineClient(Line& line) {
 
 void PumpLine(Line& line) {
   Modem& m = line.modem;
-  if (!m.to_uart.empty()) {
-    // With no UART on the line the modem's words fall on the floor, as on a PC.
-    if (line.client_fd >= 0) AppendDataFrames(line.to_client, m.to_uart.data(), m.to_uart.size());
-    m.to_uart.clear();
-  }
+  const int64_t now = ClockMs();
+  // With no UART on the line the modem's words fall on the floor, as on a PC.
+  if (!m.to_uart.empty() && line.client_fd >= 0) PaceBytes(line.uart_pace, m.to_uart);
+  m.to_uart.clear();
+  std::string to_uart = ReleasePaced(line.uart_pace, now);
+  if (!to_uart.empty()) AppendDataFrames(line.to_client, to_uart.data(), to_uart.size());
+
   uint8_t status = ModemStatusBits(m);
   if (status != line.sent_status) {
     line.sent_status = status;
     if (line.client_fd >= 0) AppendStatusFrame(line.to_client, status);
   }
-  if (!m.to_caller.empty()) {
-    if (line.caller) CallerToNetwork(line.caller->session, m.to_caller);
-    m.to_caller.clear();
+
+  line.caller_pace.chars_per_second = m.connected_speed / 10.0;
+  if (line.caller) {
+    PaceBytes(line.caller_pace, m.to_caller);
+    std::string out;
+    if (m.hang_up_caller) {
+      out.swap(line.caller_pace.pending);  // last words before a hang-up go out whole
+    } else {
+      out = ReleasePaced(line.caller_pace, now);
+    }
+    if (!out.empty()) CallerToNetwork(line.caller->session, out);
   }
+  m.to_caller.clear();
   if (m.hang_up_caller) {
     m.hang_up_caller = false;
+    line.caller_pace.pending.clear();
     if (line.caller) {
       LogLine("line " + line.option.path + ": hung up on " + line.caller->peer);
       line.caller->line = -1;
@@ -109,4 +134,3 @@ void PumpLine(Line& line) {
 }
 
 }  // namespace zun
-

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "modem/daemon.h"
 
@@ -46,6 +47,9 @@ int main(int argc, char** argv) {
     std::fputs(DaemonUsage().c_str(), stdout);
     return 0;
   }
+  // ZUN_PACE=1: bytes move no faster than the line speeds, as on real wires.
+  const char* pace = std::getenv("ZUN_PACE");
+  const bool pacing = pace && std::string(pace) == "1";
   Daemon daemon;
   if (!InstallSignals(daemon)) {
     std::perror("zunmodem: pipe");
@@ -60,6 +64,8 @@ int main(int argc, char** argv) {
     settings.no_answer_rings = options.no_answer_rings;
     InitModem(line->modem, settings);
     line->sent_status = ModemStatusBits(line->modem);
+    line->uart_pace.enabled = pacing;
+    line->caller_pace.enabled = pacing;
     daemon.lines.push_back(std::move(line));
   }
   for (const ListenOption& opt : options.listeners) daemon.listeners.push_back(Listener{opt, -1});

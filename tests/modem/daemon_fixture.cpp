@@ -124,6 +124,7 @@ bool ModemDaemon::Start(const std::vector<std::string>& args, double clock_rate)
     dup2(fd, 2);
     dup2(fd, 1);
     putenv(const_cast<char*>(rate.c_str()));
+    for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
     auto c = CArgs(argv);
     execv(c[0], c.data());
     _exit(127);

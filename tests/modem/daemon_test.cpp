@@ -6,6 +6,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <fstream>
 
@@ -211,6 +212,24 @@ TEST_F(Bank, EscapeToCommandModeHoldsCallerBytesUntilOnlineAgain) {
   ASSERT_TRUE(uart.Command("ATH0"));
   EXPECT_TRUE(caller.WaitClosed());
   EXPECT_TRUE(uart.WaitStatus(kMsrDcdMask, false));
+}
+
+TEST_F(Bank, PacingHoldsBytesToTheLineSpeeds) {
+  daemon.env = {"ZUN_PACE=1"};
+  ASSERT_TRUE(daemon.Start({"--line", daemon.Path("l1") + ":2400", "--raw", "0"}, 10));
+  ASSERT_TRUE(uart.Connect(daemon.Path("l1"), kMcrDtrMask, 2400));
+  ASSERT_TRUE(uart.Command("ATE0"));
+  TcpCaller caller;
+  Answered(caller, daemon.raw_port);
+  // 240 characters at 2400 bps take a second of emulated time, 100 ms of real time.
+  const std::string block(240, 'p');
+  auto start = std::chrono::steady_clock::now();
+  uart.Send(block);
+  ASSERT_TRUE(caller.WaitFor(block));
+  caller.Send(block);
+  ASSERT_TRUE(uart.WaitFor(block));
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+  EXPECT_GE(ms.count(), 160);
 }
 
 // A telnet caller, seen byte by byte.

@@ -1,5 +1,6 @@
 // What the message bases offer to the rest of the node.
 #pragma once
+#include <cstdint>
 #include <string>
 
 namespace zun {
@@ -16,5 +17,40 @@ void RemoteLogoff();
 // At the menu and read prompts: with /MU, shows this node's message file and deletes
 // it. A log-off request in it ends the session (ShowTextFile does that).
 void CheckNodeMessages();
+
+// ---- Message bases: selection, creation, conference list --------------------------
+// Storage operations and the base state are in messages/message_base.h.
+
+// Menu code 12: selects a base from the command's Argument or CommandLine or by asking
+// (prompt 73); an Argument beginning with "&" also loads the menu file named by it.
+// Refused or missing bases fall back to base 0.
+void SelectBase();
+// The read prompt's "C <base>": the same selection for the answer typed there, in its
+// quiet form (no title screen, no pause), with no Argument.
+void SelectBaseQuiet(const std::string& answer);
+// Menu code 20: asks for a number, name and user count and creates the base's files.
+void CreateBase();
+
+// Session start: reads base 0's descriptor into the current base (number 0, name,
+// PackOffset) and clears the anonymous-base flag.
+void StartInBaseZero();
+
+// The conference list of CNUMS.DAT (up to 100 bases), loaded once per session, and its
+// cursor for the read prompt's round through the bases. Entries count from 1.
+void LoadConferenceList();
+bool HasConferenceList();     // false without CNUMS.DAT or with an empty one
+int ConferenceCount();
+int ConferenceBase(int entry);  // entry 1..count
+// When reading starts in base `current`: the cursor goes to the entry after the last one
+// listing `current` (entry 1 when none does or it is the last), the start mark to that
+// entry (0 when unlisted).
+void StartConferenceRound(int32_t current);
+// The round is over (no list, or the cursor is back at the start mark): "Quit".
+bool ConferenceRoundOver();
+// The base number of the cursor's entry, offered as "C <n>".
+int ConferenceCursorBase();
+// Moves the cursor to the next entry (after the last back to 1) and returns the base
+// it left, for the "C <n>" answer taken at the end of a base.
+int NextConference();
 
 }  // namespace zun

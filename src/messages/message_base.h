@@ -1,0 +1,119 @@
+// Message base storage: the files of base n (M<n>.MES, M<n>.TXT, M<n>.LMR, M<n>.USR,
+// TEXT.<n>, ANA.<n>), message numbering with the pack offset, the caller's last-read
+// pointers, and the node's in-memory base state. Reading and entering messages use
+// only what is declared here.
+#pragma once
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace zun {
+
+// ---- Record layouts ---------------------------------------------------------------
+constexpr size_t kMessageHeaderSize = 161;
+constexpr size_t kLineRecordSize = 81;  // a text of 80
+constexpr size_t kLastReadSize = 4;
+constexpr size_t kHeaderNameWidth = 40;  // To, From, Subject
+constexpr size_t kHeaderDateWidth = 8;   // Date, Time
+constexpr size_t kMessageLineWidth = 80;
+constexpr size_t kBaseNameWidth = 20;
+
+// Status values. 2 reads as public and 3 as private.
+constexpr uint8_t kStatusPublic = 0;
+constexpr uint8_t kStatusPrivate = 1;
+constexpr uint8_t kStatusKilled = 5;
+bool IsPrivateStatus(uint8_t status);  // 1 or 3
+bool IsPublicStatus(uint8_t status);   // 0 or 2
+
+// One 161-byte record of M<n>.MES.
+struct MessageHeader {
+  int32_t Number = 0;
+  std::string To;       // upper case, or ALL
+  std::string From;     // as in the user file, or ANONYMOUS
+  std::string Subject;
+  uint8_t Status = kStatusPublic;
+  uint8_t Received = 0;
+  std::string Date;     // MM-DD-YY
+  std::string Time;     // HH:MM:SS
+  int32_t ReplyTo = 0;
+  int16_t SenderRecord = 0;
+  int32_t TextStart = 0;  // first line record in M<n>.TXT, 0-based
+  int32_t TextEnd = 0;    // TextStart + number of lines
+};
+
+// Packing; the bytes behind each text's length are zero when packed.
+void PackMessageHeader(const MessageHeader& header, uint8_t* bytes);
+MessageHeader UnpackMessageHeader(const uint8_t* bytes);
+void PackLineRecord(const std::string& line, uint8_t* bytes);
+std::string UnpackLineRecord(const uint8_t* bytes);
+
+// ---- File names ------------------------------------------------------------------
+// "M" + base text + ext: the base text is the number as written ("05" keeps its zero).
+std::string BaseFileName(const std::string& base_text, const std::string& ext);  // ext ".MES"
+std::string BaseText(int32_t base);  // decimal, no leading zeros
+// TEXT.<base text> in TextDirectory.
+std::string BaseTitleFile(const std::string& base_text);
+
+// ---- In-memory state (one per node) -----------------------------------------------
+extern int32_t CurrentBaseNumber;
+// CurrentBaseName (text of 20) is declared in messages/messages.h.
+extern int32_t PackOffset;          // of the last descriptor read
+extern MessageHeader CurrentHeader;
+extern bool AnonymousBase;          // ANA.<n> exists for the current base
+// The read prompt's memorised message number (M and T; 0: none); a base change
+// clears it.
+extern int32_t MemorisedMessage;
+
+// The message line buffer shared in turn by reading, entry, transfers and scripts:
+// lines 1..200 of at most 80 characters (index 0 unused).
+constexpr int kMessageLineCount = 200;
+extern std::array<std::string, kMessageLineCount + 1> MessageLines;
+void ClearMessageLines();
+
+// The most lines one message may hold: the count stored must fit in one byte.
+constexpr int kMaxStoredLines = 255;
+
+// ---- Operations -----------------------------------------------------------------
+// Opens M<n>.MES and M<n>.TXT of base n for reading and writing; a missing file is not
+// reported (reads then yield nothing, writes do nothing). Closes a base already open.
+void OpenBase(int32_t base);
+void CloseBase();
+bool BaseIsOpen();
+// Records in M<n>.MES of the open base (0 when none is open).
+int32_t MessageCount();
+// The highest existing number: PackOffset + MessageCount().
+int32_t HighestMessage();
+
+// Reads the header of message m into CurrentHeader and its lines into MessageLines 1..
+// (at most 200 are kept). False when the record does not exist (CurrentHeader is then
+// cleared to an empty header with no lines).
+bool ReadMessage(int32_t m);
+// Appends CurrentHeader with MessageLines 1..count as a new message of the open base,
+// setting Number, TextStart and TextEnd. count is clamped to 0..kMaxStoredLines (and
+// to the buffer's 200). Holds an exclusive lock on M<n>.MES from reading the sizes to
+// the last line written, so two nodes never interleave. False when nothing was written.
+bool AppendMessage(int count);
+// Writes CurrentHeader back over message m's record. False when m is not in the base.
+bool RewriteHeader(int32_t m);
+
+// The caller's (UserNumber's) last-read pointer of base n. A record beyond the end of
+// M<n>.LMR reads as 0; writing one extends the file with zero records.
+int32_t ReadLastRead(int32_t base);
+// The same, but a missing or unreadable M<n>.LMR stops the node with the run-time I/O
+// error report (the new-mail summary).
+int32_t ReadLastReadChecked(int32_t base);
+void WriteLastRead(int32_t base, int32_t number);
+
+// Reads M<n>.USR: sets PackOffset and returns the first 20 characters of the name
+// line; a missing file stops the node with the run-time I/O error report.
+std::string ReadBaseDescriptor(int32_t base);
+
+// The descriptor's pack line: "PACK: <offset>"; false when the line is not one.
+bool ParsePackLine(const std::string& line, int32_t* offset);
+
+// Whether a caller's base choice may name files at all: no path separator, colon or
+// dot (a caller's text must never name a file outside the board).
+bool IsPlainBaseText(const std::string& text);
+
+}  // namespace zun

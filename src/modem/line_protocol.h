@@ -6,6 +6,11 @@
 // the older connection is closed. When a client goes away the modem keeps its last
 // DTR/RTS state, as a real modem keeps seeing the UART's last MCR.
 //
+// A new client's first 'C' is taken as the UART's MCR like any later one: a client
+// that says DTR is low hangs up a call under &D2, as a PC whose program drops DTR
+// would. A program that restarts during a call (the node between two runs) should
+// therefore connect when it knows its MCR, and send DTR high if it keeps the line.
+//
 // Frames, both directions: 1 byte type, 2 bytes little-endian payload length, payload.
 // A receiver skips frames of unknown type by their length, and frames of a known type
 // whose payload has the wrong length.

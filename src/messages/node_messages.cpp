@@ -1,0 +1,75 @@
+// Messages between nodes (menu code 34) and the remote log-off (menu code 35): both
+// write the receiving node's D:\MESSAGE.<node>, which that node shows at its next menu
+// or read prompt.
+#include <cstdio>
+#include <string>
+
+#include "messages/messages.h"
+#include "node/node.h"
+#include "pc/dosfs.h"
+#include "shared/text.h"
+#include "term/term.h"
+#include "users/users.h"
+
+namespace zun {
+namespace {
+
+constexpr int kNodeNumberPrompt = 104;
+constexpr int kNodeMessagePrompt = 105;
+constexpr int kNodeMessageSentPrompt = 106;
+
+// Only digits may name the node: the number becomes part of a file name.
+bool IsNodeNumber(const std::string& typed) {
+  if (typed.empty()) return false;
+  for (char c : typed)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+std::string MessageFileOf(const std::string& node) {
+  return "D:\\MESSAGE." + Cut(node, 3);
+}
+
+// The text goes into another caller's file and onto their screen: without control
+// characters it cannot start a line of its own (a forged log-off request) nor carry
+// escape sequences.
+std::string WithoutControls(const std::string& text) {
+  std::string kept;
+  for (char c : text)
+    if (static_cast<unsigned char>(c) >= 0x20) kept += c;
+  return kept;
+}
+
+// A failure is not the sender's business: the message simply waits nowhere.
+void AppendToFile(const std::string& dos_path, const std::string& bytes) {
+  FILE* f = DosOpen(dos_path, "ab");
+  if (!f) return;
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+}
+
+}  // namespace
+
+void SendNodeMessage() {
+  SendLine("");
+  std::string node = InputLine(GetPrompt(kNodeNumberPrompt));
+  if (!IsNodeNumber(node)) return;
+  std::string text = WithoutControls(InputLine(GetPrompt(kNodeMessagePrompt)));
+  if (text.empty()) return;
+  // One write for the whole block, so blocks of two senders do not interleave.
+  std::string block = "Message from " + CurrentUser.Name + " on Node #" + NodeSuffix + ":\r\n" +
+                      "> " + text + "\r\n" + "\r\n";
+  AppendToFile(MessageFileOf(node), block);
+  SendLine(GetPrompt(kNodeMessageSentPrompt));
+}
+
+void RemoteLogoff() {
+  SendLine("");
+  std::string node = InputLine(GetPrompt(kNodeNumberPrompt));
+  if (!IsNodeNumber(node)) return;
+  // Replaced whole, so the node there never reads a half-written request.
+  ReplaceFile(MessageFileOf(node), "123!!LOGOFF\r\n");
+  SendText(GetPrompt(kNodeMessageSentPrompt));
+}
+
+}  // namespace zun

@@ -135,6 +135,47 @@ inline bool Answer(NodeRun& node, const std::string& prompt, const std::string& 
   return true;
 }
 
+inline std::string TrimRight(std::string text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+// The caller is at the prompt: the last line of the session window (rows 1-23) that
+// holds anything ends with it, so nothing has been typed after it yet. Unlike a count
+// of texts on the screen, this also holds for a question asked again after earlier
+// ones scrolled away.
+inline bool AtPrompt(const NodeRun& node, const std::string& prompt) {
+  std::string last;
+  for (int row = 1; row <= 23; ++row) {
+    std::string line = TrimRight(node.Row(row));
+    if (!line.empty()) last = line;
+  }
+  std::string want = TrimRight(prompt);
+  return last.size() >= want.size() && last.compare(last.size() - want.size(), want.size(), want) == 0;
+}
+
+// Types the line (and Enter) once the caller is at the prompt.
+inline bool Reply(NodeRun& node, const std::string& prompt, const std::string& line, int timeout_ms = 5000) {
+  for (int waited = 0; !AtPrompt(node, prompt); waited += 10) {
+    if (waited >= timeout_ms) {
+      ADD_FAILURE() << "not at \"" << prompt << "\":\n" << node.Screen();
+      return false;
+    }
+    usleep(10 * 1000);
+  }
+  node.Keys(line + "\r");
+  return true;
+}
+
+// The screen row that starts with the text, without its trailing blanks; empty if none.
+inline std::string RowStartingWith(const NodeRun& node, const std::string& start) {
+  for (int row = 1; row <= 25; ++row) {
+    std::string line = TrimRight(node.Row(row));
+    if (line.compare(0, start.size(), start) == 0) return line;
+  }
+  return "";
+}
+
 // The waiting screen's first two choices: the local sysop login, the local user login.
 inline bool StartSysopLogin(NodeRun& node) {
   if (!node.WaitForText("Ready for calls")) return false;

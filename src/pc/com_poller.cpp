@@ -23,6 +23,7 @@ struct Poller {
   int wake_fd = -1;
   bool stopping = false;
   std::thread thread;
+  pid_t owner = 0;  // a forked child that exits must leave the parent's line alone
 };
 
 Poller& ThePoller() {
@@ -102,6 +103,7 @@ void PollerLoop() {
 }
 
 void FlushBackends() {
+  if (getpid() != ThePoller().owner) return;
   std::lock_guard<std::mutex> device(DeviceMutex());
   for (int i = 0; i < 4; ++i)
     if (ComSlot(i).backend) ComSlot(i).backend->FlushAtExit(kExitFlushMs);
@@ -109,6 +111,7 @@ void FlushBackends() {
 
 void StopPoller() {
   Poller& p = ThePoller();
+  if (getpid() != p.owner) return;
   FlushBackends();
   {
     std::lock_guard<std::mutex> device(DeviceMutex());
@@ -137,6 +140,7 @@ int64_t ComRealNowUs() {
 void StartComPoller() {
   Poller& p = ThePoller();
   if (p.thread.joinable()) return;
+  p.owner = getpid();
   p.wake_fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   p.thread = std::thread(PollerLoop);
   AtProgramExit(FlushBackends);

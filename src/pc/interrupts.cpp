@@ -1,5 +1,7 @@
 #include "pc/interrupts.h"
 
+#include <unistd.h>
+
 #include <atomic>
 #include <condition_variable>
 #include <cstdlib>
@@ -20,6 +22,7 @@ struct InterruptSystem {
   std::atomic<InterruptHandler> vectors[256] = {};
   bool stopping = false;
   std::thread delivery;
+  pid_t owner = 0;  // a forked child that exits has no delivery thread to stop
 };
 
 // Never destroyed: the delivery thread may still run while statics go away.
@@ -46,6 +49,7 @@ void DeliveryLoop() {
 
 void StopDelivery() {
   InterruptSystem& s = System();
+  if (getpid() != s.owner) return;
   // A program that ends with interrupts off would keep the thread from ever stopping.
   if (interrupts_off_here) {
     interrupts_off_here = false;
@@ -63,6 +67,7 @@ void StopDelivery() {
 void EnsureDeliveryThread() {
   InterruptSystem& s = System();
   if (s.delivery.joinable() || s.stopping) return;
+  s.owner = getpid();
   s.delivery = std::thread(DeliveryLoop);
   std::atexit(StopDelivery);
 }

@@ -1,0 +1,16 @@
+#!/bin/sh
+# Ymodem upload: $1 port, $2 connect speed, $3 where the node looks for the file.
+# The caller's line is this script's standard input and output. rb names the
+# file as the caller's program sends it, so it receives into an empty directory
+# of its own and the file is then moved to the name the caller gave.
+dest=$3
+work=$(mktemp -d "${TMPDIR:-/tmp}/zunrb.XXXXXX") || exit 1
+trap 'rm -rf -- "$work"' EXIT
+trap 'exit 1' HUP INT TERM
+(cd "$work" && rb -b -q -R)
+for f in "$work"/* "$work"/.[!.]*; do
+  [ -f "$f" ] || continue
+  mv -f -- "$f" "$dest"
+  exit 0
+done
+exit 1

@@ -4,7 +4,7 @@
 # file as the caller's program sends it, so it receives into an empty directory
 # of its own and the file is then moved to the name the caller gave.
 dest=$3
-work=$(mktemp -d "${TMPDIR:-/tmp}/zunrz.XXXXXX") || exit 1
+work=$(mktemp -d) || exit 1
 trap 'rm -rf -- "$work"' EXIT
 trap 'exit 1' HUP INT TERM
 (cd "$work" && rz -b -q -R)

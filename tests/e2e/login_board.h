@@ -110,6 +110,16 @@ inline UserRecord ReadCaller(const BoardDir& dir, int number) {
   return UnpackUser(reinterpret_cast<const uint8_t*>(file.data() + at));
 }
 
+// Replaces record `number` of ZUN.USR.
+inline void WriteCaller(const BoardDir& dir, int number, const UserRecord& u) {
+  std::string file = dir.Read("ZUN.USR");
+  uint8_t bytes[kUserRecordSize] = {};
+  PackUser(u, bytes);
+  file.replace(size_t(number - 1) * kUserRecordSize, kUserRecordSize, reinterpret_cast<const char*>(bytes),
+               sizeof bytes);
+  dir.Write("ZUN.USR", file);
+}
+
 inline size_t Count(const std::string& text, const std::string& part) {
   size_t n = 0;
   for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;

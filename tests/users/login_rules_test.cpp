@@ -1,0 +1,75 @@
+// The login's and the registration's rules on their own: time away, step conditions,
+// and the questionnaire's formats.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "users/login_rules.h"
+#include "users/registration_checks.h"
+
+namespace zun {
+namespace {
+
+TEST(LoginRules, MinutesAwayCountAcrossMidnight) {
+  struct Case {
+    int left, now, away;
+  } cases[] = {{1430, 10, 20}, {600, 630, 30}, {600, 600, 0}, {0, 1439, 1439}, {1439, 0, 1}};
+  for (const Case& c : cases) EXPECT_EQ(MinutesAway(c.left, c.now), c.away) << c.left << " -> " << c.now;
+}
+
+TEST(LoginRules, StepConditions) {
+  struct Case {
+    char step, when;
+    bool called_today, novice, runs;
+  } cases[] = {
+      {'F', 'N', true, false, true},   {'F', 'Y', false, false, true}, {'F', 'Y', true, false, false},
+      {'B', 'X', false, true, true},   {'B', 'X', false, false, false}, {'C', 'X', false, true, false},
+      {'H', 0, false, false, false},   {'H', 'Q', false, false, false}, {'I', 0, true, false, true},
+      {'S', 'Q', true, false, true},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(LoginStepRuns(c.step, c.when, c.called_today, c.novice), c.runs)
+        << c.step << " when " << (c.when ? c.when : '-') << " today " << c.called_today << " novice " << c.novice;
+}
+
+TEST(RegistrationChecks, Place) {
+  struct Case {
+    std::string typed, stored;
+    bool accepted;
+  } cases[] = {
+      {"CRANSTON,RI", "CRANSTON, RI", true},
+      {"CRANSTON, RI", "CRANSTON, RI", true},
+      {"CRANSTON RI", "CRANSTON RI", false},
+      {"A,B,C", "A, B,C", true},  // only the first comma
+      {"", "", false},
+      // The inserted blank pushes the 40th character out.
+      {std::string(20, 'X') + "," + std::string(19, 'Y'), std::string(20, 'X') + ", " + std::string(18, 'Y'), true},
+  };
+  for (const Case& c : cases) {
+    std::string place = NormalisePlace(c.typed);
+    EXPECT_EQ(place, c.stored) << c.typed;
+    EXPECT_EQ(PlaceAccepted(place), c.accepted) << c.typed;
+  }
+}
+
+TEST(RegistrationChecks, PhoneAndBirthDate) {
+  EXPECT_TRUE(PhoneAccepted("(401)555-1212"));
+  EXPECT_FALSE(PhoneAccepted("401-555-1212"));
+  EXPECT_FALSE(PhoneAccepted("(401)5551212"));
+  EXPECT_FALSE(PhoneAccepted(""));
+  EXPECT_TRUE(BirthDateAccepted("07/04/60"));
+  EXPECT_FALSE(BirthDateAccepted("7/4/60"));
+  EXPECT_FALSE(BirthDateAccepted("07-04-60"));
+  EXPECT_FALSE(BirthDateAccepted("07/04"));
+}
+
+TEST(RegistrationChecks, Names) {
+  EXPECT_TRUE(NameHasBlank("JOHN SMITH"));
+  EXPECT_FALSE(NameHasBlank("JOHNSMITH"));
+  EXPECT_FALSE(NameHasControlCharacter("JOHN O'HARA-SMITH"));
+  for (char c : {'\x1a', '\x1b', '\t', '\x7f'})
+    EXPECT_TRUE(NameHasControlCharacter(std::string("JOHN ") + c + "DOE")) << int(c);
+}
+
+}  // namespace
+}  // namespace zun

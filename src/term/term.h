@@ -45,7 +45,9 @@ void HideCursor();
 std::string NumberText(double value);
 
 // ---- Prompts and text files ------------------------------------------------------
-constexpr int kPromptCount = 120;
+// Prompts 1-150: the message header labels, transfer lines and chat colours use
+// numbers above 120, so the table holds every number the node asks for.
+constexpr int kPromptCount = 150;
 // Entry k is prompt k (index 0 unused).
 extern std::array<std::string, kPromptCount + 1> PromptTable;
 extern std::string PromptFileName;  // the loaded prompt file, at most 12 characters

@@ -16,11 +16,11 @@ std::vector<std::string> NumberedPrompts(int count) {
   return prompts;
 }
 
-TEST_F(PromptsTest, LoadsAtMost120PromptsAndLeavesTheRestEmpty) {
+TEST_F(PromptsTest, LoadsAtMost150PromptsAndLeavesTheRestEmpty) {
   struct Case {
     int lines;
     int last_loaded;
-  } cases[] = {{130, 120}, {3, 3}};
+  } cases[] = {{160, 150}, {130, 130}, {3, 3}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lines);
     WritePrompts(NumberedPrompts(c.lines));
@@ -28,7 +28,7 @@ TEST_F(PromptsTest, LoadsAtMost120PromptsAndLeavesTheRestEmpty) {
     EXPECT_EQ(GetPrompt(1), "Prompt 1");
     EXPECT_EQ(GetPrompt(c.last_loaded), "Prompt " + std::to_string(c.last_loaded));
     for (int k = c.last_loaded + 1; k <= kPromptCount; ++k) EXPECT_EQ(GetPrompt(k), "") << k;
-    EXPECT_EQ(GetPrompt(121), "");  // no such prompt
+    EXPECT_EQ(GetPrompt(151), "");  // no such prompt
     EXPECT_EQ(GetPrompt(0), "");
   }
 }

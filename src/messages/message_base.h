@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 namespace zun {
@@ -60,6 +61,9 @@ extern int32_t CurrentBaseNumber;
 // CurrentBaseName (text of 20) is declared in messages/messages.h.
 extern int32_t PackOffset;          // of the last descriptor read
 extern MessageHeader CurrentHeader;
+// Lines ReadMessage put into MessageLines for CurrentHeader: its line count, kept to
+// 0..200 (a header claiming more than the buffer holds gets the first 200).
+extern int CurrentLineCount;
 extern bool AnonymousBase;          // ANA.<n> exists for the current base
 // The read prompt's memorised message number (M and T; 0: none); a base change
 // clears it.
@@ -96,6 +100,16 @@ bool ReadMessage(int32_t m);
 bool AppendMessage(int count);
 // Writes CurrentHeader back over message m's record. False when m is not in the base.
 bool RewriteHeader(int32_t m);
+
+// Walking the headers of any base without touching the open one (the new-mail
+// summary): records count from 0, message number = PackOffset + record + 1.
+struct HeaderScan {
+  FILE* file = nullptr;
+};
+bool OpenHeaderScan(HeaderScan& scan, int32_t base);  // false when M<n>.MES is missing
+int32_t ScanRecordCount(HeaderScan& scan);
+bool ScanHeader(HeaderScan& scan, int32_t record, MessageHeader& header);
+void CloseHeaderScan(HeaderScan& scan);
 
 // The caller's (UserNumber's) last-read pointer of base n. A record beyond the end of
 // M<n>.LMR reads as 0; writing one extends the file with zero records.

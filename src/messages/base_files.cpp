@@ -1,0 +1,150 @@
+// The open base: M<n>.MES and M<n>.TXT of the current base, reading, appending and
+// rewriting messages. File errors are not reported: a missing base reads nothing and
+// writes nothing.
+#include <climits>
+#include <cstdio>
+#include <vector>
+
+#include "messages/message_base.h"
+#include "pc/dosfs.h"
+#include "shared/record_lock.h"
+
+namespace zun {
+namespace {
+
+FILE* header_file = nullptr;  // M<n>.MES
+FILE* text_file = nullptr;    // M<n>.TXT
+
+long FileSize(FILE* file) {
+  if (!file || std::fflush(file) != 0 || std::fseek(file, 0, SEEK_END) != 0) return 0;
+  long size = std::ftell(file);
+  return size < 0 ? 0 : size;
+}
+
+long HeaderOffset(int32_t record) { return long(record) * long(kMessageHeaderSize); }
+
+// The record of message m, or -1 when m is not in the open base.
+int32_t RecordOf(int32_t m) {
+  int64_t record = int64_t(m) - PackOffset - 1;
+  if (record < 0 || record >= MessageCount()) return -1;
+  return int32_t(record);
+}
+
+void ClearHeader(int32_t m) {
+  CurrentHeader = MessageHeader{};
+  CurrentHeader.Number = m;
+  CurrentLineCount = 0;
+}
+
+}  // namespace
+
+void OpenBase(int32_t base) {
+  CloseBase();
+  std::string text = BaseText(base);
+  header_file = DosOpen(BaseFileName(text, ".MES"), "r+b");
+  text_file = DosOpen(BaseFileName(text, ".TXT"), "r+b");
+}
+
+void CloseBase() {
+  if (header_file) std::fclose(header_file);
+  if (text_file) std::fclose(text_file);
+  header_file = text_file = nullptr;
+}
+
+bool BaseIsOpen() { return header_file != nullptr; }
+
+int32_t MessageCount() {
+  long records = FileSize(header_file) / long(kMessageHeaderSize);
+  return records > INT32_MAX ? INT32_MAX : int32_t(records);
+}
+
+int32_t HighestMessage() { return PackOffset + MessageCount(); }
+
+bool ReadMessage(int32_t m) {
+  int32_t record = RecordOf(m);
+  uint8_t bytes[kMessageHeaderSize];
+  if (record < 0 || !ReadRecordLocked(header_file, HeaderOffset(record), bytes, sizeof bytes)) {
+    ClearHeader(m);
+    return false;
+  }
+  CurrentHeader = UnpackMessageHeader(bytes);
+  int64_t count = int64_t(CurrentHeader.TextEnd) - CurrentHeader.TextStart;
+  if (count < 0) count = 0;
+  if (count > kMessageLineCount) count = kMessageLineCount;
+  CurrentLineCount = 0;
+  if (count == 0 || !text_file || CurrentHeader.TextStart < 0) return true;
+  long first = long(CurrentHeader.TextStart) * long(kLineRecordSize);
+  // A text file that ends early yields the lines it has.
+  uint8_t line[kLineRecordSize];
+  for (int k = 1; k <= int(count); ++k) {
+    if (!ReadRecordAt(text_file, first + long(k - 1) * long(kLineRecordSize), line, sizeof line))
+      break;
+    MessageLines[size_t(k)] = UnpackLineRecord(line);
+    CurrentLineCount = k;
+  }
+  return true;
+}
+
+bool AppendMessage(int count) {
+  if (!header_file || !text_file) return false;
+  if (count < 0) count = 0;
+  if (count > kMaxStoredLines) count = kMaxStoredLines;
+  if (count > kMessageLineCount) count = kMessageLineCount;
+  // Another node appending to this base waits here until this message is whole.
+  RecordLock lock;
+  bool locked = LockRecord(lock, header_file, 0, LONG_MAX, RecordLockKind::Write);
+  // A record cut short by a crash is overwritten rather than left to shift the rest.
+  int32_t records = MessageCount();
+  long text_start = FileSize(text_file) / long(kLineRecordSize);
+  CurrentHeader.TextStart = int32_t(text_start);
+  CurrentHeader.TextEnd = int32_t(text_start + count);
+  CurrentHeader.Number = PackOffset + records + 1;
+  // The lines go first, so a reader on another node never finds a header whose lines
+  // are not there yet.
+  std::vector<uint8_t> lines(size_t(count) * kLineRecordSize);
+  for (int k = 0; k < count; ++k)
+    PackLineRecord(MessageLines[size_t(k) + 1], lines.data() + size_t(k) * kLineRecordSize);
+  bool ok = count == 0 || WriteRecordAt(text_file, text_start * long(kLineRecordSize),
+                                        lines.data(), lines.size());
+  if (ok) {
+    uint8_t header[kMessageHeaderSize];
+    PackMessageHeader(CurrentHeader, header);
+    ok = WriteRecordAt(header_file, HeaderOffset(records), header, sizeof header);
+  }
+  if (locked) UnlockRecord(lock);
+  return ok;
+}
+
+bool RewriteHeader(int32_t m) {
+  int32_t record = RecordOf(m);
+  if (record < 0) return false;
+  uint8_t bytes[kMessageHeaderSize];
+  PackMessageHeader(CurrentHeader, bytes);
+  return WriteRecordLocked(header_file, HeaderOffset(record), bytes, sizeof bytes);
+}
+
+bool OpenHeaderScan(HeaderScan& scan, int32_t base) {
+  CloseHeaderScan(scan);
+  scan.file = DosOpen(BaseFileName(BaseText(base), ".MES"), "rb");
+  return scan.file != nullptr;
+}
+
+int32_t ScanRecordCount(HeaderScan& scan) {
+  long records = FileSize(scan.file) / long(kMessageHeaderSize);
+  return records > INT32_MAX ? INT32_MAX : int32_t(records);
+}
+
+bool ScanHeader(HeaderScan& scan, int32_t record, MessageHeader& header) {
+  uint8_t bytes[kMessageHeaderSize];
+  if (record < 0 || !ReadRecordLocked(scan.file, HeaderOffset(record), bytes, sizeof bytes))
+    return false;
+  header = UnpackMessageHeader(bytes);
+  return true;
+}
+
+void CloseHeaderScan(HeaderScan& scan) {
+  if (scan.file) std::fclose(scan.file);
+  scan.file = nullptr;
+}
+
+}  // namespace zun

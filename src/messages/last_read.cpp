@@ -1,0 +1,75 @@
+// M<n>.LMR: one 4-byte LastRead number per UserNumber. A base made for fewer users than
+// the user file holds has no record for the later callers: theirs reads 0, and writing
+// it first extends the file with zero records.
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <vector>
+
+#include "messages/message_base.h"
+#include "pc/dosfs.h"
+#include "pc/runtime_error.h"
+#include "shared/bytes.h"
+#include "shared/record_lock.h"
+#include "users/file_errors.h"
+#include "users/users.h"
+
+namespace zun {
+namespace {
+
+std::string LastReadFile(int32_t base) { return BaseFileName(BaseText(base), ".LMR"); }
+
+long CallerOffset() { return long(UserNumber) * long(kLastReadSize); }
+
+int32_t ReadCallerRecord(FILE* file) {
+  uint8_t bytes[kLastReadSize];
+  if (UserNumber < 0 || !ReadRecordLocked(file, CallerOffset(), bytes, sizeof bytes)) return 0;
+  return GetI32(bytes);
+}
+
+long FileSize(FILE* file) {
+  if (std::fflush(file) != 0 || std::fseek(file, 0, SEEK_END) != 0) return 0;
+  long size = std::ftell(file);
+  return size < 0 ? 0 : size;
+}
+
+}  // namespace
+
+int32_t ReadLastRead(int32_t base) {
+  FILE* file = DosOpen(LastReadFile(base), "rb");
+  if (!file) return 0;
+  int32_t number = ReadCallerRecord(file);
+  std::fclose(file);
+  return number;
+}
+
+int32_t ReadLastReadChecked(int32_t base) {
+  errno = 0;
+  FILE* file = DosOpen(LastReadFile(base), "rb");
+  if (!file) RuntimeError(OpenErrorNumber());
+  int32_t number = ReadCallerRecord(file);
+  std::fclose(file);
+  return number;
+}
+
+void WriteLastRead(int32_t base, int32_t number) {
+  if (UserNumber < 0) return;
+  FILE* file = DosOpen(LastReadFile(base), "r+b");
+  if (!file) return;
+  uint8_t bytes[kLastReadSize];
+  PutI32(bytes, number);
+  // Under one lock of the whole file, so a node extending it never writes its zeros over
+  // a record another node has just added.
+  RecordLock lock;
+  bool locked = LockRecord(lock, file, 0, LONG_MAX, RecordLockKind::Write);
+  long end = FileSize(file) / long(kLastReadSize) * long(kLastReadSize);
+  if (end < CallerOffset()) {
+    std::vector<uint8_t> zeros(size_t(CallerOffset() - end), 0);
+    WriteRecordAt(file, end, zeros.data(), zeros.size());
+  }
+  WriteRecordAt(file, CallerOffset(), bytes, sizeof bytes);
+  if (locked) UnlockRecord(lock);
+  std::fclose(file);
+}
+
+}  // namespace zun

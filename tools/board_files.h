@@ -9,10 +9,19 @@ struct BoardOptions {
   std::string directory;   // the board directory, created when missing
   std::string data_dir;    // the board/ data folder
   int nodes = 1;           // ZUN1.CNF .. ZUN<nodes>.CNF
+  std::string sysop_name;  // record 1's name; empty: SysopName of the configuration
+  std::string password;    // the sysop's password; empty: one is made up
 };
 
-// False with a message when something cannot be made; files already there are replaced
-// only when they are the creator's own (configuration, data copies).
-bool CreateBoard(const BoardOptions& options, std::string* error);
+struct BoardResult {
+  std::string sysop_name;
+  std::string password;        // the password set for record 1 (empty: record kept)
+  bool user_file_made = false;
+};
+
+// Makes what is missing and never overwrites a file the board already has, so running
+// it again over a live board adds new nodes' files and leaves the sysop's edits alone.
+// False with a message when something cannot be made.
+bool CreateBoard(const BoardOptions& options, BoardResult* result, std::string* error);
 
 }  // namespace zun

@@ -1,5 +1,6 @@
-// zunnewboard: makes a complete starter board in a directory.
-//   zunnewboard DIR [--nodes N] [--data BOARD_DATA_DIR]
+// zunnewboard: makes a complete starter board in a directory, or adds what is missing
+// to one (new nodes' files); a sysop's existing files are never overwritten.
+//   zunnewboard DIR [--nodes N] [--sysop NAME] [--password PW] [--data BOARD_DATA_DIR]
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -13,28 +14,32 @@
 int main(int argc, char** argv) {
   zun::BoardOptions options;
   options.data_dir = ZUN_BOARD_DATA;
-  for (int i = 1; i < argc; ++i) {
+  bool ok = true;
+  for (int i = 1; i < argc && ok; ++i) {
     std::string a = argv[i];
-    if (a == "--nodes" && i + 1 < argc) {
-      options.nodes = std::atoi(argv[++i]);
-    } else if (a == "--data" && i + 1 < argc) {
-      options.data_dir = argv[++i];
-    } else if (!a.empty() && a[0] != '-' && options.directory.empty()) {
-      options.directory = a;
-    } else {
-      options.directory.clear();
-      break;
-    }
+    if (a == "--nodes" && i + 1 < argc) options.nodes = std::atoi(argv[++i]);
+    else if (a == "--data" && i + 1 < argc) options.data_dir = argv[++i];
+    else if (a == "--sysop" && i + 1 < argc) options.sysop_name = argv[++i];
+    else if (a == "--password" && i + 1 < argc) options.password = argv[++i];
+    else if (!a.empty() && a[0] != '-' && options.directory.empty()) options.directory = a;
+    else ok = false;
   }
-  if (options.directory.empty() || options.nodes < 1 || options.nodes > 99) {
-    std::fprintf(stderr, "usage: zunnewboard DIR [--nodes N (1-99)] [--data BOARD_DATA_DIR]\n");
+  if (!ok || options.directory.empty() || options.nodes < 1 || options.nodes > 99 ||
+      options.password.size() > 20) {
+    std::fprintf(stderr,
+                 "usage: zunnewboard DIR [--nodes N (1-99)] [--sysop NAME] [--password PW (at most 20)]\n"
+                 "                       [--data BOARD_DATA_DIR]\n");
     return 2;
   }
+  zun::BoardResult result;
   std::string error;
-  if (!zun::CreateBoard(options, &error)) {
+  if (!zun::CreateBoard(options, &result, &error)) {
     std::fprintf(stderr, "zunnewboard: %s\n", error.c_str());
     return 1;
   }
-  std::printf("Starter board made in %s with %d node(s).\n", options.directory.c_str(), options.nodes);
+  std::printf("Board in %s ready for %d node(s).\n", options.directory.c_str(), options.nodes);
+  if (result.user_file_made)
+    std::printf("The sysop's account is record 1: name %s, password %s (change it with useredit).\n",
+                result.sysop_name.c_str(), result.password.c_str());
   return 0;
 }

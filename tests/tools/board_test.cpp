@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "shared/scramble.h"
+#include "shared/user_record.h"
+#include "tools/board_files.h"
+
+namespace zun {
+namespace {
+
+std::string Read(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+class BoardTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/zun_newboard_XXXXXX";
+    dir_ = mkdtemp(tmpl);
+    options_.directory = dir_ + "/board";
+    options_.data_dir = std::string(ZUN_SOURCE_DIR) + "/board";
+  }
+  void TearDown() override { ASSERT_EQ(system(("rm -rf '" + dir_ + "'").c_str()), 0); }
+  std::string dir_;
+  BoardOptions options_;
+};
+
+TEST_F(BoardTest, MakesTheSysopsRecordTheIndexAndBaseZero) {
+  options_.sysop_name = "Jane Sysop";
+  options_.password = "letmein";
+  BoardResult result;
+  std::string error;
+  ASSERT_TRUE(CreateBoard(options_, &result, &error)) << error;
+  std::string users = Read(options_.directory + "/ZUN.USR");
+  ASSERT_EQ(users.size(), kUserRecordSize);
+  UserRecord sysop = UnpackUser(reinterpret_cast<const uint8_t*>(users.data()));
+  EXPECT_EQ(sysop.Name, "JANE SYSOP");
+  EXPECT_EQ(Unscramble(sysop.Password, PasswordKey), "LETMEIN");
+  EXPECT_EQ(sysop.SecLevel, 99);
+  EXPECT_EQ(Read(options_.directory + "/Users.Idx"), "1         JANE SYSOP\r\n");
+  EXPECT_EQ(Read(options_.directory + "/M0.LMR"), std::string(40000, '\0'));
+  EXPECT_EQ(Read(options_.directory + "/ZUN1.CNF").size(), 2746u);
+}
+
+TEST_F(BoardTest, AgainOverALiveBoardAddsNodesAndKeepsTheSysopsFiles) {
+  BoardResult result;
+  std::string error;
+  ASSERT_TRUE(CreateBoard(options_, &result, &error)) << error;
+  EXPECT_TRUE(result.user_file_made);
+  EXPECT_EQ(result.password.size(), 10u);  // made up and reported, never a built-in one
+  std::ofstream(options_.directory + "/ZUN1.TXT", std::ios::binary) << "my own prompts\r\n";
+  std::string users = Read(options_.directory + "/ZUN.USR");
+  options_.nodes = 2;
+  BoardResult again;
+  ASSERT_TRUE(CreateBoard(options_, &again, &error)) << error;
+  EXPECT_FALSE(again.user_file_made);
+  EXPECT_EQ(Read(options_.directory + "/ZUN1.TXT"), "my own prompts\r\n");
+  EXPECT_EQ(Read(options_.directory + "/ZUN2.TXT"), "my own prompts\r\n");  // node 2 copies node 1
+  EXPECT_FALSE(Read(options_.directory + "/MENU2.DEF").empty());
+  EXPECT_EQ(Read(options_.directory + "/ZUN2.CNF").size(), 2746u);
+  EXPECT_EQ(Read(options_.directory + "/ZUN.USR"), users);
+}
+
+}  // namespace
+}  // namespace zun

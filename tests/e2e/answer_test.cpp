@@ -53,17 +53,21 @@ TEST_F(Answering, EscWithExitBusyTakesTheLineOffHook) {
 
 TEST_F(Answering, ResumedRemoteCallerWithLockedSpeedShowsTheCallersSpeed) {
   dir.SetConfig(1, {"LockSpeed = 1"});
-  dir.Write("USER1.OUT", "2400\r\n1\r\nZUN1.TXT\r\nMENU1.DEF\r\n600\r\n");
+  // Record 5 does not exist, so the login stops at its local message and the status
+  // line written by the resume stays on the screen.
+  dir.Write("USER1.OUT", "2400\r\n5\r\nZUN1.TXT\r\nMENU1.DEF\r\n600\r\n");
   NodeRun node(dir, {"1", "/C", "/L"}, {{"ZUN_CLOCK", "2026-12-22T10:00:00"}});
-  EXPECT_TRUE(node.WaitForText("Connection complete at 2400 baud.")) << node.Screen();
+  ASSERT_TRUE(node.WaitForText("Press any key to try again...")) << node.Screen();
+  EXPECT_NE(node.Row(24).find("Connection complete at 2400 baud."), std::string::npos) << node.Screen();
   EXPECT_FALSE(dir.Exists("USER1.OUT"));  // read once, then deleted
   EXPECT_EQ(node.Screen().find("Version 2.0"), std::string::npos);
 }
 
 TEST_F(Answering, ResumedLocalCallerStartsALocalUserLoginWithoutTheWaitingScreen) {
-  dir.Write("USER1.OUT", "0\r\n1\r\nZUN1.TXT\r\nMENU1.DEF\r\n600\r\n");
+  dir.Write("USER1.OUT", "0\r\n5\r\nZUN1.TXT\r\nMENU1.DEF\r\n600\r\n");
   NodeRun node(dir, {"1", "/C", "/L"}, {{"ZUN_CLOCK", "2026-12-22T10:00:00"}});
-  EXPECT_TRUE(node.WaitForText("Local user login complete...")) << node.Screen();
+  ASSERT_TRUE(node.WaitForText("Press any key to try again...")) << node.Screen();
+  EXPECT_NE(node.Row(24).find("Local user login complete..."), std::string::npos) << node.Screen();
   EXPECT_EQ(node.Screen().find("Version 2.0"), std::string::npos);
 }
 

@@ -1,0 +1,22 @@
+// Menu commands of parts of the node that are not built yet. Each entry is the one
+// place where its part's routine is to be called; until then the command does nothing
+// and the loop goes on at step A.
+#include "menus/menus_internal.h"
+
+namespace zun {
+
+LoopStep DownloadFileCommand() { return LoopStep::kNodeStatus; }     // 3: DownloadFile
+LoopStep UploadFileCommand() { return LoopStep::kNodeStatus; }       // 4: UploadFile
+LoopStep ShowFileListsCommand() { return LoopStep::kNodeStatus; }    // 5: ShowFileLists
+LoopStep EnterMessageCommand() { return LoopStep::kNodeStatus; }     // 10: EnterMessage
+LoopStep ReadMessagesCommand() { return LoopStep::kNodeStatus; }     // 11: ReadMessages
+LoopStep RunDoorCommand() { return LoopStep::kNodeStatus; }          // 16: RunDoor
+LoopStep RunScriptCommandCode() { return LoopStep::kNodeStatus; }    // 24: RunScriptCommand
+LoopStep RunBatchDoorCommand() { return LoopStep::kNodeStatus; }     // 31: RunBatchDoor
+LoopStep SearchFileListsCommand() { return LoopStep::kNodeStatus; }  // 33: SearchFileLists
+
+// 13: PageSysop. After a page the loop goes on at step A when a chat took place and at
+// step B (the menu screen) when none did; without the chat no chat takes place.
+LoopStep PageSysopCommand() { return LoopStep::kMenuScreen; }
+
+}  // namespace zun

@@ -138,7 +138,7 @@ void RunSelection(const Selection& run) {
     if (!have_choice) {
       if (!asked) SendLine("");
       asked = true;
-      choice = InputLine(GetPrompt(kChoosePrompt) + " ");
+      choice = InputLine(GetPrompt(kChoosePrompt));  // InputLine adds the blank
     }
     if (!choice.empty() && choice[0] == '&') choice.erase(0, 1);
     if (!menu_loaded && !run.argument.empty() && run.argument[0] == '&') {

@@ -1,0 +1,157 @@
+// Menu code 12 and the read prompt's quiet form: which base a choice selects, the access
+// list, the refusal, "?" and the "&" menus, seen by a remote caller.
+#include <string>
+#include <vector>
+
+#include "../term/term_fixture.h"
+#include "menus/menus.h"
+#include "messages/message_base.h"
+#include "messages/messages.h"
+
+namespace zun {
+namespace {
+
+class SelectBaseTest : public TermTest {
+ protected:
+  void SetUp() override {
+    TermTest::SetUp();
+    std::vector<std::string> prompts;
+    for (int n = 1; n <= kPromptCount; ++n) prompts.push_back("P" + std::to_string(n) + "?");
+    WritePrompts(prompts);
+    LoadPrompts("ZUN2.TXT");
+    EchoInput = true;
+    AtMenuPrompt = false;
+    ConnectCaller();
+    MakeBase("0", "Main Board\r\n");
+    MakeBase("5", "PACK: 120\r\nFives\r\n");
+    board.Write("TEXT/TEXT.006", "The list of bases\r\n");
+    CurrentBaseNumber = 3;
+    CurrentBaseName = "Threes";
+    MemorisedMessage = 44;
+    CommandArgument.clear();
+  }
+  void MakeBase(const std::string& text, const std::string& descriptor) {
+    board.Write("M" + text + ".MES", "");
+    board.Write("M" + text + ".USR", descriptor);
+    board.Write("TEXT/TEXT." + text, "Title of " + text + "\r\n");
+  }
+  void Select(const std::string& command_line, const std::string& typed) {
+    CommandLine = command_line;
+    if (!typed.empty()) line.Type(typed);
+    SelectBase();
+  }
+  std::string Log() {
+    FlushLog();
+    return board.Read("AUDIT2.TXT");
+  }
+  static bool Holds(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+  }
+};
+
+TEST_F(SelectBaseTest, NumberAfterTheCommandSelectsTheBase) {
+  board.Write("ANA.5", "");
+  Select("S 5", "x");  // the key for the pause
+  std::string seen = line.Received();
+  EXPECT_EQ(seen, "Title of 5\r\n\r\nP1?\r   \r");
+  EXPECT_EQ(CurrentBaseNumber, 5);
+  EXPECT_EQ(CurrentBaseName, "Fives");
+  EXPECT_EQ(PackOffset, 120);
+  EXPECT_EQ(CurrentUser.CurrentBase, "5");
+  EXPECT_TRUE(AnonymousBase);
+  EXPECT_EQ(MemorisedMessage, 0);
+}
+
+TEST_F(SelectBaseTest, ChoicesThatAreNoUsableBaseSelectBaseZero) {
+  MakeBase("05", "Zero five\r\n");  // a number with a leading zero names no base
+  board.Write("M7.MES", "");         // no TEXT.7
+  board.Write("M7.USR", "Sevens\r\n");
+  board.Write("TEXT/TEXT.8", "");    // no M8.MES
+  board.Write("M..\\X.MES", "");
+  for (const char* choice : {"05", "9", "7", "8", "..\\X", "A:B", "1.2", "../M5", "+5", " 5"}) {
+    SCOPED_TRACE(choice);
+    CurrentBaseNumber = 5;
+    AnonymousBase = true;
+    Select("S", std::string(choice) + "\rx");
+    std::string seen = line.Received();
+    EXPECT_TRUE(Holds(seen, "The list of bases\r\n")) << seen;
+    EXPECT_TRUE(Holds(seen, "\r\nP73? ")) << seen;
+    EXPECT_TRUE(Holds(seen, "Title of 0\r\n")) << seen;
+    EXPECT_EQ(CurrentBaseNumber, 0);
+    EXPECT_EQ(CurrentBaseName, "Main Board");
+    EXPECT_EQ(CurrentUser.CurrentBase, "0");
+    EXPECT_FALSE(AnonymousBase);
+  }
+}
+
+TEST_F(SelectBaseTest, AccessListOfOtherNamesRefusesIntoBaseZero) {
+  board.Write("M5.USR", "Fives\r\nMARY ROE\r\nBILL BLOGGS\r\n");
+  Select("S 5", "\r");  // asked again: Enter ends the command
+  std::string seen = line.Received();
+  EXPECT_EQ(seen.substr(0, 15), "\r\nP89? 5\r\n\r\nP73");
+  EXPECT_FALSE(Holds(seen, "Title of 5"));
+  EXPECT_EQ(CurrentBaseNumber, 0);
+  EXPECT_EQ(CurrentBaseName, "Main Board");
+  EXPECT_EQ(PackOffset, 0);
+  EXPECT_TRUE(Holds(Log(), "Switched to base Main Board"));
+
+  // With an Argument the command ends at the refusal.
+  CommandArgument = "5";
+  Select("S", "");
+  seen = line.Received();
+  EXPECT_EQ(seen, "\r\nP89? 5\r\n");
+  EXPECT_EQ(CurrentBaseNumber, 0);
+}
+
+TEST_F(SelectBaseTest, AccessListNamingTheCallerGrants) {
+  struct Case {
+    const char* descriptor;
+  } cases[] = {
+      {"Fives\r\nMARY ROE\r\njohn doe  \r\n"},
+      {"PACK: 120\r\nFives\r\nJOHN DOE\r\n"},
+      {"Fives\r\n\r\n\r\n"},  // blank lines are no names: open to all
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.descriptor);
+    board.Write("M5.USR", c.descriptor);
+    CurrentBaseNumber = 0;
+    Select("S 5", "x");
+    line.Received();
+    EXPECT_EQ(CurrentBaseNumber, 5);
+    EXPECT_EQ(CurrentBaseName, "Fives");
+  }
+}
+
+TEST_F(SelectBaseTest, QuestionMarkShowsTheListAndAsksAgain) {
+  Select("S", "?\r\r");
+  std::string seen = line.Received();
+  EXPECT_EQ(seen,
+            "The list of bases\r\n\r\nP73? ?\r\nThe list of bases\r\nP73? \r\n");
+  EXPECT_EQ(CurrentBaseNumber, 3);  // an empty choice changes nothing
+  EXPECT_EQ(CurrentBaseName, "Threes");
+}
+
+TEST_F(SelectBaseTest, AmpersandArgumentLoadsTheBasesOwnMenu) {
+  board.Write("&5.DEF", "NOVICE5.MEN EXPERT5.MEN\r\n");
+  CommandArgument = "&5";
+  Select("S", "x");
+  line.Received();
+  EXPECT_EQ(CurrentMenuName, "&5.DEF");
+  EXPECT_EQ(LoadedMenu.NoviceMenuFile, "NOVICE5.MEN");
+  EXPECT_EQ(CurrentBaseNumber, 5);
+
+  board.Write("M5.USR", "Fives\r\nMARY ROE\r\n");
+  Select("S", "");
+  EXPECT_EQ(line.Received(), "\r\nP89? 5\r\n");
+  EXPECT_TRUE(Holds(Log(), "Switched to menu/base Main Board"));
+}
+
+TEST_F(SelectBaseTest, ReadPromptFormShowsNoTitleAndDoesNotPause) {
+  SelectBaseQuiet("C 5");
+  EXPECT_EQ(line.Received(), "\r\n");
+  EXPECT_EQ(CurrentBaseNumber, 5);
+  EXPECT_EQ(CurrentBaseName, "Fives");
+}
+
+}  // namespace
+}  // namespace zun

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <string>
 
+#include "menus/menus.h"
 #include "node/node.h"
 #include "node/wait_for_call.h"
 #include "pc/clock.h"
@@ -226,8 +227,10 @@ void Login() {
   RecordCall();
 
   if (resumed) {
+    // The caller comes back to the prompt file and menu left; a resume file that names
+    // none gives the node's own.
     LoadPrompts(resume.PromptFile.empty() ? "ZUN" + NodeSuffix + ".TXT" : resume.PromptFile);
-    LoadResumedMenu(resume.MenuFile);
+    LoadMenu(resume.MenuFile.empty() ? "MENU" + NodeSuffix + ".DEF" : resume.MenuFile);
     CurrentUser.TimeLeft = int16_t(CurrentUser.TimeLeft - MinutesAway(resume.LeftMinute, MinuteOfDay()));
     return;
   }

@@ -21,9 +21,8 @@ void CheckLogonSpeed();
 void CheckInbatCode(const std::string& typed);
 
 // Calls to parts of the node that are built elsewhere and joined here when they exist:
-// the menu of a resumed caller, the new-mail summary of the mail step, and the sysop's
-// new-user questionnaire and script.
-void LoadResumedMenu(const std::string& menu_file);
+// the new-mail summary of the mail step, and the sysop's new-user questionnaire and
+// script.
 void RunLoginMailSummary();
 void RunNewUserQuestionnaireAndScript();
 

@@ -6,9 +6,6 @@
 
 namespace zun {
 
-// A resumed caller gets back the menu they left (LoadMenu of the menu subsystem).
-void LoadResumedMenu(const std::string& /*menu_file*/) {}
-
 // The mail step's new-mail summary for message base 0 (MailSummary of the message
 // subsystem). The step itself already sets CurrentBase and sends the markers.
 void RunLoginMailSummary() {}

@@ -37,6 +37,9 @@ inline std::string PromptFile(const std::map<int, std::string>& wording = {}) {
   return text;
 }
 
+// Key G in columns 1-9, code 14 right-aligned in 10-12, level 0 in 14-18, text from 21.
+constexpr const char* kLogOffSlot = "G         14     0  Goodbye";
+
 // A starter board's configuration with the login's settings fixed, the files a login
 // needs and nothing else (no text files, no callers), whatever the starter board holds.
 inline void MakeLoginBoard(const BoardDir& dir) {
@@ -56,6 +59,9 @@ inline void MakeLoginBoard(const BoardDir& dir) {
   }
   dir.SetConfig(1, settings);
   dir.Write("ZUN1.TXT", PromptFile());
+  // One menu with one command: G, the log-off (code 14); message base 0 to start in.
+  dir.Write("MENU1.DEF", "MAIN.MNU" + std::string(31, ' ') + "MAINX.MNU\r\n" + kLogOffSlot + "\r\n");
+  dir.Write("M0.USR", "MAIN BOARD\r\n");
   dir.Write("SLIDE.TXT", "");
   dir.Write("ZUN.USR", "");
   dir.Write("Users.Idx", "");
@@ -198,9 +204,16 @@ inline bool StartUserLogin(NodeRun& node) {
   return true;
 }
 
-// A login that went through shows the caller as the last caller on the waiting screen.
-inline bool BackAtWaitingScreen(const NodeRun& node, const std::string& name) {
-  return node.WaitForText("Last Caller: " + name);
+// The menu prompt after a login: prompt 28, the minutes left, prompt 29, the base.
+inline std::string MenuPrompt(int minutes_left) {
+  return "<28>" + std::to_string(minutes_left) + "<29>MAIN BOARD<30>";
+}
+inline bool AtMenu(NodeRun& node) { return node.WaitForText("<29>MAIN BOARD<30>"); }
+
+// Logs off at the menu; the node is back at the waiting screen, where the caller shows
+// as the last caller.
+inline bool LogOff(NodeRun& node, const std::string& name) {
+  return Reply(node, "<30>", "G") && node.WaitForText("Last Caller: " + name);
 }
 
 inline std::vector<std::string> Lines(const std::string& text) {

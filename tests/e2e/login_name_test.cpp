@@ -33,11 +33,12 @@ TEST_F(LoginName, KnownCallerWithPasswordIsCountedAndLogged) {
   ASSERT_TRUE(StartUserLogin(node));
   ASSERT_TRUE(Answer(node, "<15>", "john doe"));
   ASSERT_TRUE(Answer(node, "<22>", "secret"));
-  ASSERT_TRUE(BackAtWaitingScreen(node, "JOHN DOE"));
+  ASSERT_TRUE(AtMenu(node));
+  EXPECT_NE(node.Screen().find(MenuPrompt(10)), std::string::npos) << node.Screen();  // a new day
+  ASSERT_TRUE(LogOff(node, "JOHN DOE"));
   UserRecord u = ReadCaller(dir, john);
   EXPECT_EQ(u.Calls, 5);
   EXPECT_EQ(u.LastCall, kToday);
-  EXPECT_EQ(u.TimeLeft, 10);  // a new day without a level file
   std::string log = dir.Read("AUDIT1.TXT");
   EXPECT_NE(log.find(std::string(kSeparatorLine) + "\r\nJOHN DOE from WARWICK, RI on at 12:00:"), std::string::npos)
       << log;
@@ -49,6 +50,7 @@ TEST_F(LoginName, InbatCodeInLowerCaseHandsTheLineOver) {
   // Node "01": the batch file is named by the node number, the data file by the suffix.
   dir.SetConfig(1, {"InbatCode2 = \"DOORGAME\""});
   dir.Write("ZUN01.TXT", PromptFile());
+  dir.Write("MENU01.DEF", dir.Read("MENU1.DEF"));
   NodeRun node(dir, {"01", "/L"}, ClockAt());
   ASSERT_TRUE(StartUserLogin(node));
   ASSERT_TRUE(Answer(node, "<15>", ""));  // an empty line matches no empty code
@@ -104,7 +106,7 @@ TEST_F(LoginName, CallerBelowPasswordLevelIsNeverAskedForOne) {
   ASSERT_TRUE(node.WaitForText("<1>"));
   EXPECT_EQ(Count(node.Screen(), "<22>"), 0u) << node.Screen();
   node.Keys(" ");
-  ASSERT_TRUE(BackAtWaitingScreen(node, "LOW LEVEL"));
+  ASSERT_TRUE(LogOff(node, "LOW LEVEL"));
 }
 
 // The graphics question: Y (colour) outlasts the record's own type, another letter not.
@@ -130,7 +132,7 @@ TEST_F(LoginName, ColourChosenAtTheGraphicsQuestionSurvivesTheRecord) {
     // The chosen letter's prompt file is in force from the name prompt on.
     ASSERT_TRUE(Answer(node, c.name_prompt, "JOHN DOE"));
     ASSERT_TRUE(Answer(node, "<22>", "SECRET"));
-    ASSERT_TRUE(BackAtWaitingScreen(node, "JOHN DOE"));
+    ASSERT_TRUE(LogOff(node, "JOHN DOE"));
     EXPECT_EQ(ReadCaller(board, number).Option2, std::string(1, c.saved));
   }
 }

@@ -93,7 +93,11 @@ TEST(Registration, RefusesBadAnswersAndSavesTheConfirmedRound) {
   ASSERT_TRUE(Reply(node, kCorrectQ, "n"));
   ASSERT_TRUE(FillIn(node, "MARY JONES", true));
   ASSERT_TRUE(Reply(node, kCorrectQ, "y"));
-  ASSERT_TRUE(BackAtWaitingScreen(node, "MARY JONES"));
+  ASSERT_TRUE(node.WaitForText("Saved.")) << node.Screen();
+  ASSERT_TRUE(AtMenu(node));
+  EXPECT_NE(node.Screen().find(MenuPrompt(10)), std::string::npos) << node.Screen();  // no password asked
+  EXPECT_EQ(Count(node.Screen(), "<22>"), 0u);
+  ASSERT_TRUE(LogOff(node, "MARY JONES"));
 
   EXPECT_EQ(dir.Read("Users.Idx"), "1         JOHN SMITHSON\r\n2         MARY JONES\r\n");
   ASSERT_EQ(RecordCount(dir), 2);
@@ -113,7 +117,6 @@ TEST(Registration, RefusesBadAnswersAndSavesTheConfirmedRound) {
   EXPECT_EQ(u.CurrentBase, "AN");
   EXPECT_EQ(u.LstDLchk, "00-00-00");
   EXPECT_EQ(u.Option1, "1");
-  EXPECT_EQ(u.TimeLeft, 10);  // the login's 10 minutes, no level file
   std::string log = dir.Read("AUDIT1.TXT");
   EXPECT_NE(log.find("MARY JONES from WARWICK, RI on at "), std::string::npos) << log;
   EXPECT_NE(log.find("{*} New User {*}\r\n"), std::string::npos) << log;
@@ -129,7 +132,7 @@ TEST(Registration, FirstCallerIsRecordOneAndSlashYLeavesOutTheBirthDate) {
   EXPECT_EQ(node.Screen().find(kBirthQ), std::string::npos) << node.Screen();
   EXPECT_EQ(RowStartingWith(node, "6."), "");
   ASSERT_TRUE(Reply(node, kCorrectQ, "y"));
-  ASSERT_TRUE(BackAtWaitingScreen(node, "FIRST CALLER"));
+  ASSERT_TRUE(LogOff(node, "FIRST CALLER"));
   EXPECT_EQ(dir.Read("Users.Idx"), "1         FIRST CALLER\r\n");
   ASSERT_EQ(RecordCount(dir), 1);
   EXPECT_EQ(ReadCaller(dir, 1).DOB, "");

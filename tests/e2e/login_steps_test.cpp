@@ -59,10 +59,12 @@ TEST_F(LoginSteps, LevelFileSetsTheFirstCallOfTheDayOnly) {
     ASSERT_TRUE(node.WaitForText("<1>"));
     EXPECT_NE(node.Screen().find("Level twenty: one hour a day."), std::string::npos) << node.Screen();
     node.Keys(" ");
-    ASSERT_TRUE(BackAtWaitingScreen(node, "JOHN DOE"));
+    ASSERT_TRUE(AtMenu(node));
+    EXPECT_NE(node.Screen().find(MenuPrompt(60)), std::string::npos) << node.Screen();
+    ASSERT_TRUE(LogOff(node, "JOHN DOE"));
   }
   UserRecord u = ReadCaller(dir, john);
-  EXPECT_EQ(u.TimeLeft, 60);
+  EXPECT_EQ(u.LastCall, kToday);
   u.TimeLeft = 42;  // what the first call left
   WriteCaller(dir, john, u);
   {
@@ -71,9 +73,10 @@ TEST_F(LoginSteps, LevelFileSetsTheFirstCallOfTheDayOnly) {
     ASSERT_TRUE(node.WaitForText("<1>"));
     EXPECT_EQ(node.Screen().find("Level twenty"), std::string::npos) << node.Screen();
     node.Keys(" ");
-    ASSERT_TRUE(BackAtWaitingScreen(node, "JOHN DOE"));
+    ASSERT_TRUE(AtMenu(node));
+    EXPECT_NE(node.Screen().find(MenuPrompt(42)), std::string::npos) << node.Screen();
+    ASSERT_TRUE(LogOff(node, "JOHN DOE"));
   }
-  EXPECT_EQ(ReadCaller(dir, john).TimeLeft, 42);
 }
 
 TEST_F(LoginSteps, PauseWithConditionXStopsANoviceOnly) {
@@ -90,7 +93,7 @@ TEST_F(LoginSteps, PauseWithConditionXStopsANoviceOnly) {
       EXPECT_TRUE(node.Running());
       node.Keys(" ");
     }
-    EXPECT_TRUE(BackAtWaitingScreen(node, "JOHN DOE"));
+    EXPECT_TRUE(LogOff(node, "JOHN DOE"));
     EXPECT_EQ(Count(node.Screen(), "<1>"), 0u);
   }
 }
@@ -138,7 +141,7 @@ TEST_F(LoginSteps, FrontEndGetsMarkedSectionsAndAFourteenLineStatus) {
   EXPECT_EQ(status, expected) << node.Screen();
   EXPECT_EQ(*(mail + 16), "<1>");
   node.Keys(" ");
-  ASSERT_TRUE(BackAtWaitingScreen(node, "JOHN DOE"));
+  ASSERT_TRUE(LogOff(node, "JOHN DOE"));
   EXPECT_EQ(ReadCaller(dir, john).CurrentBase, "A");  // the mail step's base
 }
 

@@ -19,10 +19,10 @@ TEST(LoginTime, ResumedCallerLosesTheMinutesAwayAcrossMidnight) {
   // Left for a door at 23:50 (minute 1430), back at 00:10: 20 minutes away.
   dir.Write("USER1.OUT", "0\r\n" + std::to_string(number) + "\r\nZUN1.TXT\r\nMENU1.DEF\r\n1430\r\n");
   NodeRun node(dir, {"1", "/L", "/C"}, ClockAt("1990-01-02T00:10:00"));
-  ASSERT_TRUE(BackAtWaitingScreen(node, "JOHN DOE"));
-  UserRecord saved = ReadCaller(dir, number);
-  EXPECT_EQ(saved.TimeLeft, 30);
-  EXPECT_EQ(saved.Calls, u.Calls + 1);  // a resumed session counts as another call
+  ASSERT_TRUE(AtMenu(node));
+  EXPECT_NE(node.Screen().find(MenuPrompt(30)), std::string::npos) << node.Screen();
+  ASSERT_TRUE(LogOff(node, "JOHN DOE"));
+  EXPECT_EQ(ReadCaller(dir, number).Calls, u.Calls + 1);  // a resumed session counts as another call
   EXPECT_FALSE(dir.Exists("USER1.OUT"));
   // The resume spoke for that login only: the next caller is asked for a name.
   ASSERT_TRUE(StartUserLogin(node));
@@ -45,13 +45,13 @@ TEST(LoginTime, NewDayGivesTenMinutesOrTheLevelAllowance) {
     if (c.level_step) dir.SetConfig(1, {"LoginStep[1] = \"F\"", "LoginStepWhen[1] = \"N\""});
     UserRecord u = Caller("JOHN DOE", "SECRET", 20, kYesterday);
     u.TimeLeft = 0;
-    int number = AddCaller(dir, u);
+    AddCaller(dir, u);
     NodeRun node(dir, {"1", "/L"}, ClockAt());
     ASSERT_TRUE(StartUserLogin(node));
     ASSERT_TRUE(Answer(node, "<15>", "JOHN DOE"));
     ASSERT_TRUE(Answer(node, "<22>", "SECRET"));
-    ASSERT_TRUE(BackAtWaitingScreen(node, "JOHN DOE"));
-    EXPECT_EQ(ReadCaller(dir, number).TimeLeft, c.minutes);
+    ASSERT_TRUE(AtMenu(node));
+    EXPECT_NE(node.Screen().find(MenuPrompt(c.minutes)), std::string::npos) << node.Screen();
   }
 }
 

@@ -9,15 +9,6 @@
 namespace zun {
 namespace {
 
-// A command line in its columns: key 1-9, code 10-12, level 14-18, text 21-49, argument 50-.
-std::string CommandLineOf(const std::string& key, int code, int level, const std::string& text = "",
-                          const std::string& argument = "") {
-  char buffer[128];
-  std::snprintf(buffer, sizeof buffer, "%-9s%3d %5d  %-29s%s", key.c_str(), code, level, text.c_str(),
-                argument.c_str());
-  return TrimRight(buffer);
-}
-
 TEST(MenuColumns, NumbersAreRightAlignedDigitsOrZero) {
   struct Case {
     std::string code_columns;   // columns 10-12

@@ -55,6 +55,15 @@ inline std::string PromptFile() {
   return text;
 }
 
+// A command line in its columns: key 1-9, code 10-12, level 14-18, text 21-49, argument 50-.
+inline std::string CommandLineOf(const std::string& key, int code, int level, const std::string& text = "",
+                                 const std::string& argument = "") {
+  char buffer[128];
+  std::snprintf(buffer, sizeof buffer, "%-9s%3d %5d  %-29s%s", key.c_str(), code, level, text.c_str(),
+                argument.c_str());
+  return TrimRight(buffer);
+}
+
 // The characters of a screen row.
 inline std::string ScreenRow(int row) {
   std::string s;
@@ -68,6 +77,46 @@ inline size_t Count(const std::string& text, const std::string& part) {
   return n;
 }
 
+// The far end of COM1: the in-process peer, with a modem's answer to DTR. When DTR
+// drops the carrier goes at once (in the same MCR write, as a modem hangs up), unless
+// the modem is set to ignore DTR.
+class ModemPeer final : public ComBackend {
+ public:
+  ComPeerBackend peer;
+  std::atomic<bool> ignore_dtr{false};
+
+  // Takes the device lock, as the peer's own SetLines does.
+  void SetLines(uint8_t lines) {
+    std::lock_guard<std::mutex> device(ComDeviceMutex());
+    lines_ = lines;
+    if (sink_) sink_->LinesChanged(lines);
+  }
+  bool carrier() {
+    std::lock_guard<std::mutex> device(ComDeviceMutex());
+    return lines_ & kComLineDcd;
+  }
+
+  void Attach(ComBackendSink* sink) override {
+    sink_ = sink;
+    peer.Attach(sink);
+  }
+  bool Read(uint8_t* byte) override { return peer.Read(byte); }
+  bool Write(uint8_t byte) override { return peer.Write(byte); }
+  uint8_t Status() override { return lines_; }
+  void Control(uint8_t outputs) override {
+    peer.Control(outputs);
+    if (!(outputs & kComOutDtr) && !ignore_dtr && (lines_ & kComLineDcd)) {
+      lines_ = kComLineCts | kComLineDsr;
+      if (sink_) sink_->LinesChanged(lines_);
+    }
+  }
+  void Configure(const ComLineSettings& settings) override { peer.Configure(settings); }
+
+ private:
+  ComBackendSink* sink_ = nullptr;
+  uint8_t lines_ = kComLineCts | kComLineDsr | kComLineDcd;
+};
+
 // The caller's end of the line. Steps are played in order: when the node has sent the
 // text `after` (past the previous step's match), the bytes `send` are typed. When DTR
 // drops the carrier goes, unless the modem ignores DTR: then "+++" is answered "OK" and
@@ -80,9 +129,11 @@ class CallerConversation {
   };
 
   void Connect() {
-    auto peer = std::make_unique<ComPeerBackend>();
-    peer_ = peer.get();
-    AttachComBackend(1, std::move(peer));
+    auto modem = std::make_unique<ModemPeer>();
+    modem_ = modem.get();
+    peer_ = &modem_->peer;
+    modem_->ignore_dtr = ignore_dtr;
+    AttachComBackend(1, std::move(modem));
     static bool initialised = [] {
       ComConfigure(false, 0, false, false, false);
       ComInit(0, 0, 0, 0, 0);
@@ -97,11 +148,14 @@ class CallerConversation {
     ComClose(true);
     AttachComBackend(1, nullptr);
     peer_ = nullptr;
+    modem_ = nullptr;
   }
   bool ignore_dtr = false;
 
   void Start(std::vector<Step> steps) {
     steps_ = std::move(steps);
+    next_step_ = 0;
+    transcript_.clear();
     running_ = true;
     thread_ = std::thread([this] { Run(); });
   }
@@ -121,7 +175,6 @@ class CallerConversation {
     auto start = std::chrono::steady_clock::now();
     size_t matched = 0;       // transcript position past the last step's match
     size_t modem_seen = 0;    // transcript position the modem has looked at
-    bool dcd = true;
     while (running_) {
       std::string got = peer_->TakeTransmitted();
       std::string text;
@@ -138,19 +191,14 @@ class CallerConversation {
           ++next_step_;
         }
       }
-      if (dcd && !ignore_dtr && !(peer_->Outputs() & kComOutDtr) && peer_->ControlCount() > 0) {
-        peer_->SetLines(kComLineCts | kComLineDsr);
-        dcd = false;
-      }
-      if (ignore_dtr && dcd) {
+      if (ignore_dtr && modem_->carrier()) {
         size_t escape = text.find("+++", modem_seen);
         size_t hang_up = text.find("ATH0", modem_seen);
         if (escape != std::string::npos) {
           peer_->Send("\r\nOK\r\n");
           modem_seen = escape + 3;
         } else if (hang_up != std::string::npos) {
-          peer_->SetLines(kComLineCts | kComLineDsr);
-          dcd = false;
+          modem_->SetLines(kComLineCts | kComLineDsr);
         }
       }
       if (std::chrono::steady_clock::now() - start > std::chrono::seconds(20)) {
@@ -164,6 +212,7 @@ class CallerConversation {
     transcript_ += peer_->TakeTransmitted();
   }
 
+  ModemPeer* modem_ = nullptr;
   ComPeerBackend* peer_ = nullptr;
   std::vector<Step> steps_;
   std::atomic<size_t> next_step_{0};
@@ -281,6 +330,7 @@ class MenuTest : public ::testing::Test {
   // A remote session on the menu: the caller plays the steps while the loop runs, and
   // the loop must end (the steps end with a log-off).
   std::string RunLoop(const std::vector<CallerConversation::Step>& steps) {
+    line.Disconnect();
     line.Connect();
     LocalSession = false;
     line.Start(steps);

@@ -97,6 +97,20 @@ TEST_F(LoginName, ThirdWrongPasswordEndsTheCallAndNamesAreAskedAgain) {
   EXPECT_EQ(ReadCaller(dir, mary).Calls, 4);
 }
 
+// Until the password is given the named record is not the caller's: a session ended
+// at the password prompt (here by the sysop's F1) leaves it as it was, so its owner
+// still gets a new day's time.
+TEST_F(LoginName, SessionEndedAtThePasswordPromptSavesNoRecord) {
+  NodeRun node(dir, {"1", "/L"}, ClockAt());
+  ASSERT_TRUE(StartUserLogin(node));
+  ASSERT_TRUE(Answer(node, "<15>", "JOHN DOE"));
+  ASSERT_TRUE(node.WaitForText("<22>"));
+  node.Keys("\x1bOP");
+  EXPECT_EQ(node.Wait(), 0);
+  EXPECT_NE(dir.Read("AUDIT1.TXT").find("{*} Instant Logoff by F1 at "), std::string::npos);
+  EXPECT_EQ(ReadCaller(dir, john).LastCall, kYesterday);
+}
+
 TEST_F(LoginName, CallerBelowPasswordLevelIsNeverAskedForOne) {
   AddCaller(dir, Caller("LOW LEVEL", "PW", 9));  // PasswordLevel 10
   dir.SetConfig(1, {"LoginStep[1] = \"B\"", "LoginStepWhen[1] = \"N\""});  // holds the screen

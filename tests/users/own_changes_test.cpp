@@ -30,6 +30,11 @@ class OwnChangesTest : public TermTest {
     AtMenuPrompt = false;
     ConnectCaller();
   }
+  // The other users tests run as node 1.
+  void TearDown() override {
+    TermTest::TearDown();
+    SetNodeCommandLine(ParseCommandLine({}));
+  }
   std::string Log() {
     FlushLog();
     return board.Read("AUDIT2.TXT");

@@ -1,6 +1,5 @@
 // The checks the login makes on what a caller types before the name is known, and the
 // refusal of a caller whose time for today is used up.
-#include <cctype>
 #include <string>
 #include <vector>
 

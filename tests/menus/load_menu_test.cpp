@@ -173,12 +173,17 @@ TEST_F(GlobalMenuTest, MissingGlobalFileIsReportedAndTheMenuStays) {
 }
 
 TEST_F(GlobalMenuTest, MissingGlobalFileBeforeACallDoesNotEndTheNode) {
-  // Between calls no caller is on the line: the message stays on the local screen.
-  LocalSession = false;
+  // Between calls no caller is on the line: the message stays on the local screen. Run
+  // in a child, since a node ended on the way would end this process with code 0.
   WriteMenu("MAIN.DEF", {"M.MNU x", CommandLineOf("Q", 14, 0)});
-  LoadMenu("MAIN.DEF");
-  EXPECT_EQ(LoadedMenu.Commands[0].Code, 14);
-  EXPECT_EQ(Count(ScreenRow(1) + ScreenRow(2), "Global.Def Missing"), 1u);
+  EXPECT_EXIT(
+      {
+        LocalSession = false;
+        LoadMenu("MAIN.DEF");
+        std::fprintf(stderr, "loaded code %d\n", LoadedMenu.Commands[0].Code);
+        ExitProgram(42);
+      },
+      ::testing::ExitedWithCode(42), "loaded code 14(.|\n)*screen 01: % Error : Global.Def Missing");
 }
 
 TEST_F(LoadMenuTest, MissingMenuFileEndsTheNodeAfterTellingTheLocalScreen) {

@@ -278,6 +278,12 @@ class MenuTest : public ::testing::Test {
       AtProgramExit([] {
         for (int row = 1; row <= kScreenRows; ++row)
           std::fprintf(stderr, "screen %02d: %s\n", row, ScreenRow(row).c_str());
+        // The loop is to return after the log-off; a node that ended inside it must not
+        // pass for a test that ran through.
+        if (in_loop) {
+          std::fprintf(stderr, "the node ended inside the command loop\n");
+          _exit(3);
+        }
       });
       return true;
     }();
@@ -334,12 +340,15 @@ class MenuTest : public ::testing::Test {
     line.Connect();
     LocalSession = false;
     line.Start(steps);
+    in_loop = true;
     CommandLoop();
+    in_loop = false;
     line.Stop();
     EXPECT_EQ(line.StepsDone(), steps.size());
     return line.Transcript();
   }
 
+  static inline std::atomic<bool> in_loop{false};
   CallerConversation line;
   std::string dir_;
   char old_dir_[4096];

@@ -11,9 +11,10 @@ namespace zun {
 
 void RemoteLogoff(DosTextReader& reader, const std::string& path) {
   CloseText(reader);
-  // The request acts once: this node's message file goes before the session ends.
-  std::string own_message_file = "D:\\MESSAGE." + NodeSuffix;
-  if (HostPath(path) == HostPath(own_message_file)) DosDelete(own_message_file);
+  // The request acts once: this node's message file goes before the session ends,
+  // whether it is shown where it was written or after being claimed for showing.
+  for (const std::string& own : {"D:\\MESSAGE." + NodeSuffix, "D:\\SHOWING." + NodeSuffix})
+    if (HostPath(path) == HostPath(own)) DosDelete(own);
 
   SendLine("");
   SendLine("");

@@ -161,6 +161,7 @@ TEST_F(NodeMessagesTest, LogoffRequestEndsTheSessionOnceOnly) {
       },
       ::testing::ExitedWithCode(0), "Security: Remote logoff completed");
   EXPECT_FALSE(board.Exists("D/MESSAGE.3"));
+  EXPECT_FALSE(board.Exists("D/SHOWING.3"));  // the claimed copy goes with the request
   EXPECT_NE(Log().find("(!) Security: Remote Logoff Completed."),
             std::string::npos);
   // The node's next caller reaches the menu prompt unharmed.

@@ -1,0 +1,180 @@
+// COMMAND.COM: reading the command tail and running what it names.
+#include "pc/command_com.h"
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+
+#include "pc/ansi_console.h"
+#include "pc/child_bridge.h"
+#include "pc/command_com_internal.h"
+#include "pc/console.h"
+#include "pc/dosfs.h"
+
+namespace zun {
+namespace {
+
+constexpr const char* kShell = "/bin/sh";
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+bool EndsWithBat(const std::string& name) {
+  if (name.size() < 4) return false;
+  std::string ext = name.substr(name.size() - 4);
+  for (char& c : ext) c = char(c >= 'a' && c <= 'z' ? c - 32 : c);
+  return ext == ".BAT";
+}
+
+bool HasExtension(const std::string& name) {
+  size_t last = name.find_last_of("\\/:");
+  return name.find('.', last == std::string::npos ? 0 : last + 1) != std::string::npos;
+}
+
+std::string Upper(std::string s) {
+  for (char& c : s) c = char(c >= 'a' && c <= 'z' ? c - 32 : c);
+  return s;
+}
+
+// Quoted for /bin/sh, so a name is only ever a name.
+std::string ShellQuote(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) {
+    if (c == '\'') quoted += "'\\''";
+    else quoted += c;
+  }
+  return quoted + "'";
+}
+
+bool IsRegularHostFile(const std::string& host) {
+  struct stat st;
+  return stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The host file a program word names: a DOS path, a host path, or a name in the
+// current directory in any case. Empty when there is no such file.
+std::string LocateProgram(const std::string& word) {
+  if (IsDosPathWord(word)) {
+    std::string host = HostPath(word);
+    return IsRegularHostFile(host) ? host : "";
+  }
+  if (word.find('/') != std::string::npos) return IsRegularHostFile(word) ? word : "";
+  std::string found = FindInCurrentDirectory(word);
+  return found.empty() ? "" : "./" + found;
+}
+
+CommandPlan BatchPlan(const std::string& script, const std::vector<std::string>& words) {
+  CommandPlan plan;
+  plan.kind = CommandKind::kBatch;
+  plan.argv = {kShell, script};
+  for (size_t i = 1; i < words.size(); ++i)
+    plan.argv.push_back(IsDosPathWord(words[i]) ? HostPath(words[i]) : words[i]);
+  return plan;
+}
+
+CommandPlan InteractivePlan() {
+  CommandPlan plan;
+  plan.kind = CommandKind::kInteractive;
+  const char* shell = std::getenv("SHELL");
+  plan.argv = {shell && *shell ? shell : kShell};
+  return plan;
+}
+
+CommandComResult RunOnTerminal(const std::vector<std::string>& argv) {
+  ConsoleSuspend();
+  ChildProcess child;
+  CommandComResult result;
+  if (StartChild(argv, false, child, &result.dos_error)) result.exit_code = WaitForChild(child);
+  ConsoleResume();
+  return result;
+}
+
+CommandComResult RunOnLine(const std::vector<std::string>& argv, const ChildLine& line) {
+  ChildProcess child;
+  CommandComResult result;
+  if (StartChild(argv, true, child, &result.dos_error)) result.exit_code = BridgeChild(child, line);
+  return result;
+}
+
+}  // namespace
+
+std::vector<std::string> SplitCommandWords(const std::string& line) {
+  std::vector<std::string> words;
+  size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && IsBlank(line[i])) ++i;
+    size_t start = i;
+    while (i < line.size() && !IsBlank(line[i])) ++i;
+    if (i > start) words.push_back(line.substr(start, i - start));
+  }
+  return words;
+}
+
+bool IsDosPathWord(const std::string& word) {
+  bool drive = word.size() >= 2 && word[1] == ':' &&
+               ((word[0] >= 'A' && word[0] <= 'Z') || (word[0] >= 'a' && word[0] <= 'z'));
+  return drive || word.find('\\') != std::string::npos;
+}
+
+CommandPlan PlanCommand(const std::string& tail) {
+  size_t at = 0;
+  while (at < tail.size() && IsBlank(tail[at])) ++at;
+  // Without /C the interpreter stays, as an interactive shell, whatever else follows.
+  if (tail.size() < at + 2 || tail[at] != '/' || (tail[at + 1] != 'C' && tail[at + 1] != 'c'))
+    return InteractivePlan();
+  std::string line = tail.substr(at + 2);
+  while (!line.empty() && (IsBlank(line.back()) || line.back() == '\r' || line.back() == '\n'))
+    line.pop_back();
+  std::vector<std::string> words = SplitCommandWords(line);
+  CommandPlan plan;
+  if (words.empty()) return plan;
+
+  const std::string& first = words[0];
+  if (Upper(first) == "COPY") {
+    plan.kind = CommandKind::kCopy;
+    plan.argv.assign(words.begin() + 1, words.end());
+    return plan;
+  }
+  std::string program = LocateProgram(first);
+  if (!program.empty() && EndsWithBat(program)) return BatchPlan(program, words);
+  if (program.empty() && !HasExtension(first)) {
+    std::string batch = LocateProgram(first + ".BAT");
+    if (!batch.empty()) return BatchPlan(batch, words);
+  }
+  if (program.empty() && EndsWithBat(first)) {
+    plan.kind = CommandKind::kNotFound;
+    return plan;
+  }
+  // The rest of the line goes to the shell as the sysop wrote it; only a program
+  // found here (or named by a DOS path) is put in its place.
+  size_t first_end = line.find(first) + first.size();
+  std::string head = first;
+  if (!program.empty()) head = ShellQuote(program);
+  else if (IsDosPathWord(first)) head = ShellQuote(HostPath(first));
+  plan.kind = CommandKind::kShellLine;
+  plan.argv = {kShell, "-c", head + line.substr(first_end)};
+  return plan;
+}
+
+void InterpreterMessage(const std::string& text) { DosConsoleWrite(text); }
+
+CommandComResult RunCommandCom(const std::string& tail, ChildIo io) {
+  CommandPlan plan = PlanCommand(tail);
+  switch (plan.kind) {
+    case CommandKind::kNothing:
+      return {};
+    case CommandKind::kNotFound:
+      InterpreterMessage("Bad command or file name\r\n");
+      return {0, 127};
+    case CommandKind::kCopy:
+      return {0, DosCopy(plan.argv)};
+    case CommandKind::kInteractive:
+      // A shell is the sysop's, at the console: never a caller's.
+      return RunOnTerminal(plan.argv);
+    case CommandKind::kBatch:
+    case CommandKind::kShellLine:
+      break;
+  }
+  return io.line ? RunOnLine(plan.argv, *io.line) : RunOnTerminal(plan.argv);
+}
+
+}  // namespace zun

@@ -1,6 +1,8 @@
 // Menu commands of parts of the node that are not built yet. Each entry is the one
 // place where its part's routine is to be called; until then the command does nothing
 // and the loop goes on at step A.
+#include "external/external.h"
+#include "menus/menus.h"
 #include "menus/menus_internal.h"
 
 namespace zun {
@@ -10,9 +12,12 @@ LoopStep UploadFileCommand() { return LoopStep::kNodeStatus; }       // 4: Uploa
 LoopStep ShowFileListsCommand() { return LoopStep::kNodeStatus; }    // 5: ShowFileLists
 LoopStep EnterMessageCommand() { return LoopStep::kNodeStatus; }     // 10: EnterMessage
 LoopStep ReadMessagesCommand() { return LoopStep::kNodeStatus; }     // 11: ReadMessages
-LoopStep RunDoorCommand() { return LoopStep::kNodeStatus; }          // 16: RunDoor
+LoopStep RunDoorCommand() {  // 16
+  RunDoor(CommandArgument);
+  return LoopStep::kNodeStatus;
+}
 LoopStep RunScriptCommandCode() { return LoopStep::kNodeStatus; }    // 24: RunScriptCommand
-LoopStep RunBatchDoorCommand() { return LoopStep::kNodeStatus; }     // 31: RunBatchDoor
+LoopStep RunBatchDoorCommand() { RunBatchDoor(CommandArgument); }  // 31: ends the node
 LoopStep SearchFileListsCommand() { return LoopStep::kNodeStatus; }  // 33: SearchFileLists
 
 // 13: PageSysop. After a page the loop goes on at step A when a chat took place and at

@@ -155,6 +155,7 @@ int BridgeChild(ChildProcess& child, const ChildLine& line) {
   if (s.out_open) PumpOutput(child.io_fd, &line, carrier, kReadsAtEnd);
   if (s.err_open) PumpOutput(child.err_fd, nullptr, false, kReadsAtEnd);
   WatchStop(watch);
+  if (carrier && line.drain_output) line.drain_output();
   // Whatever the child started is not left running on a dead line.
   if (s.signals_sent > 0 && s.signals_sent < 3) kill(-child.pid, SIGKILL);
   close(child.io_fd);

@@ -37,6 +37,9 @@ struct ChildLine {
   bool (*take_byte)(uint8_t* byte);           // the next byte received; false: none
   void (*send_bytes)(const std::string& bytes);  // bytes for the caller
   bool (*carrier)();                           // the caller is still there
+  // Waits until what was sent has left (nullptr: nothing to wait for). Called when the
+  // program has ended, as a DOS door's last bytes have left the UART when it exits.
+  void (*drain_output)() = nullptr;
 };
 
 struct ChildIo {

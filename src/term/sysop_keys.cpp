@@ -1,6 +1,7 @@
 // The sysop's keys while InputLine waits: one table entry per key.
 #include <cstdint>
 
+#include "external/external.h"
 #include "node/node.h"
 #include "term/sysop_keys.h"
 #include "term/term.h"
@@ -44,16 +45,18 @@ bool SetLevel(int level) {
 const SysopKey kSysopKeys[] = {
     {kF1, true, []() -> bool { InstantLogoff(); }},
     {kF2, true, []() -> bool { InstantLockout(); }},
-    // F3 and F4 hand the caller to F3.BAT / F4.BAT (LOGOFF and LOCKOUT batch files);
-    // they come with the command interpreter of the transfers.
-    {kF3, true, nullptr},
-    {kF4, true, nullptr},
+    // F3 and F4 hand the caller to F3.BAT / F4.BAT (LOGOFF and LOCKOUT batch files).
+    {kF3, true, []() -> bool { SendToLogoffBatch(); }},
+    {kF4, true, []() -> bool { SendToLockoutBatch(); }},
     {kF5, false, [] { return Toggle(NodeState.PrinterToggle); }},
     {kF6, false, [] { return Toggle(NodeState.KeyboardLock); }},
     {kF7, false, [] { return Toggle(NodeState.AlarmToggle); }},
     {kF8, false, [] { return Toggle(NodeState.AvailableToggle); }},
     // F9 is the DOS shell, after which input goes on.
-    {kF9, true, nullptr},
+    {kF9, true, [] {
+       DosShell();
+       return false;
+     }},
     // F10 empties the line, runs the sysop chat, and the line ends empty.
     {kF10, false, nullptr},
     {kUp, true, [] { return AddMinutes(5); }},

@@ -2,14 +2,15 @@
 // place where its part's routine is to be called; until then the command does nothing
 // and the loop goes on at step A.
 #include "external/external.h"
+#include "files/files.h"
 #include "menus/menus.h"
 #include "menus/menus_internal.h"
 
 namespace zun {
 
-LoopStep DownloadFileCommand() { return LoopStep::kNodeStatus; }     // 3: DownloadFile
-LoopStep UploadFileCommand() { return LoopStep::kNodeStatus; }       // 4: UploadFile
-LoopStep ShowFileListsCommand() { return LoopStep::kNodeStatus; }    // 5: ShowFileLists
+LoopStep DownloadFileCommand() { DownloadFile(); return LoopStep::kNodeStatus; }     // 3
+LoopStep UploadFileCommand() { UploadFile(); return LoopStep::kNodeStatus; }         // 4
+LoopStep ShowFileListsCommand() { ShowFileLists(); return LoopStep::kNodeStatus; }   // 5
 LoopStep EnterMessageCommand() { return LoopStep::kNodeStatus; }     // 10: EnterMessage
 LoopStep ReadMessagesCommand() { return LoopStep::kNodeStatus; }     // 11: ReadMessages
 LoopStep RunDoorCommand() {  // 16
@@ -18,7 +19,7 @@ LoopStep RunDoorCommand() {  // 16
 }
 LoopStep RunScriptCommandCode() { return LoopStep::kNodeStatus; }    // 24: RunScriptCommand
 LoopStep RunBatchDoorCommand() { RunBatchDoor(CommandArgument); }  // 31: ends the node
-LoopStep SearchFileListsCommand() { return LoopStep::kNodeStatus; }  // 33: SearchFileLists
+LoopStep SearchFileListsCommand() { SearchFileLists(); return LoopStep::kNodeStatus; }  // 33
 
 // 13: PageSysop. After a page the loop goes on at step A when a chat took place and at
 // step B (the menu screen) when none did; without the chat no chat takes place.

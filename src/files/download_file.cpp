@@ -1,0 +1,127 @@
+// Menu code 3: a file of the download areas sent to the caller by the protocol
+// program behind <prefix>S.BAT (at the console: copied with COPY).
+#include <string>
+
+#include "external/external.h"
+#include "files/files_internal.h"
+#include "menus/menus.h"
+#include "node/node.h"
+#include "serial/serial.h"
+#include "shared/text.h"
+#include "term/term.h"
+#include "users/users.h"
+
+namespace zun {
+namespace {
+
+constexpr size_t kPendingMax = 16;
+constexpr size_t kTypedNameMax = 13;
+constexpr int kWhichFilePrompt = 40;
+constexpr int kNotFoundPrompt = 41;
+constexpr int kNoTimePrompt = 42;
+constexpr int kFinishedPrompt = 44;
+constexpr int kLabelPrompt = 136;  // the time's value is preceded by it too
+constexpr int kAnnouncePrompt = 138;
+constexpr int kAnnounceEndPrompt = 139;
+
+struct FoundFile {
+  std::string path;  // the area's directory + "\" + name
+  int64_t size = 0;
+};
+
+// Step 3: the sysop's fixed name, else the name typed after the command's key (kept
+// as the Argument), else one asked for. A typed name that is not a plain file name is
+// treated as one that does not exist: empty.
+std::string FileNameToSend() {
+  if (!CommandArgument.empty()) return CommandArgument;
+  size_t blank = CommandLine.find(' ');
+  std::string pending = blank == std::string::npos ? "" : Cut(CommandLine.substr(blank + 1), kPendingMax);
+  if (!pending.empty()) {
+    CommandArgument = pending;
+    return IsPlainDosFileName(pending) ? pending : "";
+  }
+  SendLine("");
+  std::string typed = Cut(UpperStr(InputLine(GetPrompt(kWhichFilePrompt))), kTypedNameMax);
+  return IsPlainDosFileName(typed) ? typed : "";
+}
+
+// Step 4: the highest-numbered area open to the caller that holds the file.
+bool FindInDownloadAreas(const std::string& name, FoundFile& found) {
+  bool any = false;
+  for (size_t k = 0; k < NodeConfig.DownloadDirectory.size(); ++k) {
+    const std::string& directory = NodeConfig.DownloadDirectory[k];
+    if (directory.empty()) continue;
+    std::string path = directory + "\\" + name;
+    int64_t size = 0;
+    if (ReadableFileSize(path, size) && CurrentUser.SecLevel >= NodeConfig.DownloadLevel[k]) {
+      found = {path, size};
+      any = true;
+    }
+  }
+  return any;
+}
+
+void Announce(const std::string& name, const ProtocolChoice& protocol, int64_t size, int64_t minutes) {
+  SendLine("");
+  SendTransferInfo("Filename: ", name);
+  SendTransferInfo("Protocol: ", protocol.Name);
+  SendTransferInfo("FileSize: ", std::to_string(size) + " (" + std::to_string(RoundedKilobytes(size)) + "K)");
+  SendTransferInfo("  Blocks: ", std::to_string(TransferBlocks(size, protocol.Name)));
+  SendText(GetPrompt(kLabelPrompt) + "XferTime: " + GetPrompt(kLabelPrompt) + std::to_string(minutes) + " minutes (approx.)\r\n");
+  SendLine("");
+  SendText(GetPrompt(kAnnouncePrompt) + " " + name + " via " + protocol.Name + " " + GetPrompt(kAnnounceEndPrompt) +
+           "\r\n");
+}
+
+void RunSend(const std::string& prefix, const std::string& path) {
+  if (!LocalSession) {
+    RunSessionCommand("/C " + prefix + "S.BAT " + std::to_string(NodeConfig.ComPort) + " " + SpeedText + " " +
+                      path);
+    return;
+  }
+  SendText("\r\n");
+  std::string destination = InputLine("Destination for file (drive and path):");
+  RunSessionCommand("/C COPY " + path + " " + destination);
+}
+
+}  // namespace
+
+void DownloadFile() {
+  if (NodeConfig.MinTransferSpeed / 300 > SpeedFactor) {
+    ShowTextFile("BFX.TXT");
+    return;
+  }
+  std::string name = FileNameToSend();
+  FoundFile found;
+  if (name.empty() || !FindInDownloadAreas(name, found)) {
+    SendText(GetPrompt(kNotFoundPrompt) + "\r\n");
+    return;
+  }
+  int64_t minutes = TransferMinutes(found.size, SpeedFactor);
+  if (minutes > CurrentUser.TimeLeft) {
+    SendText(GetPrompt(kNoTimePrompt) + "\r\n");
+    return;
+  }
+  ProtocolChoice protocol = ChooseProtocol();
+  if (protocol.Name.empty()) return;
+  protocol.Name = TrimRight(protocol.Name);
+  Announce(name, protocol, found.size, minutes);
+
+  int start = MinuteOfDay();
+  if (!LocalSession) ComDrainOutput();
+  SaveUser();
+  RunSend(protocol.Prefix, found.path);
+  RestoreScreenAfterTransfer(CurrentUser.Downloads);
+
+  // The node cannot tell whether the caller received the file: once the batch file
+  // has run, the download counts.
+  LogLine("Download of " + found.path + " at " + TimeStr() + " completed");
+  ++CurrentUser.Downloads;
+  CurrentUser.DownloadKB += double(found.size) / 1024.0;
+  CurrentUser.TimeLeft = int16_t(CurrentUser.TimeLeft - MinutesBetween(start, MinuteOfDay()));
+  SaveUser();
+  SendLine("");
+  SendText(GetPrompt(kFinishedPrompt) + "\r\n");
+}
+
+}  // namespace zun

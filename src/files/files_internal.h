@@ -1,0 +1,38 @@
+// Pieces the files of the file-areas subsystem share; not part of its contract.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "files/files.h"
+#include "pc/dosfs.h"
+
+namespace zun {
+
+// TextDirectory + "\" + name.
+std::string TextPath(const std::string& name);
+
+// The level on the first line of an open list (0 when it is not a number, as the
+// sysop's control files read).
+long ReadListLevel(DosTextReader& reader);
+
+// True, with the size in bytes, when the DOS path names a file that can be read; a
+// directory of that name is not a file.
+bool ReadableFileSize(const std::string& dos_path, int64_t& size);
+
+// A list that exists and may be written: an upload's description can go there.
+bool ListOpensForAppend(const std::string& dos_path);
+// The line, ended by CR LF, added at the end of the list; false when it cannot be.
+bool AppendListLine(const std::string& dos_path, const std::string& line);
+
+// PROTO.LST's text shown, prompt 43 asked, the caller's letter looked up. The pending
+// menu input is used up. An empty Name: nothing chosen (or no list to choose from).
+ProtocolChoice ChooseProtocol();
+
+// One line of the transfer's information: prompt 136, the label, prompt 137, the value.
+void SendTransferInfo(const std::string& label, const std::string& value);
+
+// After the protocol program: the local screen cleared and the session window set to
+// rows 1-23, the status lines rebuilt with the transfer count shown one higher.
+void RestoreScreenAfterTransfer(int16_t& count_shown);
+
+}  // namespace zun

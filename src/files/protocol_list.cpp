@@ -1,0 +1,71 @@
+// PROTO.LST: the protocols the sysop offers, with the menu text around them, and the
+// caller's choice of one.
+#include <string>
+#include <vector>
+
+#include "files/files_internal.h"
+#include "menus/menus.h"
+#include "node/node.h"
+#include "pc/crt.h"
+#include "shared/text.h"
+#include "term/term.h"
+
+namespace zun {
+namespace {
+
+constexpr size_t kMaxLine = 80;
+constexpr size_t kNameColumn = 4, kNameWidth = 25;
+constexpr size_t kPrefixColumn = 30, kPrefixWidth = 7;
+constexpr int kChooseProtocolPrompt = 43;
+
+// Columns first..first+width-1 of the line (1-based), shorter where the line ends.
+std::string Columns(const std::string& line, size_t first, size_t width) {
+  if (line.size() < first) return "";
+  return line.substr(first - 1, width);
+}
+
+}  // namespace
+
+ProtocolList ParseProtocolList(const std::vector<std::string>& lines) {
+  ProtocolList list;
+  for (const std::string& line : lines) {
+    if (!line.empty() && line[0] == '@') {
+      if (list.Entries.size() < size_t(kMaxProtocols)) list.Entries.push_back({Cut(line, kMaxLine)});
+    } else {
+      list.MenuText.push_back(line);
+    }
+  }
+  return list;
+}
+
+ProtocolChoice FindProtocol(const ProtocolList& list, char letter) {
+  ProtocolChoice choice;
+  for (const ProtocolEntry& entry : list.Entries) {
+    if (entry.Line.size() < 2 || entry.Line[1] != letter) continue;
+    choice.Name = Columns(entry.Line, kNameColumn, kNameWidth);
+    choice.Prefix = Columns(entry.Line, kPrefixColumn, kPrefixWidth);
+  }
+  return choice;
+}
+
+ProtocolChoice ChooseProtocol() {
+  std::vector<std::string> lines;
+  std::string path = TextPath("PROTO.LST");
+  if (!ReadTextLines(path, lines)) {
+    // Both transfer commands need the list; without it the sysop learns why on the
+    // screen and in the log, and the caller that no transfer can be made.
+    CrtWriteLine("% Error : " + path + " file missing.");
+    LogLine("% Error : " + path + " file missing.");
+    SendLine("No transfer protocols are available.");
+    CommandLine.clear();
+    return {};
+  }
+  ProtocolList list = ParseProtocolList(lines);
+  for (const std::string& line : list.MenuText) SendLine(line);
+  std::string answer = UpperStr(InputLine(GetPrompt(kChooseProtocolPrompt)));
+  CommandLine.clear();
+  if (answer.empty()) return {};
+  return FindProtocol(list, answer[0]);
+}
+
+}  // namespace zun

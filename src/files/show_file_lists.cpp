@@ -1,0 +1,65 @@
+// Menu code 5: the caller pages through file lists, one after another.
+#include <string>
+
+#include "files/files_internal.h"
+#include "menus/menus.h"
+#include "node/node.h"
+#include "shared/text.h"
+#include "term/term.h"
+#include "users/users.h"
+
+namespace zun {
+namespace {
+
+constexpr size_t kPendingMax = 8;
+constexpr size_t kListNumberMax = 3;
+constexpr int kWhichListPrompt = 50;
+constexpr int kLevelTooLowPrompt = 51;
+
+bool AllDigits(const std::string& text) {
+  for (char c : text)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+// Step 1: what the caller typed after the command's key, taken once.
+std::string TakePendingAnswer() {
+  size_t blank = CommandLine.find(' ');
+  CommandLine = blank == std::string::npos ? "" : Cut(CommandLine.substr(blank + 1), kPendingMax);
+  if (CommandLine.empty()) SendLine("");
+  return CommandLine;
+}
+
+// Steps 5-8 for list n (digits only): nothing said when there is no such list.
+void ShowOneList(const std::string& n) {
+  DosTextReader reader;
+  if (!OpenText(reader, TextPath("FILE." + n))) return;
+  long level = ReadListLevel(reader);
+  CloseText(reader);
+  if (CurrentUser.SecLevel < level) {
+    SendText(GetPrompt(kLevelTooLowPrompt) + "\r\n");
+  } else {
+    SkipLines = 1;
+    ShowTextFile("FILE." + n);
+    // A list drawn with ANSI codes is typed whole and swallows nothing; the skip must
+    // not fall on the next file shown.
+    SkipLines = 0;
+  }
+  if (!FrontEndMode) PauseForKey();
+  LogLine("File list " + n + " read.");
+}
+
+}  // namespace
+
+void ShowFileLists() {
+  for (;;) {
+    std::string answer = TakePendingAnswer();
+    if (answer.empty()) answer = InputLine(GetPrompt(kWhichListPrompt));
+    if (answer.empty()) return;
+    if (answer == "?") ShowTextFile("FILE.MEN");
+    std::string n = answer.substr(0, kListNumberMax);
+    if (AllDigits(n)) ShowOneList(n);
+  }
+}
+
+}  // namespace zun

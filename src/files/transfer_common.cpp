@@ -1,0 +1,53 @@
+// Small pieces both transfer commands and both list commands use.
+#include <cstdio>
+#include <string>
+
+#include "files/files_internal.h"
+#include "node/node.h"
+#include "pc/crt.h"
+#include "shared/text.h"
+#include "term/term.h"
+
+namespace zun {
+namespace {
+
+constexpr int kLabelPrompt = 136;
+constexpr int kValuePrompt = 137;
+
+}  // namespace
+
+std::string TextPath(const std::string& name) { return NodeConfig.TextDirectory + "\\" + name; }
+
+long ReadListLevel(DosTextReader& reader) {
+  std::string line;
+  if (!ReadTextLine(reader, line)) return 0;
+  return ParseDecimal(TrimRight(line));
+}
+
+bool ReadableFileSize(const std::string& dos_path, int64_t& size) {
+  FILE* file = DosOpen(dos_path, "rb");
+  if (!file) return false;
+  // A directory opens too, but cannot be read.
+  std::fgetc(file);
+  bool readable = !std::ferror(file) && std::fseek(file, 0, SEEK_END) == 0;
+  long end = readable ? std::ftell(file) : -1;
+  std::fclose(file);
+  if (end < 0) return false;
+  size = end;
+  return true;
+}
+
+void SendTransferInfo(const std::string& label, const std::string& value) {
+  SendText(GetPrompt(kLabelPrompt) + label + GetPrompt(kValuePrompt) + value + "\r\n");
+}
+
+void RestoreScreenAfterTransfer(int16_t& count_shown) {
+  CrtWindow(1, 1, 25, 80);
+  CrtClrScr();
+  CrtWindow(1, 1, 23, 80);
+  ++count_shown;
+  RefreshStatusLines();
+  --count_shown;
+}
+
+}  // namespace zun

@@ -1,0 +1,184 @@
+// Menu code 4, and the message editor's upload: a file received into the
+// UploadDirectory by the protocol program behind <prefix>R.BAT (at the console: copied
+// there with COPY), then described in a file list.
+#include <string>
+
+#include "external/external.h"
+#include "files/files_internal.h"
+#include "menus/menus.h"
+#include "node/node.h"
+#include "pc/crt.h"
+#include "serial/serial.h"
+#include "shared/text.h"
+#include "term/term.h"
+#include "users/users.h"
+
+namespace zun {
+
+std::string UploadMarker;
+
+namespace {
+
+constexpr size_t kTypedNameMax = 13;
+constexpr size_t kDescriptionMax = 49;
+constexpr int kWhichFilePrompt = 45;
+constexpr int kExistsPrompt = 46;
+constexpr int kReceivedPrompt = 47;
+constexpr int kDescribePrompt = 48;
+constexpr int kWhichListPrompt = 49;
+constexpr int kFailedPrompt = 112;
+constexpr int kAnnounceEndPrompt = 139;
+constexpr int kAnnounceFilePrompt = 148;
+constexpr int kAnnounceMessagePrompt = 149;
+constexpr int kSourcePrompt = 150;
+
+constexpr const char* kMessageMarker = "MESSAGE";
+constexpr const char* kMessageArgument = "UPLOAD MESSAGE";
+
+struct Upload {
+  bool message_mode = false;
+  std::string name;
+  std::string description;
+  std::string list;  // the list's number as typed
+};
+
+std::string UploadPath(const std::string& name) { return NodeConfig.UploadDirectory + "\\" + name; }
+
+bool AllDigits(const std::string& text) {
+  for (char c : text)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+// Step 3. A file of that name already in a download area stops everyone but the sysop;
+// one already waiting in the UploadDirectory stops the sysop too, since the upload
+// would replace it (and its presence would pass a failed upload for a received one).
+bool NameIsFree(const std::string& name) {
+  bool in_area = false;
+  for (const std::string& directory : NodeConfig.DownloadDirectory)
+    if (!directory.empty() && DosFileExists(directory + "\\" + name)) in_area = true;
+  bool waiting = DosFileExists(UploadPath(name));
+  if (!in_area && !waiting) return true;
+  SendText(GetPrompt(kExistsPrompt) + "\r\n");
+  if (waiting || CurrentUser.SecLevel != NodeConfig.SysopLevel) return false;
+  SendLine("Sysop Overwritting Priviliges Engaged");
+  return true;
+}
+
+// Steps 1-6: the name, the description and the list, each checked before the transfer.
+bool AskFileUpload(Upload& upload) {
+  if (NodeConfig.MinTransferSpeed / 300 > SpeedFactor) {
+    ShowTextFile("BFX.TXT");
+    return false;
+  }
+  SendLine("");
+  upload.name = Cut(UpperStr(InputLine(GetPrompt(kWhichFilePrompt))), kTypedNameMax);
+  if (upload.name.empty() || !IsPlainDosFileName(upload.name)) return false;
+  if (!NameIsFree(upload.name)) return false;
+
+  SendLine("");
+  SendText(GetPrompt(kDescribePrompt) + "\r\n");
+  upload.description = Cut(InputLine("(49 Chars max):             "), kDescriptionMax);
+  if (upload.description.empty()) return false;
+
+  ShowTextFile("FILE.MEN");
+  SendLine("");
+  upload.list = InputLine(GetPrompt(kWhichListPrompt));
+  if (upload.list.empty() || !AllDigits(upload.list)) return false;
+  if (!ListOpensForAppend(TextPath("FILE." + upload.list))) {
+    SendLine("Invalid file directory name.");
+    return false;
+  }
+  return true;
+}
+
+void Announce(const Upload& upload, const ProtocolChoice& protocol) {
+  if (!upload.message_mode) {
+    SendLine("");
+    SendTransferInfo("Filename: ", upload.name);
+    SendTransferInfo("Protocol: ", protocol.Name);
+  }
+  SendLine("");
+  if (upload.message_mode) {
+    SendText(GetPrompt(kAnnounceMessagePrompt) + " " + protocol.Prefix + " " + GetPrompt(kAnnounceEndPrompt) +
+             "\r\n");
+  } else {
+    SendText(GetPrompt(kAnnounceFilePrompt) + " " + upload.name + " via " + protocol.Prefix + " " +
+             GetPrompt(kAnnounceEndPrompt) + "\r\n");
+  }
+}
+
+void RunReceive(const std::string& prefix, const std::string& path) {
+  if (!LocalSession) {
+    RunSessionCommand("/C " + prefix + "R.BAT " + std::to_string(NodeConfig.ComPort) + " " + SpeedText + " " +
+                      path);
+    return;
+  }
+  SendText("\r\n");
+  std::string source = InputLine(GetPrompt(kSourcePrompt));
+  // Without a source COPY would copy the destination onto itself: nothing arrives.
+  if (!source.empty()) RunSessionCommand("/C COPY " + source + " " + path);
+}
+
+// Steps 14-17 once the protocol program has ended.
+void TakeUpload(const Upload& upload) {
+  std::string path = UploadPath(upload.name);
+  int64_t size = 0;
+  if (!ReadableFileSize(path, size)) {
+    LogLine("Upload Aborted.");
+    SendLine(GetPrompt(kFailedPrompt));
+    CommandArgument = "ABORTED";
+    return;
+  }
+  SendLine("");
+  SendText(GetPrompt(kReceivedPrompt) + "\r\n");
+  if (!upload.message_mode) {
+    ++CurrentUser.Uploads;
+    CurrentUser.UploadKB += double(size) / 1024.0;
+    std::string line = UploadListLine(upload.name, size, DateStr(), upload.description);
+    if (!AppendListLine(TextPath("FILE." + upload.list), line)) {
+      SendLine("Invalid file directory name.");
+      return;
+    }
+  }
+  LogLine("Upload of " + upload.name + " completed.");
+}
+
+}  // namespace
+
+void UploadFile() {
+  Upload upload;
+  if (UploadMarker != kMessageMarker && !AskFileUpload(upload)) return;
+
+  UploadMarker = "NO MESSAGE";
+  if (CommandArgument == kMessageArgument) {
+    upload.message_mode = true;
+    upload.name = "MESS" + NodeSuffix + ".TMP";
+    UploadMarker = kMessageMarker;
+    // A text left by an earlier upload that was never read must not pass for this one.
+    DosDelete(UploadPath(upload.name));
+  }
+  if (upload.name.empty()) return;
+
+  ProtocolChoice protocol = ChooseProtocol();
+  CrtWriteLine("MT1 = " + protocol.Name);
+  if (protocol.Name.empty()) return;
+  Announce(upload, protocol);
+
+  if (!LocalSession) ComDrainOutput();
+  RunReceive(protocol.Prefix, UploadPath(upload.name));
+  RestoreScreenAfterTransfer(CurrentUser.Uploads);
+  TakeUpload(upload);
+}
+
+std::string MessageUploadPath() { return UploadPath("MESS" + NodeSuffix + ".TMP"); }
+
+bool UploadMessage() {
+  CommandArgument = kMessageArgument;
+  UploadMarker = kMessageMarker;
+  UploadFile();
+  UploadMarker.clear();
+  return CommandArgument != "ABORTED" && DosFileExists(MessageUploadPath());
+}
+
+}  // namespace zun

@@ -30,7 +30,7 @@ constexpr CommandEntry kCommands[] = {
     {5, ShowFileListsCommand},
     {9, ToggleHelpLevel},
     {10, EnterMessageCommand},
-    {11, ReadMessagesCommand},
+    {11, Then<ReadMessages>},
     {12, Then<SelectBase>},
     {13, PageSysopCommand},
     {14, LogOff},

@@ -53,4 +53,16 @@ int ConferenceCursorBase();
 // it left, for the "C <n>" answer taken at the end of a base.
 int NextConference();
 
+// ---- Reading and the new-mail summary ---------------------------------------------
+// Menu code 11: the read prompt on the current base, from the caller's LastRead on;
+// forward, backward, scans for the caller's own mail, reply chains, kills, header
+// edits, and the round through the conference list. Writes LastRead back on leaving.
+void ReadMessages();
+// The new-mail summary of base b (login, base changes, the script's CM): messages after
+// the caller's LastRead, those to and from the caller, and the count the caller may
+// read. FrontEndMode: no progress marks and no interruption.
+void MailSummary(int32_t base);
+// Lower case with each word's first letter upper case: NEW YORK CITY -> New York City.
+std::string ProperName(const std::string& name);
+
 }  // namespace zun

@@ -2,13 +2,14 @@
 // place where its part is to be called; until then the login goes on without it.
 #include <string>
 
+#include "messages/messages.h"
 #include "users/login_internal.h"
 
 namespace zun {
 
-// The mail step's new-mail summary for message base 0 (MailSummary of the message
-// subsystem). The step itself already sets CurrentBase and sends the markers.
-void RunLoginMailSummary() {}
+// The mail step's new-mail summary for message base 0. The step itself already sets
+// CurrentBase and sends the markers.
+void RunLoginMailSummary() { MailSummary(0); }
 
 // The sysop's NEWUSER.SCP questionnaire (under the name NEWUSER) and NEWUSER.CMD
 // script, each run when its file exists (the script subsystem).

@@ -1,0 +1,64 @@
+// E at the read prompt: the author (or the sysop) changes the addressee, subject or
+// privacy of the message in memory, typing the new text under a ruler of 40 columns.
+#include <string>
+
+#include "messages/message_base.h"
+#include "messages/read_loop.h"
+#include "messages/read_prompt.h"
+#include "node/node.h"
+#include "shared/text.h"
+#include "term/term.h"
+#include "users/users.h"
+
+namespace zun {
+namespace {
+
+constexpr int kRefusedPrompt = 69;
+constexpr int kWhichFieldsPrompt = 70;
+constexpr int kChangedPrompt = 71;
+
+// The ruler marks the 40 columns the answer to "Enter new information: " may fill.
+const char* const kRuler = "                      (----------------------------------------)";
+
+bool MayEdit() {
+  if (!CurrentMessageInMemory() || CurrentHeader.Status == kStatusKilled) return false;
+  return CurrentHeader.From == CurrentUser.Name || CurrentUser.SecLevel >= NodeConfig.SysopLevel;
+}
+
+bool IsPartOfTsp(const std::string& answer) {
+  return !answer.empty() && std::string("TSP").find(answer) != std::string::npos;
+}
+
+void ApplyEdit(const std::string& fields, const std::string& text) {
+  if (fields.find('T') != std::string::npos) CurrentHeader.To = Cut(UpperStr(text), kHeaderNameWidth);
+  if (fields.find('S') != std::string::npos) CurrentHeader.Subject = Cut(text, kHeaderNameWidth);
+  if (fields.find('P') != std::string::npos)
+    CurrentHeader.Status = !text.empty() && text[0] == 'Y' ? kStatusPrivate : kStatusPublic;
+}
+
+}  // namespace
+
+bool EditHeader(std::string& answer) {
+  if (!MayEdit()) {
+    SendText(GetPrompt(kRefusedPrompt) + "\r\n");
+    ReadLoop.StepOn = true;
+    return false;
+  }
+  SendText(GetPrompt(kWhichFieldsPrompt) + " ");
+  std::string fields = UpperStr(InputLine(""));
+  if (!IsPartOfTsp(fields)) {
+    answer = fields;
+    return true;
+  }
+  SendLine("");
+  SendLine(kRuler);
+  std::string text = InputLine("Enter new information:");
+  ApplyEdit(fields, text);
+  SendText(GetPrompt(kChangedPrompt) + "\r\n");
+  SendLine("");
+  RewriteHeader(ReadPrompt.Current);
+  ReadPrompt.Hidden = !CallerMayRead();
+  return false;
+}
+
+}  // namespace zun

@@ -1,0 +1,55 @@
+// Shared by the files of the read prompt and the new-mail summary; not part of the
+// messages subsystem's contract.
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace zun {
+
+// The read prompt's own state beside what message entry sees (read_prompt.h).
+struct ReadLoopState {
+  char Direction = '+';     // '+', '-' or 'Y' (scan forward for the caller's own mail)
+  bool StepOn = false;      // the last message was passed over: move on without a prompt
+  bool Quit = false;
+  int32_t Highest = 0;      // PackOffset + records, recomputed on each pass (32-bit)
+  // CurrentHeader and MessageLines hold message ReadPrompt.Current of the open base.
+  bool HeaderIsCurrent = false;
+};
+extern ReadLoopState ReadLoop;
+
+// Makes sure the message in memory is the current one, reading it when not (after a
+// reply, a base change or a jump past the end); false when the current number names
+// no message of the base. Sets ReadPrompt.Hidden for what it read.
+bool CurrentMessageInMemory();
+// Whether the caller may read the message in memory: not killed, and not another
+// caller's private message unless the caller is at or above SysopLevel.
+bool CallerMayRead();
+// The message in memory is to or from the caller.
+bool CallersOwnMessage();
+
+// The read-prompt commands K, T, M, N, C, ? and H (answer upper-cased in `upper`).
+bool IsReadCommand(const std::string& upper);
+// Runs one; true when processing goes on with the answer (T on a message that answers
+// another: the answer has become that message's number).
+bool RunReadCommand(std::string& answer);
+// E: the header edit. True when the answer is to be processed as a read-prompt answer
+// from the commands on (the caller typed something other than T, S and P).
+bool EditHeader(std::string& answer);
+// The current number as LastRead is to keep it: never past the highest message.
+int32_t LastReadToKeep();
+// Step 2 of reading, also after C: flags cleared, LastRead, the log line, the base open.
+void BeginReadingBase();
+// R, RE, RR and S: handed to message entry (read_prompt.h).
+void AnswerFromReadPrompt(const std::string& upper);
+
+// Shows CurrentHeader and its lines, with the more-prompts.
+void ShowMessage();
+
+// A key waiting at the console or from the caller is taken; false when none waits.
+bool TakeWaitingKey();
+// The more-prompt of a long message: prompt 2, a key from either side, the prompt
+// blanked, "?" adds prompt 3.
+enum class MoreAnswer { kGoOn, kStop, kNonStop };
+MoreAnswer AskMore();
+
+}  // namespace zun

@@ -83,10 +83,6 @@ bool AccessGranted(const std::string& base_text) {
   return granted || !listed;
 }
 
-// The new-mail summary belongs to the read prompt's part, which is being built beside
-// this one: this is the one place a base change is to call MailSummary(number).
-void BaseChangeMailSummary(int32_t) {}
-
 void EnterBase(int32_t number, const std::string& base_text, bool quiet) {
   CurrentBaseNumber = number;
   CurrentUser.CurrentBase = Cut(base_text, kCurrentBaseWidth);
@@ -96,7 +92,7 @@ void EnterBase(int32_t number, const std::string& base_text, bool quiet) {
     ShowTextFile("TEXT." + BaseText(number));
     SendLine("");
   }
-  BaseChangeMailSummary(number);
+  MailSummary(number);
   CurrentBaseName = ReadBaseDescriptor(number);
   if (!quiet) PauseForKey();
   AnonymousBase = DosFileExists("ANA." + base_text);

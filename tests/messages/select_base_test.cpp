@@ -33,6 +33,7 @@ class SelectBaseTest : public TermTest {
   void MakeBase(const std::string& text, const std::string& descriptor) {
     board.Write("M" + text + ".MES", "");
     board.Write("M" + text + ".USR", descriptor);
+    board.Write("M" + text + ".LMR", std::string(2 * kLastReadSize, '\0'));
     board.Write("TEXT/TEXT." + text, "Title of " + text + "\r\n");
   }
   void Select(const std::string& command_line, const std::string& typed) {
@@ -53,7 +54,8 @@ TEST_F(SelectBaseTest, NumberAfterTheCommandSelectsTheBase) {
   board.Write("ANA.5", "");
   Select("S 5", "x");  // the key for the pause
   std::string seen = line.Received();
-  EXPECT_EQ(seen, "Title of 5\r\n\r\nP1?\r   \r");
+  // The title, an empty line, the new-mail summary, the pause.
+  EXPECT_EQ(seen, "Title of 5\r\n\r\nP93? Fives\r\nP107?\r\nP1?\r   \r");
   EXPECT_EQ(CurrentBaseNumber, 5);
   EXPECT_EQ(CurrentBaseName, "Fives");
   EXPECT_EQ(PackOffset, 120);
@@ -66,6 +68,7 @@ TEST_F(SelectBaseTest, ChoicesThatAreNoUsableBaseSelectBaseZero) {
   MakeBase("05", "Zero five\r\n");  // a number with a leading zero names no base
   board.Write("M7.MES", "");         // no TEXT.7
   board.Write("M7.USR", "Sevens\r\n");
+  board.Write("M7.LMR", "");
   board.Write("TEXT/TEXT.8", "");    // no M8.MES
   board.Write("M..\\X.MES", "");
   for (const char* choice : {"05", "9", "7", "8", "..\\X", "A:B", "1.2", "../M5", "+5", " 5"}) {
@@ -148,7 +151,7 @@ TEST_F(SelectBaseTest, AmpersandArgumentLoadsTheBasesOwnMenu) {
 
 TEST_F(SelectBaseTest, ReadPromptFormShowsNoTitleAndDoesNotPause) {
   SelectBaseQuiet("C 5");
-  EXPECT_EQ(line.Received(), "\r\n");
+  EXPECT_EQ(line.Received(), "\r\nP93? Fives\r\nP107?\r\n");
   EXPECT_EQ(CurrentBaseNumber, 5);
   EXPECT_EQ(CurrentBaseName, "Fives");
 }

@@ -1,6 +1,7 @@
 // Menu commands of parts of the node that are not built yet. Each entry is the one
 // place where its part's routine is to be called; until then the command does nothing
 // and the loop goes on at step A.
+#include "chat/chat.h"
 #include "external/external.h"
 #include "files/files.h"
 #include "menus/menus.h"
@@ -22,7 +23,7 @@ LoopStep RunBatchDoorCommand() { RunBatchDoor(CommandArgument); }  // 31: ends t
 LoopStep SearchFileListsCommand() { SearchFileLists(); return LoopStep::kNodeStatus; }  // 33
 
 // 13: PageSysop. After a page the loop goes on at step A when a chat took place and at
-// step B (the menu screen) when none did; without the chat no chat takes place.
-LoopStep PageSysopCommand() { return LoopStep::kMenuScreen; }
+// step B (the menu screen) when none did.
+LoopStep PageSysopCommand() { return PageSysop() ? LoopStep::kNodeStatus : LoopStep::kMenuScreen; }
 
 }  // namespace zun

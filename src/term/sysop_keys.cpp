@@ -1,8 +1,10 @@
 // The sysop's keys while InputLine waits: one table entry per key.
 #include <cstdint>
 
+#include "chat/chat.h"
 #include "external/external.h"
 #include "node/node.h"
+#include "term/input_internal.h"
 #include "term/sysop_keys.h"
 #include "term/term.h"
 #include "users/users.h"
@@ -58,7 +60,12 @@ const SysopKey kSysopKeys[] = {
        return false;
      }},
     // F10 empties the line, runs the sysop chat, and the line ends empty.
-    {kF10, false, nullptr},
+    {kF10, false, [] {
+       TypedLine().clear();
+       SysopChat();
+       TypedLine().clear();  // the chat's own questions typed into it
+       return true;
+     }},
     {kUp, true, [] { return AddMinutes(5); }},
     {kDown, true, [] { return AddMinutes(-5); }},
     {kRight, true, [] { return SetLevel(CurrentUser.SecLevel + 1); }},

@@ -1,0 +1,98 @@
+// The sysop's side of the chat: one console key onto the shared line, or one of the
+// sysop's functions (file, record, shell, indicators, the caller's level and time).
+#include <cstdint>
+#include <string>
+
+#include "chat/chat.h"
+#include "chat/chat_keys.h"
+#include "external/external.h"
+#include "node/node.h"
+#include "pc/keyboard.h"
+#include "term/term.h"
+#include "users/users.h"
+
+namespace zun {
+namespace {
+
+constexpr int kBackspace = 8;
+constexpr int kReturn = 13;
+constexpr int kEsc = 27;
+constexpr int kRubout = 127;
+constexpr int kFirstShown = 27;  // character keys from here on are shown
+constexpr size_t kLineMax = 80;
+
+// PC keyboard extended codes, second code x 256.
+constexpr int kAltR = 0x1300, kAltT = 0x1400;
+constexpr int kF5 = 0x3F00, kF6 = 0x4000, kF7 = 0x4100, kF8 = 0x4200, kF9 = 0x4300;
+constexpr int kUp = 0x4800, kLeft = 0x4B00, kRight = 0x4D00, kDown = 0x5000;
+
+void Toggle(bool& toggle) {
+  toggle = !toggle;
+  RedrawStatusLine();
+}
+
+void ChangeLevel(int by) {
+  CurrentUser.SecLevel = int16_t(CurrentUser.SecLevel + by);
+  RefreshStatusLines();
+}
+
+void ChangeMinutes(int by) { CurrentUser.TimeLeft = int16_t(CurrentUser.TimeLeft + by); }
+
+void TypeCharacter(ChatState& chat, int key) {
+  if (key >= kFirstShown) {
+    if (!chat.sysop_typed_last) ChatPut(GetPrompt(kSysopColourPrompt));
+    chat.sysop_typed_last = true;
+    chat.caller_typed_last = false;
+    ChatPut(std::string(1, char(key)));
+  }
+  if (key == kReturn) {
+    ChatPut("\r\n");
+    RecordChatLine(chat, chat.line);
+    chat.line.clear();
+    return;
+  }
+  // Control keys are kept in the line unseen, as the sysop typed them.
+  if (chat.line.size() < kLineMax) chat.line += char(key);
+}
+
+void RunFunctionKey(ChatState& chat, int key) {
+  switch (key) {
+    case kAltT: ShowChatFile(chat); break;
+    case kAltR: ToggleChatRecording(chat); break;
+    case kF9:
+      DosShell();
+      ForgetTypist(chat);  // the shell cleared the screen
+      break;
+    case kF5: Toggle(NodeState.PrinterToggle); break;
+    case kF6: Toggle(NodeState.KeyboardLock); break;
+    case kF7: Toggle(NodeState.AlarmToggle); break;
+    case kF8: Toggle(NodeState.AvailableToggle); break;
+    case kRight: ChangeLevel(1); break;
+    case kLeft: ChangeLevel(-1); break;
+    case kUp: ChangeMinutes(5); break;
+    case kDown: ChangeMinutes(-5); break;
+    default: break;  // other extended keys do nothing in the chat
+  }
+}
+
+}  // namespace
+
+ChatKey TakeChatSysopKey(ChatState& chat) {
+  int key = ReadConsoleKey();
+  if (key == 0) return ChatKey::kNone;
+  if (key == kRubout) key = kBackspace;
+  if (key == kEsc) return ChatKey::kEndChat;
+  if (key >= 256) {
+    RunFunctionKey(chat, key);
+  } else if (key == kBackspace) {
+    if (!chat.line.empty()) {
+      chat.line.pop_back();
+      ChatPut("\b \b");
+    }
+  } else {
+    TypeCharacter(chat, key);
+  }
+  return ChatKey::kHandled;
+}
+
+}  // namespace zun

@@ -6,6 +6,7 @@
 #include "files/files.h"
 #include "menus/menus.h"
 #include "menus/menus_internal.h"
+#include "script/script.h"
 
 namespace zun {
 
@@ -18,7 +19,10 @@ LoopStep RunDoorCommand() {  // 16
   RunDoor(CommandArgument);
   return LoopStep::kNodeStatus;
 }
-LoopStep RunScriptCommandCode() { return LoopStep::kNodeStatus; }    // 24: RunScriptCommand
+LoopStep RunScriptCommandCode() {  // 24
+  RunScriptCommand(CommandArgument);
+  return LoopStep::kNodeStatus;
+}
 LoopStep RunBatchDoorCommand() { RunBatchDoor(CommandArgument); }  // 31: ends the node
 LoopStep SearchFileListsCommand() { SearchFileLists(); return LoopStep::kNodeStatus; }  // 33
 

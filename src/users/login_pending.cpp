@@ -3,6 +3,8 @@
 #include <string>
 
 #include "messages/messages.h"
+#include "script/script.h"
+#include "term/term.h"
 #include "users/login_internal.h"
 
 namespace zun {
@@ -12,7 +14,10 @@ namespace zun {
 void RunLoginMailSummary() { MailSummary(0); }
 
 // The sysop's NEWUSER.SCP questionnaire (under the name NEWUSER) and NEWUSER.CMD
-// script, each run when its file exists (the script subsystem).
-void RunNewUserQuestionnaireAndScript() {}
+// script, each run when its file exists.
+void RunNewUserQuestionnaireAndScript() {
+  if (FileExists("NEWUSER.SCP")) RunQuestionnaire("NEWUSER");
+  if (FileExists("NEWUSER.CMD")) RunCommandFile("NEWUSER.CMD");
+}
 
 }  // namespace zun

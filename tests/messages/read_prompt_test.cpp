@@ -144,5 +144,24 @@ TEST_F(ReadPromptTest, TFollowsTheReplyChainAndNReturns) {
   EXPECT_EQ(LastReadOnDisk(0), 40);
 }
 
+class MultiNodeReadTest : public ReadTest {
+ protected:
+  std::vector<std::string> NodeParameters() const override { return {"2", "/MU"}; }
+  void TearDown() override {
+    ReadTest::TearDown();
+    SetNodeCommandLine(ParseCommandLine({}));
+  }
+};
+
+TEST_F(MultiNodeReadTest, NodeMessagesAreShownBeforeEachPrompt) {
+  MakeBase(0, "Main Board", Publics(2));
+  const std::string block = "Message from MARY ROE on Node #3:\r\n> lunch?\r\n\r\n";
+  board.Write("D/MESSAGE.2", block);
+  std::string seen = Read(0, {{Prompt(1, 2, "1[+]: "), "\r"}, {Prompt(1, 2, "2[+]: "), "Q\r"}});
+  EXPECT_EQ(seen.substr(0, 2 + block.size()), "\r\n" + block) << seen;
+  EXPECT_FALSE(board.Exists("D/MESSAGE.2"));
+  EXPECT_EQ(seen.find("lunch?"), seen.rfind("lunch?"));  // shown once
+}
+
 }  // namespace
 }  // namespace zun

@@ -1,7 +1,5 @@
 // F3 and F4 at a prompt: the batch file talks to the caller, then the call is hung up,
 // the log says why, and the node ends with exit code 0.
-#include <regex>
-
 #include "door_fixture.h"
 
 namespace zun {
@@ -34,9 +32,15 @@ TEST_F(SysopBatchTest, F3AndF4RunTheirBatchFilesThenHangUp) {
         },
         ::testing::ExitedWithCode(0), "DTR=0 caller: \\[Go \r\n" + c.words + "\\]");
     std::string log = Read("AUDIT1.TXT");
-    EXPECT_TRUE(std::regex_search(log, std::regex("\\{\\*\\} User sent to " + c.log_text +
-                                                  " at \\d\\d:\\d\\d:\\d\\d on 01-02-90 \\{\\*\\}\r\n")))
-        << log;
+    std::string head = "{*} User sent to " + c.log_text + " at ";
+    // No ASSERT: a death-test child runs the earlier cases' checks too and must go on.
+    size_t at = log.find(head);
+    EXPECT_NE(at, std::string::npos) << log;
+    if (at != std::string::npos) {
+      std::string time = log.substr(at + head.size(), 8);
+      EXPECT_TRUE(time.size() == 8 && time[2] == ':' && time[5] == ':') << log;
+      EXPECT_EQ(log.substr(at + head.size() + 8), " on 01-02-90 {*}\r\n");
+    }
     EXPECT_EQ(SavedCaller().Lockout, c.lockout);
     EXPECT_TRUE(Exists("ZUN1.REC"));
     Disconnect();

@@ -7,6 +7,7 @@
 #include "node/node.h"
 #include "script/script.h"
 #include "script/script_internal.h"
+#include "serial/serial.h"
 #include "shared/text.h"
 #include "term/term.h"
 #include "users/users.h"
@@ -44,7 +45,9 @@ void CheckMail(ScriptRun&, const std::string& base) {
 }
 void Questionnaire(ScriptRun&, const std::string& name) { RunQuestionnaire(name); }
 void Hang(ScriptRun&, const std::string&) {
-  if (!LocalSession) HangUp();
+  if (LocalSession) return;
+  ComDrainOutput();  // the script's goodbye reaches the caller before the line drops
+  HangUp();
 }
 void Save(ScriptRun&, const std::string&) { SaveUser(); }
 [[noreturn]] void Halt(ScriptRun&, const std::string&) {

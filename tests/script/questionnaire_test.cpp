@@ -1,0 +1,76 @@
+// Questionnaires: the script played to the caller and the answer file's blocks.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "script_fixture.h"
+
+namespace zun {
+namespace {
+
+const std::string kSeparator(75, '-');
+
+class QuestionnaireTest : public ScriptTest {
+ protected:
+  void SetUp() override {
+    ScriptTest::SetUp();
+    Write("POLL.SCP", Lines({"Welcome to the poll", "Your age?", ">age: not shown", "", "Your town?", ">",
+                             ">third answer line", std::string(90, 'q')}));
+  }
+};
+
+// Three answer lines: five lines per run. A missing answer file is made by the first.
+TEST_F(QuestionnaireTest, AppendsOneBlockPerRun) {
+  ASSERT_FALSE(Exists("POLL.ANS"));
+  Type("42\rWarwick\r\r");
+  RunQuestionnaire("POLL");
+  std::string sent = Received();
+  EXPECT_EQ(Read("POLL.ANS"),
+            kSeparator + "\r\nJOHN DOE From: SPRINGFIELD, IL With a IBM PC\r\n42\r\nWarwick\r\n\r\n");
+  // Text lines as written, each with CR LF; the text after ">" is never shown.
+  EXPECT_EQ(sent.find("Welcome to the poll\r\nYour age?\r\n> 42"), 0u) << sent;
+  EXPECT_NE(sent.find("\r\n\r\nYour town?\r\n> "), std::string::npos) << sent;
+  EXPECT_EQ(sent.find("not shown"), std::string::npos) << sent;
+  EXPECT_EQ(sent.find("third"), std::string::npos) << sent;
+  // Lines are cut to 78 characters.
+  EXPECT_NE(sent.find(std::string(78, 'q') + "\r\n"), std::string::npos) << sent;
+  EXPECT_EQ(sent.find(std::string(79, 'q')), std::string::npos) << sent;
+
+  UserRecord mary = ScriptCaller();
+  mary.Name = "MARY JONES";
+  mary.From = "CRANSTON, RI";
+  mary.Computer = "AMIGA";
+  CurrentUser = mary;
+  Type("1\r2\r3\r");
+  RunQuestionnaire("POLL");
+  EXPECT_EQ(Read("POLL.ANS"),
+            kSeparator + "\r\nJOHN DOE From: SPRINGFIELD, IL With a IBM PC\r\n42\r\nWarwick\r\n\r\n" + kSeparator +
+                "\r\nMARY JONES From: CRANSTON, RI With a AMIGA\r\n1\r\n2\r\n3\r\n");
+}
+
+// The lines do not pass through SendText: a macro code reaches the caller as it is.
+TEST_F(QuestionnaireTest, LinesAreSentUnchanged) {
+  Write("RAW.SCP", Lines({"Dear \x9f\x9f" "3"}));
+  RunQuestionnaire("RAW");
+  EXPECT_EQ(Received(), "Dear \x9f\x9f" "3\r\n");
+}
+
+TEST_F(QuestionnaireTest, MissingQuestionnaireIsLoggedAndDoesNothing) {
+  RunQuestionnaire("NOSUCH");
+  EXPECT_EQ(Received(), "");
+  EXPECT_FALSE(Exists("NOSUCH.ANS"));
+  EXPECT_NE(Log().find("Questionnaire not found: NOSUCH.SCP"), std::string::npos) << Log();
+}
+
+// SCP in a command file runs the questionnaire by name.
+TEST_F(QuestionnaireTest, ScpStatementRunsIt) {
+  Write("Q.SCP", Lines({"Question", ">"}));
+  Type("yes\r");
+  std::string sent = RunScript(Lines({"title", "SCP Q", "OUTL after"}));
+  EXPECT_EQ(sent.find("Question\r\n> yes"), 0u) << sent;
+  EXPECT_NE(sent.find("after\r\n"), std::string::npos) << sent;
+  EXPECT_EQ(Count(Read("Q.ANS"), "\r\n"), 3u);
+}
+
+}  // namespace
+}  // namespace zun

@@ -1,0 +1,182 @@
+// Uploads: the name, description and list asked before the protocol's <prefix>R.BAT
+// runs, the file judged by its presence afterwards, the list line, the counters, and
+// the message editor's upload of a message text.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "files_fixture.h"
+#include "pc/dosfs.h"
+
+namespace zun {
+namespace {
+
+// Receives "uploaded bytes" into $3, as a protocol program leaves the file.
+const char kReceiveBatch[] =
+    "printf '%s|%s|%s\\n' \"$1\" \"$2\" \"$3\" > RECEIVED.ARGS\n"
+    "printf 'uploaded bytes' > \"$3\"\n";
+
+const char kListTwo[] = "0\r\nOLD.ZIP           99 01-01-90 An older file\r\n";
+
+class UploadTest : public FilesTest {
+ protected:
+  void SetUp() override {
+    FilesTest::SetUp();
+    Write("TSR.BAT", kReceiveBatch);
+    Write("TEXT/FILE.2", kListTwo);
+    NodeConfig.DownloadDirectory[0] = "AREA1";
+    Write("AREA1/TAKEN.ZIP", "already offered");
+  }
+  // The caller's answers up to the protocol question.
+  static Steps Answers(const std::string& name, const std::string& list = "2") {
+    return {{"<45> ", name + "\r"},
+            {"(49 Chars max):              ", "A fine new file\r"},
+            {"<49> ", list + "\r"},
+            {"<43> ", "Z\r"}};
+  }
+};
+
+TEST_F(UploadTest, ReceivesTheFileDescribesItInTheListAndCountsIt) {
+  std::string got = Remote(UploadFile, Answers("new.zip"));
+  EXPECT_NE(got.find("\r\n<48>\r\n(49 Chars max):              A fine new file"), std::string::npos) << got;
+  EXPECT_NE(got.find("THE MENU OF LISTS\r\n\r\n<49> 2"), std::string::npos) << got;
+  EXPECT_NE(got.find("\r\n\r\n<136>Filename: <137>NEW.ZIP\r\n"
+                     "<136>Protocol: <137>Zmodem                   \r\n\r\n"
+                     "<148> NEW.ZIP via TS <139>\r\n"),
+            std::string::npos)
+      << got;
+  EXPECT_NE(got.find("\r\n<47>\r\n"), std::string::npos) << got;
+
+  EXPECT_EQ(Read("RECEIVED.ARGS"), "1|2400|" + HostPath("UPLOAD\\NEW.ZIP") + "\n");
+  EXPECT_EQ(Read("TEXT/FILE.2"), std::string(kListTwo) + "NEW.ZIP           14 01-02-90 A fine new file\r\n");
+  EXPECT_EQ(CurrentUser.Uploads, 1);
+  EXPECT_NEAR(CurrentUser.UploadKB, 14.0 / 1024, 1e-9);
+  EXPECT_EQ(UploadMarker, "NO MESSAGE");
+  EXPECT_NE(Log().find("Upload of NEW.ZIP completed.\r\n"), std::string::npos) << Log();
+}
+
+TEST_F(UploadTest, TheListLineGoesAfterALastLineWithoutItsEndAndInPlaceOfCtrlZ) {
+  const std::string line = "NEW.ZIP           14 01-02-90 A fine new file\r\n";
+  struct Case {
+    std::string before, after;
+  };
+  for (const Case& c : {Case{"0\r\nLAST", "0\r\nLAST\r\n"}, Case{"0\r\nLAST\r\n\x1a", "0\r\nLAST\r\n"},
+                        Case{"0\nLAST\n", "0\nLAST\n"}}) {
+    Write("TEXT/FILE.2", c.before);
+    std::remove((dir_ + "/UPLOAD/NEW.ZIP").c_str());
+    Remote(UploadFile, Answers("NEW.ZIP"));
+    EXPECT_EQ(Read("TEXT/FILE.2"), c.after + line);
+  }
+}
+
+TEST_F(UploadTest, RefusedBeforeTheTransfer) {
+  struct Case {
+    std::string name, list;
+    int16_t level;
+    bool asked_description;
+    std::string said;
+  };
+  Write("UPLOAD/WAITING.ZIP", "not yet checked");
+  const Case cases[] = {
+      {"..\\ZUN.USR", "2", 20, false, ""},  // names that would reach outside the directory
+      {"../ZUN.USR", "2", 20, false, ""},
+      {"C:ZUN.USR", "2", 20, false, ""},
+      {"UPLOAD\\X", "2", 20, false, ""},
+      {"A B", "2", 20, false, ""},
+      {"TOOLONGNAME.ZIP", "2", 20, false, ""},
+      {"", "2", 20, false, ""},
+      {"taken.zip", "2", 20, false, "<46>\r\n"},    // offered in a download area
+      {"WAITING.ZIP", "2", 99, false, "<46>\r\n"},  // the sysop may not replace one waiting
+      {"FRESH.ZIP", "9", 20, true, "Invalid file directory name.\r\n"},
+      {"FRESH.ZIP", "2A", 20, true, ""},
+      {"FRESH.ZIP", "..", 20, true, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name + " in " + c.list);
+    UserRecord caller = MenuCaller();
+    caller.SecLevel = c.level;
+    SetCaller(caller);
+    Steps steps = {{"<45> ", c.name + "\r"}};
+    if (c.asked_description) {
+      steps.push_back({"(49 Chars max):              ", "Description\r"});
+      steps.push_back({"<49> ", c.list + "\r"});
+    }
+    std::string got = Remote(UploadFile, steps);
+    EXPECT_EQ(got.find("<48>") != std::string::npos, c.asked_description) << got;
+    if (!c.said.empty()) {
+      EXPECT_NE(got.find(c.said), std::string::npos) << got;
+    }
+    EXPECT_EQ(got.find("<43>"), std::string::npos) << got;
+    EXPECT_EQ(got.find("Overwritting"), std::string::npos) << got;
+    EXPECT_FALSE(Exists("RECEIVED.ARGS"));
+  }
+  EXPECT_EQ(Read("UPLOAD/WAITING.ZIP"), "not yet checked");
+  EXPECT_EQ(Read("TEXT/FILE.2"), kListTwo);
+  EXPECT_FALSE(Exists("TEXT/FILE.9"));
+}
+
+TEST_F(UploadTest, TheSysopMayUploadANameOfferedInAnArea) {
+  UserRecord caller = MenuCaller();
+  caller.SecLevel = 99;
+  SetCaller(caller);
+  std::string got = Remote(UploadFile, Answers("TAKEN.ZIP"));
+  EXPECT_NE(got.find("<46>\r\nSysop Overwritting Priviliges Engaged\r\n\r\n<48>"), std::string::npos) << got;
+  EXPECT_EQ(Read("UPLOAD/TAKEN.ZIP"), "uploaded bytes");
+  EXPECT_EQ(Read("AREA1/TAKEN.ZIP"), "already offered");
+}
+
+TEST_F(UploadTest, NothingReceivedIsAnAbortedUpload) {
+  Write("TSR.BAT", "exit 0\n");
+  CommandArgument = "";
+  std::string got = Remote(UploadFile, Answers("NEW.ZIP"));
+  EXPECT_NE(got.find("<112>\r\n"), std::string::npos) << got;
+  EXPECT_EQ(got.find("<47>"), std::string::npos) << got;
+  EXPECT_EQ(CommandArgument, "ABORTED");
+  EXPECT_EQ(CurrentUser.Uploads, 0);
+  EXPECT_EQ(Read("TEXT/FILE.2"), kListTwo);
+  EXPECT_NE(Log().find("Upload Aborted.\r\n"), std::string::npos);
+  EXPECT_EQ(Log().find("Upload of"), std::string::npos);
+}
+
+TEST_F(UploadTest, SlowCallersGetTheTextAndNoQuestion) {
+  NodeConfig.MinTransferSpeed = 9600;
+  EXPECT_EQ(Remote(UploadFile, {}), "TOO SLOW TO TRANSFER\r\n");
+}
+
+TEST_F(UploadTest, MessageUploadAsksOnlyForTheProtocolAndLeavesTheText) {
+  Write("TSR.BAT", "printf 'line one\\r\\nline two\\r\\n' > \"$3\"\n");
+  static bool received = false;
+  std::string got = Remote(+[] { received = UploadMessage(); }, {{"<43> ", "Z\r"}});
+  EXPECT_TRUE(received);
+  EXPECT_NE(got.find("Pick one\r\n<43> Z\r\n\r\n<149> TS <139>\r\n"), std::string::npos) << got;
+  for (const char* asked : {"<45>", "<48>", "<49>", "Filename:"}) EXPECT_EQ(got.find(asked), std::string::npos) << got;
+  EXPECT_EQ(MessageUploadPath(), "UPLOAD\\MESS1.TMP");
+  EXPECT_EQ(Read("UPLOAD/MESS1.TMP"), "line one\r\nline two\r\n");
+  EXPECT_EQ(CurrentUser.Uploads, 0);
+  EXPECT_EQ(UploadMarker, "");
+  EXPECT_EQ(Read("TEXT/FILE.2"), kListTwo);
+  EXPECT_NE(Log().find("Upload of MESS1.TMP completed.\r\n"), std::string::npos);
+}
+
+TEST_F(UploadTest, AFailedMessageUploadLeavesNoTextBehindEvenAnOldOne) {
+  Write("UPLOAD/MESS1.TMP", "a text from an earlier call\r\n");
+  Write("TSR.BAT", "exit 1\n");
+  static bool received = true;
+  Remote(+[] { received = UploadMessage(); }, {{"<43> ", "Z\r"}});
+  EXPECT_FALSE(received);
+  EXPECT_EQ(CommandArgument, "ABORTED");
+  EXPECT_FALSE(Exists("UPLOAD/MESS1.TMP"));
+}
+
+TEST_F(UploadTest, AtTheConsoleTheSysopNamesTheSource) {
+  Write("SOURCE.ZIP", "from the sysop's disk");
+  LocalSession = true;
+  TypeLocally("new.zip\rLocal file\r2\rZ\rSOURCE.ZIP\r");
+  UploadFile();
+  EXPECT_EQ(Read("UPLOAD/NEW.ZIP"), "from the sysop's disk");
+  EXPECT_EQ(Read("TEXT/FILE.2"), std::string(kListTwo) + "NEW.ZIP           21 01-02-90 Local file\r\n");
+  EXPECT_FALSE(Exists("RECEIVED.ARGS"));
+}
+
+}  // namespace
+}  // namespace zun

@@ -67,7 +67,8 @@ void Announce(const std::string& name, const ProtocolChoice& protocol, int64_t s
   SendTransferInfo("Protocol: ", protocol.Name);
   SendTransferInfo("FileSize: ", std::to_string(size) + " (" + std::to_string(RoundedKilobytes(size)) + "K)");
   SendTransferInfo("  Blocks: ", std::to_string(TransferBlocks(size, protocol.Name)));
-  SendText(GetPrompt(kLabelPrompt) + "XferTime: " + GetPrompt(kLabelPrompt) + std::to_string(minutes) + " minutes (approx.)\r\n");
+  SendText(GetPrompt(kLabelPrompt) + "XferTime: " + GetPrompt(kLabelPrompt) + std::to_string(minutes) +
+           " minutes (approx.)\r\n");
   SendLine("");
   SendText(GetPrompt(kAnnouncePrompt) + " " + name + " via " + protocol.Name + " " + GetPrompt(kAnnounceEndPrompt) +
            "\r\n");

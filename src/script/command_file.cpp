@@ -64,6 +64,7 @@ ScriptLine SplitScriptLine(const std::string& text) {
 void RunCommandFile(const std::string& name) { RunProgram("RUN " + name, name); }
 
 void RunMenuScript(const std::string& line, const std::string& menu_name) {
+  if (TrimRight(line).empty()) return;  // a bare "*" names nothing to run
   if (FindStatement(SplitScriptLine(line).keyword))
     RunProgram(line, menu_name);
   else

@@ -17,7 +17,7 @@ struct MenuLineCase {
 };
 
 // The "*" line runs when the menu loads: a statement as a one-line program, or the name
-// of a command file.
+// of a command file; a bare "*" runs nothing.
 TEST_F(ScriptTest, MenuScriptLineRunsWhenTheMenuLoads) {
   Write("HELLO.CMD", Lines({"title", "OUTL hello from the menu"}));
   const MenuLineCase cases[] = {
@@ -25,6 +25,7 @@ TEST_F(ScriptTest, MenuScriptLineRunsWhenTheMenuLoads) {
       {"*HELLO.CMD", "hello from the menu\r\n"},
       {"*OUTL direct", "direct\r\n"},
       {"*MISSING.CMD", "Command file not found: MISSING.CMD\r\n"},
+      {"*", ""},
   };
   for (const MenuLineCase& c : cases) {
     SCOPED_TRACE(c.line);

@@ -29,7 +29,7 @@ constexpr CommandEntry kCommands[] = {
     {4, UploadFileCommand},
     {5, ShowFileListsCommand},
     {9, ToggleHelpLevel},
-    {10, EnterMessageCommand},
+    {10, Then<EnterMessage>},
     {11, Then<ReadMessages>},
     {12, Then<SelectBase>},
     {13, PageSysopCommand},

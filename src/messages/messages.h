@@ -65,4 +65,16 @@ void MailSummary(int32_t base);
 // Lower case with each word's first letter upper case: NEW YORK CITY -> New York City.
 std::string ProperName(const std::string& name);
 
+// ---- Entering messages and replies ------------------------------------------------
+// Menu code 10: a new message in the current base, from the addressee question through
+// the line editor to the save (with "/P" printed, with "CC: " lines copied).
+void EnterMessage();
+// The read prompt's R, RE and RR (the answer upper-cased): a reply to the message in
+// memory, quoted on request; RR keeps its addressee. With no message shown since
+// reading began it is a new message. The base is open again on return.
+void ReplyMessage(const std::string& answer);
+// The read prompt's S: a new message, from a caller at or above SendLevel. The base is
+// open again on return.
+void SendFromReadPrompt();
+
 }  // namespace zun

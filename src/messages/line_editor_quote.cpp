@@ -1,0 +1,87 @@
+// Editor keys Q and L: the answered message shown and quoted, and the message listed,
+// both as numbered lines with the more-prompts of a message.
+#include <string>
+#include <vector>
+
+#include "messages/enter_internal.h"
+#include "messages/message_base.h"
+#include "messages/messages.h"
+#include "messages/read_loop.h"
+#include "node/node.h"
+#include "shared/text.h"
+#include "term/term.h"
+
+namespace zun {
+namespace {
+
+constexpr int kTitleColourPrompt = 108;
+constexpr int kRuleColourPrompt = 109;
+constexpr int kNumberColourPrompt = 110;
+constexpr int kLineColourPrompt = 111;
+constexpr int kFirstQuotePrompt = 113;
+constexpr int kLastQuotePrompt = 114;
+constexpr int kLinesFullPrompt = 64;
+
+// After these lines a local caller is asked to go on; a remote one a line later.
+bool MoreAfterLine(int k) {
+  int local_line = LocalSession ? k : k - 1;
+  return local_line == 17 || local_line == 38 || local_line == 59 || local_line == 80;
+}
+
+// A line number typed by the caller: anything but digits reads as 0.
+long TypedNumber(const std::string& answer) {
+  bool ok = false;
+  long n = ParseDecimal(answer, &ok);
+  return ok ? n : 0;
+}
+
+}  // namespace
+
+void ShowNumberedLines(const std::vector<std::string>& lines) {
+  bool non_stop = false;
+  for (size_t k = 1; k <= lines.size(); ++k) {
+    SendText(GetPrompt(kNumberColourPrompt) + std::to_string(k) + "> " +
+             GetPrompt(kLineColourPrompt) + lines[k - 1] + "\r\n");
+    if (non_stop || !MoreAfterLine(int(k))) continue;
+    MoreAnswer answer = AskMore();
+    if (answer == MoreAnswer::kStop) break;
+    if (answer == MoreAnswer::kNonStop) non_stop = true;
+  }
+}
+
+void QuoteLines() {
+  SendLine("");
+  SendLine(GetPrompt(kTitleColourPrompt) + "Displaying origional message...");
+  SendText(GetPrompt(kRuleColourPrompt) + std::string(80, '-') + "\r\n");
+  const std::vector<std::string> quote = Entry.QuoteLines;
+  ShowNumberedLines(quote);
+  std::string first_answer = InputLine(GetPrompt(kFirstQuotePrompt));
+  if (first_answer.empty()) {
+    SendLine("");
+    return;
+  }
+  long first = TypedNumber(first_answer);
+  long last = TypedNumber(InputLine(GetPrompt(kLastQuotePrompt)));
+  if (first < 1) first = 1;
+  if (last > long(quote.size())) last = long(quote.size());
+  for (long n = first; n <= last; ++n) {
+    if (!AppendEntryLine(Entry.QuotePrefix + quote[size_t(n - 1)])) {
+      SendText(GetPrompt(kLinesFullPrompt) + "\r\n");  // the buffer's end: no more lines
+      break;
+    }
+  }
+}
+
+void ListLines() {
+  SendLine("");
+  SendLine(GetPrompt(kTitleColourPrompt) + "To: " + ProperName(CurrentHeader.To) +
+           " Subject: " + CurrentHeader.Subject);
+  SendText(GetPrompt(kRuleColourPrompt) + std::string(79, '-') + "\r\n");
+  std::vector<std::string> lines(MessageLines.begin() + 1,
+                                 MessageLines.begin() + 1 + Entry.LineCount);
+  ShowNumberedLines(lines);
+  PauseForKey();
+  SendLine("");
+}
+
+}  // namespace zun

@@ -1,7 +1,6 @@
 // Paging the sysop: the refusals (sysop away, outside the strict paging hours, no Y),
 // the page cycles with their sounds, printer bells, dots and pause, the sysop's key
 // (ESC or a chat), the caller cutting the page short, and the log lines.
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -118,7 +117,9 @@ TEST_F(PageTest, UnansweredCyclesSoundInTheAlarmHoursRingThePrinterAndEndWithPro
     EXPECT_EQ(Count(PrinterOutput(), "\a") - bells_before, c.bells);
   }
   std::string log = Log();
-  EXPECT_TRUE(std::regex_match(log, std::regex("(Sysop page to no avail at 12:\\d\\d:\\d\\d\r\n){4}"))) << log;
+  std::string logged = "Sysop page to no avail at " + TimeStr().substr(0, 3);  // then mm:ss
+  EXPECT_EQ(Count(log, logged), 4u) << log;
+  EXPECT_EQ(log.size(), 4 * (logged.size() + 5 + 2)) << log;
 }
 
 TEST_F(PageTest, TheCyclesPauseBetweenThemselves) {

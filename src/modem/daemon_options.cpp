@@ -83,7 +83,7 @@ std::string DaemonUsage() {
          "  --raw [ADDR:]PORT    take raw TCP callers\n"
          "  --no-answer-rings N  send an unanswered caller off after N rings (default 10)\n"
          "The listening ports form one hunt group over the lines in the order given.\n"
-         "ZUN_PACE=1 paces bytes at the UART's and the connection's speeds.\n";
+         "Bytes reach the UART at its programmed speed; ZUN_PACE=1 also paces the caller's side at the connect speed.\n";
 }
 
 bool ParseDaemonOptions(int argc, char** argv, DaemonOptions& options, std::string& error) {

@@ -1,6 +1,7 @@
-// Pacing for ZUN_PACE=1: bytes leave no faster than a serial line of a given speed
-// carries them, so a 2400 bps call looks like one. Toward the UART the speed is the
-// UART's programmed one (its 'L' frame); toward the caller, the connect speed.
+// Pacing: bytes leave no faster than a serial line of a given speed carries them.
+// Toward the UART (always) the speed is the UART's programmed one (its 'L' frame);
+// toward the caller (with ZUN_PACE=1, so a 2400 bps call looks like one) the connect
+// speed.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -64,7 +64,11 @@ int main(int argc, char** argv) {
     settings.no_answer_rings = options.no_answer_rings;
     InitModem(line->modem, settings);
     line->sent_status = ModemStatusBits(line->modem);
-    line->uart_pace.enabled = pacing;
+    // Toward the UART the modem never hands over bytes faster than the serial line
+    // between them carries at the UART's programmed speed, as a real modem cannot: a
+    // caller's upload then waits in TCP instead of overflowing the node's receive queue.
+    // ZUN_PACE also holds the caller's side to the connect speed.
+    line->uart_pace.enabled = true;
     line->caller_pace.enabled = pacing;
     daemon.lines.push_back(std::move(line));
   }

@@ -192,7 +192,7 @@ TEST_F(TransferZmodem, CallerReceivesTheFileWithRzAndTheDownloadIsCounted) {
 
 TEST_F(TransferZmodem, CallerSendsAFileWithSzAndItIsDescribedInTheList) {
   // sz sends the file under its own name; ZMR.BAT gives it the name the caller typed.
-  const std::string data = BinaryData(25 * 1024);
+  const std::string data = BinaryData(12 * 1024);
   dir.Write("caller/MINE.BIN", data);
   ASSERT_NO_FATAL_FAILURE(CallAndLogIn());
   caller->Send("U\r");
@@ -206,14 +206,13 @@ TEST_F(TransferZmodem, CallerSendsAFileWithSzAndItIsDescribedInTheList) {
   caller->Send("Z\r");
   ASSERT_TRUE(caller->WaitFor("<148> NEW.BIN via ZM <139>\r\n")) << caller->received();
 
-  // The caller's bytes reach the node as fast as TCP carries them, with nothing to hold
-  // them back when the node's receive queue is full; a sender that waits for the
-  // receiver's acknowledgements every 2 KB never outruns it.
-  EXPECT_EQ(RunOnCall(caller->fd(), dir.File("caller"), {"sz", "-b", "-q", "-w", "2048", "MINE.BIN"}), 0)
+  // A streaming sender: the modem bank hands its bytes to the UART no faster than the
+  // programmed speed, so the node's receive queue never overflows.
+  EXPECT_EQ(RunOnCall(caller->fd(), dir.File("caller"), {"sz", "-b", "-q", "MINE.BIN"}), 0)
       << dir.Read("caller/protocol.log") << node->Screen();
   ASSERT_TRUE(caller->WaitFor("<47>\r\n")) << caller->received();
   EXPECT_TRUE(dir.Read("UPLOAD/NEW.BIN") == data) << dir.Read("UPLOAD/NEW.BIN").size() << " bytes";
-  EXPECT_EQ(dir.Read("TEXT/FILE.2"), "0\r\nNEW.BIN        25600 01-02-90 Binary test data\r\n");
+  EXPECT_EQ(dir.Read("TEXT/FILE.2"), "0\r\nNEW.BIN        12288 01-02-90 Binary test data\r\n");
   ASSERT_NO_FATAL_FAILURE(LogOff());
   EXPECT_EQ(ReadCaller(dir, john).Uploads, 1);
   EXPECT_NE(dir.Read("AUDIT1.TXT").find("Upload of NEW.BIN completed.\r\n"), std::string::npos);

@@ -65,7 +65,7 @@ TEST_F(EnterTest, AddresseeSearch) {
   } cases[] = {
       // A part of names: each line holding it is offered; N goes on searching.
       {"ma\rn\ry\r", "MARK SMITH", {"Found Mary Roe. Ok (Y/N)? ", "Found Mark Smith. Ok (Y/N)? "}, "P57?"},
-      // The whole name is taken at once, though an earlier line holds a part of it.
+      // The whole name is taken at once, without a question.
       {"mark smith\r", "MARK SMITH", {"P59?"}, "Found"},
       {"bill bloggs\r", "BILL BLOGGS", {"P59?"}, "Found"},
       // Nobody: N asks again; anything else keeps the name as typed.

@@ -1,12 +1,30 @@
-// Editor key U: the message text uploaded as a file.
+// Editor key U: the message text uploaded as a file through the transfer protocols.
+#include "files/files.h"
 #include "messages/enter_internal.h"
+#include "pc/dosfs.h"
+#include "term/term.h"
 
 namespace zun {
+namespace {
+constexpr int kLinesFullPrompt = 64;
+}  // namespace
 
-// The upload in message mode (UploadFile with the Argument "UPLOAD MESSAGE" and the
-// marker "MESSAGE", then the lines of MESS<suffix>.TMP in UploadDirectory) belongs to
-// the transfer commands, which the node does not have yet. Until it does, U is no
-// editor key and the editor prompt is asked again.
-void UploadLines() {}
+void UploadLines() {
+  // UploadFile runs in message mode; unless it was aborted, every line of the received
+  // text becomes the next message line and the file goes.
+  if (!UploadMessage()) return;
+  std::string path = MessageUploadPath();
+  DosTextReader reader;
+  if (!OpenText(reader, path)) return;
+  std::string line;
+  while (ReadTextLine(reader, line)) {
+    if (!AppendEntryLine(line)) {
+      SendText(GetPrompt(kLinesFullPrompt) + "\r\n");  // the buffer's end: no more lines
+      break;
+    }
+  }
+  CloseText(reader);
+  DosDelete(path);
+}
 
 }  // namespace zun

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "files_fixture.h"
+#include "messages/enter_internal.h"
+#include "messages/message_base.h"
 #include "pc/dosfs.h"
 
 namespace zun {
@@ -156,6 +158,21 @@ TEST_F(UploadTest, MessageUploadAsksOnlyForTheProtocolAndLeavesTheText) {
   EXPECT_EQ(UploadMarker, "");
   EXPECT_EQ(Read("TEXT/FILE.2"), kListTwo);
   EXPECT_NE(Log().find("Upload of MESS1.TMP completed.\r\n"), std::string::npos);
+}
+
+TEST_F(UploadTest, TheEditorsUploadBecomesTheNextMessageLines) {
+  Write("TSR.BAT", "printf 'line one\\r\\nline two\\r\\n' > \"$3\"\n");
+  Remote(+[] {
+    ResetEntry(false);
+    AppendEntryLine("typed first");
+    UploadLines();
+  }, {{"<43> ", "Z\r"}});
+  EXPECT_EQ(Entry.LineCount, 3);
+  EXPECT_EQ(MessageLines[1], "typed first");
+  EXPECT_EQ(MessageLines[2], "line one");
+  EXPECT_EQ(MessageLines[3], "line two");
+  EXPECT_FALSE(Exists("UPLOAD/MESS1.TMP"));  // read once, then gone
+  EXPECT_EQ(UploadMarker, "");
 }
 
 TEST_F(UploadTest, AFailedMessageUploadLeavesNoTextBehindEvenAnOldOne) {

@@ -26,13 +26,10 @@ LoopStep ShowTypedTextFile();  // 21
 LoopStep ShowHelpFiles();      // 22
 LoopStep BackViewFile();       // 25
 
-// Commands of parts of the node that are not built yet: each does nothing until its
-// part fills it in.
+// Commands that run other subsystems' routines (subsystem_commands.cpp).
 LoopStep DownloadFileCommand();     // 3
 LoopStep UploadFileCommand();       // 4
 LoopStep ShowFileListsCommand();    // 5
-LoopStep EnterMessageCommand();     // 10
-LoopStep ReadMessagesCommand();     // 11
 LoopStep PageSysopCommand();        // 13
 LoopStep RunDoorCommand();          // 16
 LoopStep RunScriptCommandCode();    // 24

@@ -1,6 +1,5 @@
-// Menu commands of parts of the node that are not built yet. Each entry is the one
-// place where its part's routine is to be called; until then the command does nothing
-// and the loop goes on at step A.
+// Menu commands that run other subsystems' routines, with where the loop goes on after
+// each (step A unless said otherwise).
 #include "chat/chat.h"
 #include "external/external.h"
 #include "files/files.h"
@@ -13,8 +12,6 @@ namespace zun {
 LoopStep DownloadFileCommand() { DownloadFile(); return LoopStep::kNodeStatus; }     // 3
 LoopStep UploadFileCommand() { UploadFile(); return LoopStep::kNodeStatus; }         // 4
 LoopStep ShowFileListsCommand() { ShowFileLists(); return LoopStep::kNodeStatus; }   // 5
-LoopStep EnterMessageCommand() { return LoopStep::kNodeStatus; }     // 10: EnterMessage
-LoopStep ReadMessagesCommand() { return LoopStep::kNodeStatus; }     // 11: ReadMessages
 LoopStep RunDoorCommand() {  // 16
   RunDoor(CommandArgument);
   return LoopStep::kNodeStatus;

@@ -15,6 +15,7 @@
 
 #include "modem_harness.h"
 #include "node_harness.h"
+#include "shared/user_record.h"
 
 namespace zun {
 namespace multinode {
@@ -126,7 +127,7 @@ class Dialogue {
         return true;
       }
       if (std::chrono::steady_clock::now() >= deadline) return false;
-      Pump(10);
+      Pump(2);
     }
   }
   // Types the line and Enter once the prompt has come.
@@ -151,7 +152,7 @@ class Dialogue {
         return true;
       }
       if (std::chrono::steady_clock::now() >= deadline) return false;
-      Pump(10);
+      Pump(2);
     }
   }
   // The graphics question (plain text), the name and the password, up to the menu.
@@ -163,7 +164,8 @@ class Dialogue {
 
  private:
   // Reads whatever arrives for a while (TcpCaller reads while it waits for a text
-  // that never comes); a closed connection makes it return at once, hence the sleep.
+  // that never comes; it needs 2 ms to wait at all); a closed connection makes it
+  // return at once, hence the sleep.
   void Pump(int ms) {
     if (!caller_.WaitFor("\x01\x02\x03 never sent", ms))
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -171,6 +173,22 @@ class Dialogue {
   TcpCaller caller_;
   size_t cursor_ = 0;
 };
+
+// Appends the records to ZUN.USR and their lines to Users.Idx, numbered on from the
+// records already there; one write per file, so thousands of callers cost nothing.
+inline void AppendUsers(const BoardDir& dir, const std::vector<UserRecord>& users) {
+  std::string file = dir.Read("ZUN.USR");
+  std::string index = dir.Read("Users.Idx");
+  for (const UserRecord& u : users) {
+    uint8_t bytes[kUserRecordSize] = {};
+    PackUser(u, bytes);
+    file.append(reinterpret_cast<const char*>(bytes), sizeof bytes);
+    std::string number = std::to_string(file.size() / kUserRecordSize);
+    index += number + std::string(10 - number.size(), ' ') + u.Name + "\r\n";
+  }
+  dir.Write("ZUN.USR", file);
+  dir.Write("Users.Idx", index);
+}
 
 // Lines of a text that end in CR LF.
 inline std::vector<std::string> CrLfLines(const std::string& text) {

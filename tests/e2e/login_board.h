@@ -62,6 +62,9 @@ inline void MakeLoginBoard(const BoardDir& dir) {
   // One menu with one command: G, the log-off (code 14); message base 0 to start in.
   dir.Write("MENU1.DEF", "MAIN.MNU" + std::string(31, ' ') + "MAINX.MNU\r\n" + kLogOffSlot + "\r\n");
   dir.Write("M0.USR", "MAIN BOARD\r\n");
+  dir.Write("M0.MES", "");
+  dir.Write("M0.TXT", "");
+  dir.Write("M0.LMR", std::string(100 * 4, '\0'));  // last-read pointers of records 0-99
   dir.Write("SLIDE.TXT", "");
   dir.Write("ZUN.USR", "");
   dir.Write("Users.Idx", "");

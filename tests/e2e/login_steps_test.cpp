@@ -129,17 +129,20 @@ TEST_F(LoginSteps, FrontEndGetsMarkedSectionsAndAFourteenLineStatus) {
   dir.SetConfig(1, Steps({{"G", "N"}, {"H", "N"}, {"B", "N"}}));
   NodeRun node(dir, {"1", "/L"}, ClockAt());
   LogIn(node, true);
-  ASSERT_TRUE(node.WaitForText("<1>"));
+  ASSERT_TRUE(node.WaitForText("<1>")) << node.Screen();
   std::vector<std::string> rows;
   for (int row = 1; row <= 23; ++row) rows.push_back(TrimRight(node.Row(row)));
   auto mail = std::find(rows.begin(), rows.end(), "MAIL MAIL MAIL");
   ASSERT_NE(mail, rows.end()) << node.Screen();
-  EXPECT_EQ(*(mail + 1), "END END END");
-  std::vector<std::string> status(mail + 2, mail + 16);
+  // The mail section holds base 0's summary: its name, and no new mail in it.
+  EXPECT_EQ(*(mail + 1), "<93> MAIN BOARD");
+  EXPECT_EQ(*(mail + 2), "<107>");
+  EXPECT_EQ(*(mail + 3), "END END END");
+  std::vector<std::string> status(mail + 4, mail + 18);
   std::vector<std::string> expected = {"STATUS STATUS STATUS", "JOHN DOE", "WARWICK, RI", "06-01-89", "01-01-90",
                                        "5", "20", "0", "0", "1536", "100", "Expert", "00-00-00", "END END END"};
   EXPECT_EQ(status, expected) << node.Screen();
-  EXPECT_EQ(*(mail + 16), "<1>");
+  EXPECT_EQ(*(mail + 18), "<1>");
   node.Keys(" ");
   ASSERT_TRUE(LogOff(node, "JOHN DOE"));
   EXPECT_EQ(ReadCaller(dir, john).CurrentBase, "A");  // the mail step's base

@@ -20,10 +20,8 @@ NodeCommandLine ParseCommandLine(const std::vector<std::string>& parameters) {
   bool valid = false;
   long number = ParseDecimal(first, &valid);
   if (!valid || number < -32768 || number > 32767) number = 0;
-  if (number == 0) {
-    line.NodeNumber = 1;
-    line.NodeSuffix = "1";
-  } else {
+  // A missing, invalid or zero number leaves node 1 with suffix "1".
+  if (number != 0) {
     line.NodeNumber = int16_t(number);
     line.NodeSuffix = Cut(first, 3);
   }

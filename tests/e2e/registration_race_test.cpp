@@ -110,16 +110,16 @@ TEST(RegistrationRace, TwoNodesRegisteringAtOnceGetTwoRecordsAndTwoIndexLines) {
   ASSERT_EQ(dir.Read("Users.Idx").substr(0, index_before.size()), index_before);
   ASSERT_EQ(index.size(), size_t(before + 2));
   // Either may have saved first; each has one line and one record, under one number.
-  std::string first = std::to_string(before + 1), second = std::to_string(before + 2);
-  std::vector<std::string> added = {index[size_t(before)], index[size_t(before + 1)]};
-  std::sort(added.begin(), added.end());
-  std::vector<std::string> one_way = {first + std::string(10 - first.size(), ' ') + callers[0].name,
-                                      second + std::string(10 - second.size(), ' ') + callers[1].name};
-  std::vector<std::string> other_way = {first + std::string(10 - first.size(), ' ') + callers[1].name,
-                                        second + std::string(10 - second.size(), ' ') + callers[0].name};
-  std::sort(one_way.begin(), one_way.end());
-  std::sort(other_way.begin(), other_way.end());
-  EXPECT_TRUE(added == one_way || added == other_way) << added[0] << "|" << added[1];
+  auto index_line = [](int number, const std::string& name) {
+    std::string digits = std::to_string(number);
+    return digits + std::string(10 - digits.size(), ' ') + name;
+  };
+  const std::string& a = callers[0].name;
+  const std::string& b = callers[1].name;
+  std::vector<std::string> added(index.end() - 2, index.end());
+  bool a_first = added[0] == index_line(before + 1, a);
+  EXPECT_EQ(added, (std::vector<std::string>{index_line(before + 1, a_first ? a : b),
+                                             index_line(before + 2, a_first ? b : a)}));
   for (int number : {before + 1, before + 2}) {
     std::string line = index[size_t(number - 1)];
     EXPECT_EQ(login_test::ReadCaller(dir, number).Name, line.substr(10)) << "record " << number;

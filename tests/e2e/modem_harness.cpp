@@ -76,7 +76,8 @@ bool TcpCaller::WaitFor(const std::string& text, int timeout_ms) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
   while (received_.find(text) == std::string::npos) {
     int left = int(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count());
-    if (left <= 0 || fd_ < 0) return false;
+    // Under a millisecond left still gets one look at what has arrived.
+    if (left < 0 || fd_ < 0) return false;
     pollfd p{fd_, POLLIN, 0};
     if (poll(&p, 1, left) <= 0) continue;
     char buf[4096];
@@ -91,7 +92,7 @@ bool TcpCaller::WaitClosed(int timeout_ms) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
   while (fd_ >= 0) {
     int left = int(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count());
-    if (left <= 0) return false;
+    if (left < 0) return false;
     pollfd p{fd_, POLLIN, 0};
     if (poll(&p, 1, left) <= 0) continue;
     char buf[4096];

@@ -15,6 +15,7 @@ W         30     0  Who Is On Line
 N         34    10  Send a Node Message
 P         13     0  Page the Sysop
 Q         24     0  Questionnaire                SURVEY
+O         16     0  Hello Door                   DOORS\HELLO.BAT
 H         22     0  Help
 G         14     0  Goodbye
 BYE       14     0  Goodbye

@@ -12,6 +12,7 @@
 #include "messages/message_base.h"
 #include "messages/messages.h"
 #include "shared/bytes.h"
+#include "support/message_files.h"
 
 namespace zun {
 namespace {
@@ -27,12 +28,7 @@ class BaseStorageTest : public ::testing::Test {
   void TearDown() override { CloseBase(); }
 
   // An empty base n with the descriptor lines given.
-  void MakeBase(int n, const std::string& descriptor) {
-    std::string m = "M" + std::to_string(n);
-    board.Write(m + ".MES", "");
-    board.Write(m + ".TXT", "");
-    board.Write(m + ".USR", descriptor);
-  }
+  void MakeBase(int n, const std::string& descriptor) { WriteEmptyBase(board, std::to_string(n), descriptor); }
   // Appends a message of the given lines to the open base; returns its number.
   static int32_t Append(const std::string& subject, const std::vector<std::string>& lines) {
     CurrentHeader = MessageHeader{};

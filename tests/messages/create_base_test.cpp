@@ -10,17 +10,10 @@
 namespace zun {
 namespace {
 
-class CreateBaseTest : public TermTest {
+class CreateBaseTest : public RemoteCallerTest {
  protected:
   void SetUp() override {
-    TermTest::SetUp();
-    std::vector<std::string> prompts;
-    for (int n = 1; n <= kPromptCount; ++n) prompts.push_back("P" + std::to_string(n) + "?");
-    WritePrompts(prompts);
-    LoadPrompts("ZUN2.TXT");
-    EchoInput = true;
-    AtMenuPrompt = false;
-    ConnectCaller();
+    RemoteCallerTest::SetUp();
     board.Write("TEXT/TEXT.006", "");  // the text directory exists
   }
   std::string Create(const std::string& typed) {

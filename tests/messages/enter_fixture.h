@@ -14,6 +14,7 @@
 #include "messages/messages.h"
 #include "messages/read_prompt.h"
 #include "shared/bytes.h"
+#include "support/message_files.h"
 
 namespace zun {
 
@@ -41,16 +42,10 @@ class EntryWatchdog {
   std::thread thread_;
 };
 
-class EnterTest : public TermTest {
+class EnterTest : public RemoteCallerTest {
  protected:
   void SetUp() override {
-    TermTest::SetUp();
-    std::vector<std::string> prompts;
-    for (int n = 1; n <= kPromptCount; ++n) prompts.push_back("P" + std::to_string(n) + "?");
-    WritePrompts(prompts);
-    LoadPrompts("ZUN2.TXT");
-    EchoInput = true;
-    AtMenuPrompt = false;
+    RemoteCallerTest::SetUp();
     WordWrap = false;
     WrapCarry.clear();
     NodeConfig.SysopLevel = 100;
@@ -62,21 +57,18 @@ class EnterTest : public TermTest {
                 "4         BILL BLOGGS\r\n");
     MakeBase(0, "Main Board");
     MakeBase(1, "Ones");
-    ConnectCaller();
     UseBase(0);
     ReadPrompt = ReadPromptState{};
   }
   void TearDown() override {
     CloseBase();
-    TermTest::TearDown();
+    RemoteCallerTest::TearDown();
   }
 
+  // An empty base n with last-read pointers for 10 callers.
   void MakeBase(int32_t n, const std::string& name) {
-    std::string m = "M" + std::to_string(n);
-    board.Write(m + ".MES", "");
-    board.Write(m + ".TXT", "");
-    board.Write(m + ".LMR", std::string(10 * kLastReadSize, '\0'));
-    board.Write(m + ".USR", name + "\r\n");
+    WriteEmptyBase(board, std::to_string(n), name + "\r\n");
+    WriteLastReadFile(board, std::to_string(n), 10);
   }
   void UseBase(int32_t n) {
     CurrentBaseNumber = n;
@@ -157,13 +149,6 @@ class EnterTest : public TermTest {
   int32_t LastReadOnDisk(int32_t base = 0) {
     std::string file = board.Read("M" + std::to_string(base) + ".LMR");
     return GetI32(reinterpret_cast<const uint8_t*>(file.data()) + size_t(UserNumber) * kLastReadSize);
-  }
-  std::string Log() {
-    FlushLog();
-    return board.Read("AUDIT2.TXT");
-  }
-  static bool Holds(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
   }
   // The texts follow each other in this order.
   static bool InOrder(const std::string& text, const std::vector<std::string>& parts) {

@@ -14,24 +14,10 @@
 namespace zun {
 namespace {
 
-class NodeMessagesTest : public TermTest {
+class NodeMessagesTest : public RemoteCallerTest {
  protected:
   // The sender is node 2 of a multi-node board.
   std::vector<std::string> NodeParameters() const override { return {"2", "/MU"}; }
-  void SetUp() override {
-    TermTest::SetUp();
-    std::vector<std::string> prompts;
-    for (int n = 1; n <= kPromptCount; ++n) prompts.push_back("P" + std::to_string(n) + "?");
-    WritePrompts(prompts);
-    LoadPrompts("ZUN2.TXT");
-    EchoInput = true;
-    AtMenuPrompt = false;
-    ConnectCaller();
-  }
-  void TearDown() override {
-    TermTest::TearDown();
-    SetNodeCommandLine(ParseCommandLine({}));
-  }
   static void BecomeNode(const std::vector<std::string>& parameters) {
     SetNodeCommandLine(ParseCommandLine(parameters));
   }
@@ -43,10 +29,6 @@ class NodeMessagesTest : public TermTest {
       if (e->d_name[0] != '.') names.push_back(e->d_name);
     closedir(dir);
     return names;
-  }
-  std::string Log() {
-    FlushLog();
-    return board.Read("AUDIT2.TXT");
   }
   static std::string Block(const std::string& from, const std::string& node,
                            const std::string& text) {

@@ -15,6 +15,7 @@
 #include "messages/read_prompt.h"
 #include "shared/bytes.h"
 #include "shared/conference_record.h"
+#include "support/message_files.h"
 
 namespace zun {
 
@@ -85,18 +86,11 @@ class Conversation {
   std::atomic<bool> done_{false};
 };
 
-class ReadTest : public TermTest {
+class ReadTest : public RemoteCallerTest {
  protected:
   void SetUp() override {
-    TermTest::SetUp();
-    std::vector<std::string> prompts;
-    for (int n = 1; n <= kPromptCount; ++n) prompts.push_back("P" + std::to_string(n) + "?");
-    WritePrompts(prompts);
-    LoadPrompts("ZUN2.TXT");
-    EchoInput = true;
-    AtMenuPrompt = false;
+    RemoteCallerTest::SetUp();
     NodeConfig.SysopLevel = 100;
-    ConnectCaller();
     MakeBase(0, "Main Board", {});
     CurrentBaseNumber = 0;
     CurrentBaseName = "Main Board";
@@ -107,18 +101,15 @@ class ReadTest : public TermTest {
   }
   void TearDown() override {
     CloseBase();
-    TermTest::TearDown();
+    RemoteCallerTest::TearDown();
   }
 
   // Base n with its descriptor (a pack line when pack is not 0), title screen, empty
   // last-read pointers for 10 callers, and the messages; PackOffset is left at base n's.
   void MakeBase(int32_t n, const std::string& name, const std::vector<TestMessage>& messages,
                 int32_t pack = 0) {
-    std::string m = "M" + std::to_string(n);
-    board.Write(m + ".MES", "");
-    board.Write(m + ".TXT", "");
-    board.Write(m + ".LMR", std::string(10 * kLastReadSize, '\0'));
-    board.Write(m + ".USR", (pack ? "PACK: " + std::to_string(pack) + "\r\n" : "") + name + "\r\n");
+    WriteEmptyBase(board, std::to_string(n), (pack ? "PACK: " + std::to_string(pack) + "\r\n" : "") + name + "\r\n");
+    WriteLastReadFile(board, std::to_string(n), 10);
     board.Write("TEXT/TEXT." + std::to_string(n), name + " title\r\n");
     int32_t base = CurrentBaseNumber;
     CurrentBaseNumber = n;
@@ -203,9 +194,6 @@ class ReadTest : public TermTest {
     for (long a : at)
       if (a < 0) return false;
     return true;
-  }
-  static bool Holds(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
   }
 };
 

@@ -7,21 +7,15 @@
 #include "menus/menus.h"
 #include "messages/message_base.h"
 #include "messages/messages.h"
+#include "support/message_files.h"
 
 namespace zun {
 namespace {
 
-class SelectBaseTest : public TermTest {
+class SelectBaseTest : public RemoteCallerTest {
  protected:
   void SetUp() override {
-    TermTest::SetUp();
-    std::vector<std::string> prompts;
-    for (int n = 1; n <= kPromptCount; ++n) prompts.push_back("P" + std::to_string(n) + "?");
-    WritePrompts(prompts);
-    LoadPrompts("ZUN2.TXT");
-    EchoInput = true;
-    AtMenuPrompt = false;
-    ConnectCaller();
+    RemoteCallerTest::SetUp();
     MakeBase("0", "Main Board\r\n");
     MakeBase("5", "PACK: 120\r\nFives\r\n");
     board.Write("TEXT/TEXT.006", "The list of bases\r\n");
@@ -30,23 +24,16 @@ class SelectBaseTest : public TermTest {
     MemorisedMessage = 44;
     CommandArgument.clear();
   }
-  void MakeBase(const std::string& text, const std::string& descriptor) {
-    board.Write("M" + text + ".MES", "");
-    board.Write("M" + text + ".USR", descriptor);
-    board.Write("M" + text + ".LMR", std::string(2 * kLastReadSize, '\0'));
-    board.Write("TEXT/TEXT." + text, "Title of " + text + "\r\n");
+  // Base n with last-read pointers for 2 callers and its title screen.
+  void MakeBase(const std::string& n, const std::string& descriptor) {
+    WriteEmptyBase(board, n, descriptor);
+    WriteLastReadFile(board, n, 2);
+    board.Write("TEXT/TEXT." + n, "Title of " + n + "\r\n");
   }
   void Select(const std::string& command_line, const std::string& typed) {
     CommandLine = command_line;
     if (!typed.empty()) line.Type(typed);
     SelectBase();
-  }
-  std::string Log() {
-    FlushLog();
-    return board.Read("AUDIT2.TXT");
-  }
-  static bool Holds(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
   }
 };
 

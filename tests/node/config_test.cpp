@@ -5,7 +5,7 @@
 
 #include "node/config_fields.h"
 #include "node/node_config.h"
-#include "test_dir.h"
+#include "support/test_board.h"
 
 namespace zun {
 namespace {
@@ -32,7 +32,7 @@ TEST(ConfigLayout, FieldsCoverTheRecordExactlyOnce) {
 }
 
 TEST(LoadConfig, ReadsARecordBuiltByteByByte) {
-  TempDir dir;
+  TestBoard dir("zun_node");
   std::string rec(kNodeConfigSize, '\0');
   PutStr(rec, 0, "THE TEST BOARD");
   PutStr(rec, 31, "SYS OP");
@@ -87,7 +87,7 @@ TEST(LoadConfig, ReadsARecordBuiltByteByByte) {
 }
 
 TEST(LoadConfig, KeepsTrailingBlanksAndBytesBehindLengths) {
-  TempDir dir;
+  TestBoard dir("zun_node");
   std::string rec(kNodeConfigSize, '\0');
   PutStr(rec, 2436, "23:00:00");  // str[8] full: no room for blanks inside
   PutStr(rec, 2526, "RUN  ");
@@ -101,7 +101,7 @@ TEST(LoadConfig, KeepsTrailingBlanksAndBytesBehindLengths) {
 }
 
 TEST(LoadConfig, MissingOrShortFileFails) {
-  TempDir dir;
+  TestBoard dir("zun_node");
   EXPECT_FALSE(LoadConfig(3));
   dir.Write("ZUN3.CNF", std::string(kNodeConfigSize - 1, '\0'));
   EXPECT_FALSE(LoadConfig(3));

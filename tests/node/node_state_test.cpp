@@ -2,13 +2,13 @@
 
 #include "node/command_line.h"
 #include "node/node_state.h"
-#include "test_dir.h"
+#include "support/test_board.h"
 
 namespace zun {
 namespace {
 
 TEST(NodeState, RoundTripThroughTheRecFile) {
-  TempDir dir;
+  TestBoard dir("zun_node");
   SetNodeCommandLine(ParseCommandLine({"02"}));
   NodeState = NodeStateRecord{};
   NodeState.PrinterToggle = true;
@@ -42,7 +42,7 @@ TEST(NodeState, RoundTripThroughTheRecFile) {
 }
 
 TEST(NodeState, MissingFileGivesEverythingOff) {
-  TempDir dir;
+  TestBoard dir("zun_node");
   SetNodeCommandLine(ParseCommandLine({"5"}));
   NodeState.PrinterToggle = true;
   NodeState.CallCount = 7;
@@ -54,7 +54,7 @@ TEST(NodeState, MissingFileGivesEverythingOff) {
 }
 
 TEST(ActivityLog, CutsLinesAndReachesDiskOnFlush) {
-  TempDir dir;
+  TestBoard dir("zun_node");
   NodeState = NodeStateRecord{};
   dir.Write("AUDIT7.TXT", "old line\r\n");
   OpenActivityLog("AUDIT7.TXT");
@@ -73,7 +73,7 @@ TEST(ActivityLog, CutsLinesAndReachesDiskOnFlush) {
 }
 
 TEST(ActivityLog, PrinterToggleCopiesLinesToLpt1) {
-  TempDir dir;
+  TestBoard dir("zun_node");
   NodeState = NodeStateRecord{};
   NodeState.PrinterToggle = true;
   OpenActivityLog("AUDIT8.TXT");

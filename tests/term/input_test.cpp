@@ -46,7 +46,7 @@ TEST_F(InputTest, CallerEditingAndEchoFollowTheFlags) {
   ConnectCaller();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ResetScreen();
+    ResetSessionConsole();
     EchoInput = c.echo;
     AtMenuPrompt = c.menu_prompt;
     line.Type(c.typed);
@@ -61,7 +61,7 @@ TEST_F(InputTest, EchoReachingRow24ScrollsTheWindowAndRewritesTheStatusLine) {
   ConnectCaller();
   for (bool sysop_types : {false, true}) {
     SCOPED_TRACE(sysop_types ? "sysop" : "caller");
-    ResetScreen();
+    ResetSessionConsole();
     WriteAt(1, 1, "top", kLightGreyOnBlack);
     SetCursorPosition(23, 79);
     if (sysop_types)
@@ -161,7 +161,7 @@ TEST_F(InputTest, WordWrapEndsTheLineAtSeventyFour) {
   line.Type(words + "abcdef\r");
   InputLine("");
   line.Received();
-  ResetScreen();
+  ResetSessionConsole();
   EXPECT_EQ(InputLine(">"), "abcdef");
   EXPECT_EQ(line.Received(), "> abcdef\r\n");
   EXPECT_EQ(ScreenText(1, 1, 9), "> abcdef ");
@@ -175,7 +175,7 @@ TEST_F(InputTest, EvenParityReturnSwitchesThePortToE71AndStartsOver) {
   } cases[] = {{false, 2400}, {true, 9600}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lock_speed ? "locked speed" : "connect speed");
-    ResetScreen();
+    ResetSessionConsole();
     ConnectCaller();
     SetConnectSpeed(2400);
     NodeConfig.ComPort = 1;

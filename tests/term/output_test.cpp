@@ -32,7 +32,7 @@ TEST_F(OutputTest, MacroCodesReachCallerAndScreenExpanded) {
     SCOPED_TRACE(std::string("code ") + c.code);
     // Minutes left: as they are when the text is sent (its time check may take one).
     std::string value = c.code == 'A' ? std::to_string(CurrentUser.TimeLeft) : c.value;
-    ResetScreen();
+    ResetSessionConsole();
     SendText("<" + kMacro + c.code + ">");
     EXPECT_EQ(line.Received(), "<" + value + ">");
     EXPECT_EQ(ScreenText(1, 1, int(value.size()) + 2), "<" + value + ">");

@@ -10,7 +10,7 @@ namespace {
 
 class PromptsTest : public TermTest {};
 
-std::vector<std::string> NumberedPrompts(int count) {
+std::vector<std::string> PromptLines(int count) {
   std::vector<std::string> prompts;
   for (int k = 1; k <= count; ++k) prompts.push_back("Prompt " + std::to_string(k));
   return prompts;
@@ -23,7 +23,7 @@ TEST_F(PromptsTest, LoadsAtMost150PromptsAndLeavesTheRestEmpty) {
   } cases[] = {{160, 150}, {130, 130}, {3, 3}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lines);
-    WritePrompts(NumberedPrompts(c.lines));
+    WritePrompts(PromptLines(c.lines));
     LoadPrompts("ZUN2.TXT");
     EXPECT_EQ(GetPrompt(1), "Prompt 1");
     EXPECT_EQ(GetPrompt(c.last_loaded), "Prompt " + std::to_string(c.last_loaded));

@@ -52,11 +52,6 @@ class SupervisionTest : public TermTest {
                  bells_rung);
     bells_rung = 0;
   }
-  UserRecord RecordOnDisk() const {
-    std::string file = board.Read("ZUN.USR");
-    if (file.size() < kUserRecordSize) return UserRecord{};
-    return UnpackUser(reinterpret_cast<const uint8_t*>(file.data()));
-  }
   bool LogHas(const std::string& pattern) const {
     return std::regex_search(board.Read("AUDIT2.TXT"), std::regex(pattern));
   }
@@ -80,7 +75,7 @@ TEST_F(SupervisionTest, LastThreeMinutesAreWarnedThenTimeExpires) {
       "caller: \\[\r\n\r\nYour time has expired for today. Call back tommarrow.\r\n\\]");
   EXPECT_TRUE(LogHas("Time Expired at 10:03:\\d\\d on 07-05-89\r\n"));
   EXPECT_TRUE(board.Exists("ZUN2.REC"));
-  UserRecord saved = RecordOnDisk();
+  UserRecord saved = SavedCaller();
   EXPECT_EQ(saved.TimeLeft, 0);
   EXPECT_EQ(saved.LastCall, "07-05-89");
 }
@@ -116,7 +111,7 @@ TEST_F(SupervisionTest, ForcedOffEventActsAtTheFirstCheckInItsMinute) {
       "caller: \\[\r\n\r\nSYSTEM: Please call back later.  A system event is running.\r\n"
       "\r\n\rATH1\r\rATH1\r\\]");
   EXPECT_TRUE(LogHas("User logged off due to pending event.\r\n"));
-  EXPECT_EQ(RecordOnDisk().LastCall, "07-05-89");
+  EXPECT_EQ(SavedCaller().LastCall, "07-05-89");
   EXPECT_TRUE(board.Exists("ZUN2.REC"));
 }
 
@@ -148,7 +143,7 @@ TEST_F(SupervisionTest, IdleMinutesRingAtThreeAndFourAndLogOffAtFive) {
             "\\]\n(.|\n)*User Logged off due to inactivity");
     EXPECT_TRUE(LogHas("User logged off due to inactivity at 10:05:\\d\\d on 07-05-89\r\n"));
     EXPECT_TRUE(board.Exists("ZUN2.REC"));
-    EXPECT_EQ(RecordOnDisk().LastCall, "07-05-89");
+    EXPECT_EQ(SavedCaller().LastCall, "07-05-89");
     line.Disconnect();
     LocalSession = true;
   }
@@ -195,7 +190,7 @@ TEST_F(SupervisionTest, LostCarrierEndsTheNodeWithoutTouchingTheLine) {
   EXPECT_TRUE(LogHas("Carrier Dropped\r\n"));
   EXPECT_FALSE(board.Exists("ZUN.DAT"));
   EXPECT_TRUE(board.Exists("ZUN2.REC"));
-  EXPECT_EQ(RecordOnDisk().LastCall, DateStr());
+  EXPECT_EQ(SavedCaller().LastCall, DateStr());
 }
 
 TEST_F(SupervisionTest, HangUpDropsEveryControlLineUnlessLocal) {

@@ -18,12 +18,6 @@ constexpr uint8_t kCtrlLeft = 0x73, kCtrlRight = 0x74;
 void PressExtended(uint8_t scan) { StuffKey(PcKey{0, scan}); }
 void PressEnter() { StuffKey(PcKey{'\r', 0}); }
 
-UserRecord RecordOnDisk(const TermBoard& board) {
-  std::string file = board.Read("ZUN.USR");
-  if (file.size() < kUserRecordSize) return UserRecord{};
-  return UnpackUser(reinterpret_cast<const uint8_t*>(file.data()));
-}
-
 // Node "02": files and status lines use the suffix "02", a level change shows the
 // number 2, so the two can be told apart.
 class SysopKeysTest : public TermTest {
@@ -36,8 +30,7 @@ class SysopKeysTest : public TermTest {
     std::vector<std::string> prompts(91, "");
     prompts[89] = "Goodbye from the sysop.";
     prompts[90] = "You are locked out.";
-    WritePrompts(prompts);
-    LoadPrompts("ZUN" + NodeSuffix + ".TXT");
+    UsePrompts(prompts);
   }
 };
 
@@ -70,7 +63,7 @@ TEST_F(SysopKeysTest, F1AndF2EndTheCallWithTheirLogLineAndPrompt) {
                         " at \\d\\d:\\d\\d:\\d\\d on \\d\\d-\\d\\d-\\d\\d \\{\\*\\}\r\n")))
         << log;
     EXPECT_TRUE(board.Exists("ZUN02.REC"));
-    UserRecord saved = RecordOnDisk(board);
+    UserRecord saved = SavedCaller();
     EXPECT_EQ(saved.Lockout, c.lockout);
     EXPECT_EQ(saved.LastCall, DateStr());
     line.Disconnect();
@@ -118,7 +111,7 @@ TEST_F(SysopKeysTest, ArrowsChangeTimeAndLevelAndOnlyLevelsAreRedrawn) {
   for (const Case& c : cases) {
     SCOPED_TRACE(int(c.key));
     CurrentUser = TestCaller();
-    ResetScreen();
+    ResetSessionConsole();
     PressExtended(c.key);
     StuffKey(PcKey{'x', 0});
     PressEnter();

@@ -8,36 +8,13 @@
 namespace zun {
 namespace {
 
-size_t Count(const std::string& text, const std::string& part) {
-  size_t n = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
-}
-
-class OwnChangesTest : public TermTest {
+class OwnChangesTest : public RemoteCallerTest {
  protected:
   void SetUp() override {
-    TermTest::SetUp();
-    // Every prompt numbered, so a test can see which one was sent.
-    std::vector<std::string> prompts;
-    for (int n = 1; n <= kPromptCount; ++n) prompts.push_back("P" + std::to_string(n) + "?");
-    WritePrompts(prompts);
-    LoadPrompts("ZUN2.TXT");
+    RemoteCallerTest::SetUp();
     UserRecord caller = TestCaller();
     caller.Password = Scramble("SECRET", PasswordKey);
     SetCaller(caller, 1);
-    EchoInput = true;
-    AtMenuPrompt = false;
-    ConnectCaller();
-  }
-  // The other users tests run as node 1.
-  void TearDown() override {
-    TermTest::TearDown();
-    SetNodeCommandLine(ParseCommandLine({}));
-  }
-  std::string Log() {
-    FlushLog();
-    return board.Read("AUDIT2.TXT");
   }
 };
 

@@ -1,0 +1,24 @@
+// What the fuzz targets share: a scratch directory to stand in for the board, the DOS
+// text reader over the input bytes, and a check that stops the run on a broken promise.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zun {
+
+// Makes a fresh temporary directory the current one, once per process; the board's
+// files a target writes land there.
+void EnterScratchDirectory();
+
+// The input as the lines a DOS text file of these bytes reads as (CR LF, LF, ^Z),
+// through the platform's own reader: the bytes go to a scratch file named name.
+std::vector<std::string> InputTextLines(const std::string& name, const uint8_t* data,
+                                        size_t size);
+
+// Aborts with the message when a parser's promise does not hold, so the fuzzer keeps
+// the input as a crash.
+void FuzzCheck(bool holds, const char* what);
+
+}  // namespace zun

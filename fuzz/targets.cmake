@@ -1,0 +1,27 @@
+# The fuzz targets, each fuzz/<name>_fuzz.cpp, and the libraries it exercises. Included
+# by the libFuzzer build (fuzz/) and by the seed-corpus tests (fuzz/corpus_tests/).
+set(ZUN_FUZZ_DIR ${CMAKE_SOURCE_DIR}/fuzz)
+set(ZUN_FUZZ_TARGETS
+  menu_command protocol_list conference_list command_file
+  telnet_caller line_decoder ansi keyboard cnf_text)
+set(ZUN_FUZZ_LIBS_menu_command zun_core)
+set(ZUN_FUZZ_LIBS_protocol_list zun_core)
+set(ZUN_FUZZ_LIBS_conference_list zun_numforge)
+set(ZUN_FUZZ_LIBS_command_file zun_core)
+set(ZUN_FUZZ_LIBS_telnet_caller zun_modemd)
+set(ZUN_FUZZ_LIBS_line_decoder zun_lineproto)
+set(ZUN_FUZZ_LIBS_ansi zun_pc)
+set(ZUN_FUZZ_LIBS_keyboard zun_pc)
+set(ZUN_FUZZ_LIBS_cnf_text zun_tools)
+
+# One program per target named <prefix><name>, linked with the driver sources given
+# (none for libFuzzer, whose main comes with -fsanitize=fuzzer).
+function(zun_fuzz_programs prefix)
+  add_library(${prefix}support STATIC ${ZUN_FUZZ_DIR}/fuzz_support.cpp)
+  target_link_libraries(${prefix}support PUBLIC zun_pc)
+  foreach(name ${ZUN_FUZZ_TARGETS})
+    add_executable(${prefix}${name} ${ZUN_FUZZ_DIR}/${name}_fuzz.cpp ${ARGN})
+    target_include_directories(${prefix}${name} PRIVATE ${ZUN_FUZZ_DIR} ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${prefix}${name} PRIVATE ${prefix}support ${ZUN_FUZZ_LIBS_${name}})
+  endforeach()
+endfunction()

@@ -41,12 +41,12 @@ TEST_F(DownloadTest, SendsFromTheHighestAreaOpenToTheCallerAndCountsIt) {
   };
   for (const Case& c : {Case{20, "AREA2", 'a', 1500}, Case{60, "AREA7", 'b', 3000}}) {
     SCOPED_TRACE(c.level);
-    UserRecord caller = MenuCaller();
+    UserRecord caller = SampleCaller();
     caller.SecLevel = c.level;
     caller.Downloads = 4;
     caller.DownloadKB = 10;
     SetCaller(caller);
-    std::remove((dir_ + "/SENT.BIN").c_str());
+    std::remove((board.path() + "/SENT.BIN").c_str());
     CommandLine = "D FILE.ZIP";  // the name typed after the command's key: nothing asked
     std::string got = Remote(DownloadFile, {{"<43> ", "z\r"}});
 
@@ -82,7 +82,7 @@ TEST_F(DownloadTest, AsksForTheNameWhenNoneWasTypedAndTheArgumentFixesIt) {
   EXPECT_NE(got.find("Filename: <137>FILE.ZIP\r\n"), std::string::npos) << got;
   EXPECT_EQ(Read("SENT.BIN"), std::string(1500, 'a'));
 
-  std::remove((dir_ + "/SENT.BIN").c_str());
+  std::remove((board.path() + "/SENT.BIN").c_str());
   CommandArgument = "file.zip";  // the sysop's fixed name wins over what was typed
   CommandLine = "D OTHER.ZIP";
   got = Remote(DownloadFile, {{"<43> ", "Z\r"}});
@@ -107,7 +107,7 @@ TEST_F(DownloadTest, RefusesWithoutRunningAnything) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command_line);
-    UserRecord caller = MenuCaller();
+    UserRecord caller = SampleCaller();
     caller.TimeLeft = c.time_left;
     SetCaller(caller);
     CommandLine = c.command_line;

@@ -104,7 +104,7 @@ TEST_F(FileListsTest, SearchPausesAfterEveryTwentyOneLinesHeadersIncluded) {
   Write("TEXT/FILE.1", one);
   Write("TEXT/FILE.2", two);
   Write("TEXT/FILE.3", "0\r\n");
-  std::remove((dir_ + "/TEXT/FILE.4").c_str());
+  std::remove((board.path() + "/TEXT/FILE.4").c_str());
   std::string got = Remote(SearchFileLists, {{"<100> ", "hit\r"}, {"<101> ", "A\r"}, {"<1>", " "}, {"<1>", " "},
                                              {"<1>", " "}});
   EXPECT_NE(got.find("<146>HIT A19\r\n<145>2...\r\n<1>"), std::string::npos) << got;

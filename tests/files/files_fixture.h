@@ -57,12 +57,6 @@ class FilesTest : public MenuTest {
   static void TypeLocally(const std::string& keys) {
     for (char c : keys) StuffKey(PcKey{uint8_t(c), 0});
   }
-
-  std::string Log() {
-    FlushLog();
-    return Read("AUDIT1.TXT");
-  }
-  bool Exists(const std::string& name) const { return access((dir_ + "/" + name).c_str(), F_OK) == 0; }
 };
 
 }  // namespace zun

@@ -65,7 +65,7 @@ TEST_F(UploadTest, TheListLineGoesAfterALastLineWithoutItsEndAndInPlaceOfCtrlZ) 
   for (const Case& c : {Case{"0\r\nLAST", "0\r\nLAST\r\n"}, Case{"0\r\nLAST\r\n\x1a", "0\r\nLAST\r\n"},
                         Case{"0\nLAST\n", "0\nLAST\n"}}) {
     Write("TEXT/FILE.2", c.before);
-    std::remove((dir_ + "/UPLOAD/NEW.ZIP").c_str());
+    std::remove((board.path() + "/UPLOAD/NEW.ZIP").c_str());
     Remote(UploadFile, Answers("NEW.ZIP"));
     EXPECT_EQ(Read("TEXT/FILE.2"), c.after + line);
   }
@@ -95,7 +95,7 @@ TEST_F(UploadTest, RefusedBeforeTheTransfer) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name + " in " + c.list);
-    UserRecord caller = MenuCaller();
+    UserRecord caller = SampleCaller();
     caller.SecLevel = c.level;
     SetCaller(caller);
     Steps steps = {{"<45> ", c.name + "\r"}};
@@ -118,7 +118,7 @@ TEST_F(UploadTest, RefusedBeforeTheTransfer) {
 }
 
 TEST_F(UploadTest, TheSysopMayUploadANameOfferedInAnArea) {
-  UserRecord caller = MenuCaller();
+  UserRecord caller = SampleCaller();
   caller.SecLevel = 99;
   SetCaller(caller);
   std::string got = Remote(UploadFile, Answers("TAKEN.ZIP"));

@@ -86,13 +86,13 @@ TEST_F(CommandLoopTest, ScreensFollowTheHelpLevelAndAnEmptyLineOnlyPromptsAgain)
 TEST_F(CommandLoopTest, PromptIsTheColourPromptForColourCallersThenTheOverride) {
   Write("MAIN.ANS", "\x1b[33mCOLOUR>\r\n");
   UseMenu({}, "@Pick one:");
-  UserRecord colour = MenuCaller();
+  UserRecord colour = SampleCaller();
   colour.Option2 = "C";
   SetCaller(colour);
   std::string got = RunLoop({{"COLOUR> ", "Q\r"}});
   EXPECT_EQ(got.find("Pick one:"), std::string::npos) << got;
 
-  SetCaller(MenuCaller());
+  SetCaller(SampleCaller());
   got = RunLoop({{"Pick one: ", "Q\r"}});
   EXPECT_EQ(got.find("COLOUR>"), std::string::npos) << got;
   EXPECT_EQ(got.find("<28>"), std::string::npos) << got;

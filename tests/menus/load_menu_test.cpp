@@ -167,7 +167,7 @@ TEST_F(GlobalMenuTest, MissingGlobalFileIsReportedAndTheMenuStays) {
   LoadMenu("MAIN.DEF");
   EXPECT_EQ(LoadedMenu.Commands[0].Code, 14);
   std::string screen;
-  for (int row = 1; row <= 23; ++row) screen += ScreenRow(row) + "\n";
+  for (int row = 1; row <= 23; ++row) screen += ScreenText(row) + "\n";
   // Once through SendLine (the local echo of a local session) and once more locally.
   EXPECT_EQ(Count(screen, "% Error : Global.Def Missing - Remove the /G from command line"), 2u) << screen;
 }

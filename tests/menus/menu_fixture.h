@@ -1,5 +1,5 @@
 // Shared fixture of the menu tests: a temporary board that is the current directory and
-// drive C:, node 1 with a prompt file whose prompt k reads "<k>", a known caller, and for
+// drives C: and D:, node 1 with a prompt file whose prompt k reads "<k>", a known caller, and for
 // the command loop a remote caller on COM1 through the in-process peer backend. The
 // caller's side is a thread that answers what the node sends (a conversation of
 // steps) and behaves like a modem when DTR drops.
@@ -8,14 +8,11 @@
 // go to stderr at the child's exit for the pattern to look at.
 #pragma once
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -25,17 +22,19 @@
 #include "menus/menus.h"
 #include "messages/messages.h"
 #include "node/node.h"
-#include "pc/ansi_console.h"
 #include "pc/com_backend_peer.h"
 #include "pc/com_ports.h"
-#include "pc/crt.h"
 #include "pc/exit.h"
 #include "pc/keyboard.h"
 #include "pc/video.h"
-#include "pc/window.h"
 #include "serial/serial.h"
 #include "shared/text.h"
 #include "shared/user_record.h"
+#include "support/caller_line.h"
+#include "support/sample_users.h"
+#include "support/screen.h"
+#include "support/test_node.h"
+#include "support/text_checks.h"
 #include "term/term.h"
 #include "users/users.h"
 
@@ -43,17 +42,7 @@ namespace zun {
 
 // Ten emulated seconds per real second: the log-off's fixed waits (3 s before each
 // "+++") pass quickly. Set before anything reads the clock.
-inline const bool kMenuTestClock = [] {
-  setenv("ZUN_CLOCK", "1990-01-02T12:00:00", 1);
-  setenv("ZUN_CLOCK_RATE", "10", 1);
-  return true;
-}();
-
-inline std::string PromptFile() {
-  std::string text;
-  for (int k = 1; k <= kPromptCount; ++k) text += "<" + std::to_string(k) + ">\r\n";
-  return text;
-}
+inline const bool kMenuTestClock = UseTestClock("1990-01-02T12:00:00", "10");
 
 // A command line in its columns: key 1-9, code 10-12, level 14-18, text 21-49, argument 50-.
 inline std::string CommandLineOf(const std::string& key, int code, int level, const std::string& text = "",
@@ -62,19 +51,6 @@ inline std::string CommandLineOf(const std::string& key, int code, int level, co
   std::snprintf(buffer, sizeof buffer, "%-9s%3d %5d  %-29s%s", key.c_str(), code, level, text.c_str(),
                 argument.c_str());
   return TrimRight(buffer);
-}
-
-// The characters of a screen row.
-inline std::string ScreenRow(int row) {
-  std::string s;
-  for (int c = 1; c <= kScreenCols; ++c) s += char(ReadCell(row, c).ch);
-  return s;
-}
-
-inline size_t Count(const std::string& text, const std::string& part) {
-  size_t n = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
 }
 
 // The far end of COM1: the in-process peer, with a modem's answer to DTR. When DTR
@@ -133,20 +109,12 @@ class CallerConversation {
     modem_ = modem.get();
     peer_ = &modem_->peer;
     modem_->ignore_dtr = ignore_dtr;
-    AttachComBackend(1, std::move(modem));
-    static bool initialised = [] {
-      ComConfigure(false, 0, false, false, false);
-      ComInit(0, 0, 0, 0, 0);
-      return true;
-    }();
-    (void)initialised;
-    ComOpen(1, 2400, 'N', 8, 1);
+    OpenTestDriver(1, std::move(modem), 2400);
   }
   void Disconnect() {
     Stop();
     if (!peer_) return;
-    ComClose(true);
-    AttachComBackend(1, nullptr);
+    CloseTestDriver(1);
     peer_ = nullptr;
     modem_ = nullptr;
   }
@@ -222,62 +190,26 @@ class CallerConversation {
   std::string transcript_;
 };
 
-inline UserRecord MenuCaller() {
-  UserRecord u;
-  u.Name = "JOHN DOE";
-  u.From = "SPRINGFIELD, IL";
-  u.Phone = "(555)555-1234";
-  u.DOB = "07/04/60";
-  u.Computer = "IBM PC";
-  u.Password = "X";
-  u.FirstCall = "01-02-89";
-  u.LastCall = "06-30-89";
-  u.SecLevel = 20;
-  u.Calls = 5;
-  u.CurrentBase = "0";
-  u.HelpLev = 1;
-  u.TimeLeft = 45;
-  u.LstDLchk = "00-00-00";
-  u.Option1 = "1";
-  u.Option2 = "|";
-  return u;
-}
-
-class MenuTest : public ::testing::Test {
+class MenuTest : public NodeTest {
  protected:
+  MenuTest() : NodeTest("zun_menus") { board.MapDrive('D'); }
+
   void SetUp() override {
     ::testing::GTEST_FLAG(death_test_style) = "threadsafe";
-    char tmpl[] = "/tmp/zun_menus_XXXXXX";
-    dir_ = mkdtemp(tmpl);
-    if (!getcwd(old_dir_, sizeof old_dir_)) old_dir_[0] = 0;
-    ASSERT_EQ(chdir(dir_.c_str()), 0);
-    setenv("ZUN_DRIVE_C", dir_.c_str(), 1);
-    setenv("ZUN_DRIVE_D", dir_.c_str(), 1);
-    SetNodeCommandLine(ParseCommandLine(NodeParameters()));
-    NodeConfig = NodeConfigRecord{};
-    NodeConfig.TextDirectory = "TEXT";
+    ASSERT_TRUE(board.ready());
+    StartNode(NodeParameters());
     NodeConfig.ComPort = 1;
     NodeConfig.ModemSpeed = 2400;
-    NodeState = NodeStateRecord{};
     SetConnectSpeed(2400);
-    OpenActivityLog("AUDIT1.TXT");
-    VideoReset(kLightGreyOnBlack);
-    CrtReset();
-    WindowKitReset();
-    DosConsoleReset();
-    CrtWindow(1, 1, 23, 80);
-    FlushKeys();
-    SkipLines = 0;
     Write("TEXT/.keep", "");
-    Write("ZUN1.TXT", PromptFile());
+    UsePrompts(NumberedPrompts("<", ">"));
     Write("M0.USR", "General\r\n");
-    LoadPrompts("ZUN1.TXT");
-    SetCaller(MenuCaller());
+    SetCaller(SampleCaller());
     LocalSession = true;
     static bool reporting = [] {
       AtProgramExit([] {
         for (int row = 1; row <= kScreenRows; ++row)
-          std::fprintf(stderr, "screen %02d: %s\n", row, ScreenRow(row).c_str());
+          std::fprintf(stderr, "screen %02d: %s\n", row, ScreenText(row).c_str());
         // The loop is to return after the log-off; a node that ended inside it must not
         // pass for a test that ran through.
         if (in_loop) {
@@ -291,46 +223,13 @@ class MenuTest : public ::testing::Test {
   }
   void TearDown() override {
     line.Disconnect();
-    LocalSession = false;
-    CloseLog();
-    unsetenv("ZUN_DRIVE_C");
-    unsetenv("ZUN_DRIVE_D");
-    if (old_dir_[0] && chdir(old_dir_) != 0) return;
-    std::string cmd = "rm -rf '" + dir_ + "'";
-    if (system(cmd.c_str()) != 0) return;
+    StopNode();
   }
   virtual std::vector<std::string> NodeParameters() const { return {"1"}; }
 
-  // Names are host paths relative to the board ("TEXT/NEWS").
-  void Write(const std::string& name, const std::string& bytes) const {
-    size_t slash = name.rfind('/');
-    if (slash != std::string::npos) {
-      std::string cmd = "mkdir -p '" + dir_ + "/" + name.substr(0, slash) + "'";
-      if (system(cmd.c_str()) != 0) ADD_FAILURE() << "cannot make the folder of " << name;
-    }
-    std::ofstream(dir_ + "/" + name, std::ios::binary) << bytes;
-  }
-  std::string Read(const std::string& name) const {
-    std::ifstream in(dir_ + "/" + name, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), {});
-  }
   // Menu lines joined with CR LF.
   void WriteMenu(const std::string& name, const std::vector<std::string>& lines) const {
-    std::string text;
-    for (const std::string& l : lines) text += l + "\r\n";
-    Write(name, text);
-  }
-  void SetCaller(const UserRecord& user) {
-    CurrentUser = user;
-    UserNumber = 1;
-    uint8_t bytes[kUserRecordSize] = {};
-    PackUser(user, bytes);
-    Write("ZUN.USR", std::string(reinterpret_cast<const char*>(bytes), kUserRecordSize));
-  }
-  UserRecord SavedCaller() const {
-    std::string file = Read("ZUN.USR");
-    if (file.size() < kUserRecordSize) return {};
-    return UnpackUser(reinterpret_cast<const uint8_t*>(file.data()));
+    Write(name, CrLfLines(lines));
   }
 
   // A remote session on the menu: the caller plays the steps while the loop runs, and
@@ -350,8 +249,6 @@ class MenuTest : public ::testing::Test {
 
   static inline std::atomic<bool> in_loop{false};
   CallerConversation line;
-  std::string dir_;
-  char old_dir_[4096];
 };
 
 }  // namespace zun

@@ -9,23 +9,21 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <memory>
 #include <string>
-#include <thread>
 
 #include "chat/chat.h"
 #include "node/node.h"
-#include "pc/ansi_console.h"
-#include "pc/com_backend_peer.h"
-#include "pc/com_ports.h"
-#include "pc/crt.h"
 #include "pc/keyboard.h"
 #include "pc/video.h"
-#include "pc/window.h"
 #include "serial/serial.h"
+#include "shared/text.h"
+#include "support/caller_line.h"
+#include "support/screen.h"
+#include "support/test_node.h"
+#include "support/text_checks.h"
 #include "term/term.h"
 #include "users/users.h"
 
@@ -33,11 +31,7 @@ namespace zun {
 
 // Noon, ten emulated seconds per real second: the page's pauses pass quickly and a
 // test ends long before the paging hours do. Set before anything reads the clock.
-inline const bool kChatTestClock = [] {
-  setenv("ZUN_CLOCK", "1990-01-02T12:00:00", 1);
-  setenv("ZUN_CLOCK_RATE", "10", 1);
-  return true;
-}();
+inline const bool kChatTestClock = UseTestClock("1990-01-02T12:00:00", "10");
 
 constexpr uint8_t kScanAltR = 0x13, kScanAltT = 0x14;
 constexpr uint8_t kScanF5 = 0x3F, kScanF10 = 0x44;
@@ -49,72 +43,23 @@ inline void PressKeys(const std::string& text) {
 inline void PressExtended(uint8_t scan) { StuffKey(PcKey{0, scan}); }
 inline void PressEsc() { StuffKey(PcKey{27, 1}); }
 
-inline std::string ScreenRow(int row) {
-  std::string s;
-  for (int c = 1; c <= kScreenCols; ++c) s += char(ReadCell(row, c).ch);
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
+// A screen row without its trailing blanks, and the whole screen so.
+inline std::string ScreenRow(int row) { return TrimRight(ScreenText(row)); }
 inline std::string Screen() {
   std::string s;
   for (int row = 1; row <= kScreenRows; ++row) s += ScreenRow(row) + "\n";
   return s;
 }
 
-// The caller's end of COM1.
-class ChatCallerLine {
- public:
-  void Connect() {
-    auto peer = std::make_unique<ComPeerBackend>();
-    peer_ = peer.get();
-    AttachComBackend(1, std::move(peer));
-    static bool initialised = [] {
-      ComConfigure(false, 0, false, false, false);
-      ComInit(0, 0, 0, 0, 0);
-      return true;
-    }();
-    (void)initialised;
-    ComOpen(1, 2400, 'N', 8, 1);
-  }
-  void Disconnect() {
-    if (!peer_) return;
-    ComClose(true);
-    AttachComBackend(1, nullptr);
-    peer_ = nullptr;
-  }
-  // Everything sent to the caller since the last call.
-  std::string Received() {
-    ComDrainOutput();
-    std::string got = peer_->TakeTransmitted();
-    while (peer_->WaitTransmitted(1, 30)) got += peer_->TakeTransmitted();
-    return got;
-  }
-  // The caller types the bytes; returns once the driver has queued them all.
-  void Type(const std::string& bytes) {
-    peer_->Send(bytes);
-    for (int i = 0; i < 200 && !(peer_->PendingReceive() == 0 && ComCharReady()); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the last byte's interrupt
-  }
-
- private:
-  ComPeerBackend* peer_ = nullptr;
-};
-
-class ChatTest : public ::testing::Test {
+class ChatTest : public NodeTest {
  protected:
+  ChatTest() : NodeTest("zun_chat") {}
+
   void SetUp() override {
-    char tmpl[] = "/tmp/zun_chat_XXXXXX";
-    dir_ = mkdtemp(tmpl);
-    if (!getcwd(old_dir_, sizeof old_dir_)) old_dir_[0] = 0;
-    if (chdir(dir_.c_str()) != 0) ADD_FAILURE() << "cannot enter " << dir_;
-    setenv("ZUN_DRIVE_C", dir_.c_str(), 1);
-    setenv("ZUN_SPEAKER", (dir_ + "/speaker.log").c_str(), 1);
+    setenv("ZUN_SPEAKER", (board.path() + "/speaker.log").c_str(), 1);
     setenv("ZUN_LPT1", PrinterFile().c_str(), 1);
 
-    SetNodeCommandLine(ParseCommandLine({"1"}));
-    NodeConfig = NodeConfigRecord{};
-    NodeConfig.TextDirectory = "TEXT";
+    StartNode({"1"});
     NodeConfig.TextColour = 7;
     NodeConfig.StatusColour = 15;
     NodeConfig.StatusBackground = 1;
@@ -123,17 +68,9 @@ class ChatTest : public ::testing::Test {
     NodeConfig.PageRepeats = 3;
     NodeConfig.PageSound = {1000, 1200, 100, 1, 2, 5};  // sweeps of 1000, 1100, 1200, 1300 Hz
     NodeConfig.PagePause = 10;
-    NodeState = NodeStateRecord{};
     NodeState.AvailableToggle = true;
-    OpenActivityLog("AUDIT1.TXT");
 
-    VideoReset(kLightGreyOnBlack);
-    CrtReset();
-    WindowKitReset();
-    DosConsoleReset();
-    CrtWindow(1, 1, 23, 80);
-    FlushKeys();
-
+    // A caller known only in memory: nobody's record in ZUN.USR.
     UserRecord caller;
     caller.Name = "JOHN DOE";
     caller.From = "SPRINGFIELD, IL";
@@ -148,39 +85,22 @@ class ChatTest : public ::testing::Test {
     WordWrap = false;
     WrapCarry.clear();
 
-    std::string prompts;
-    for (int k = 1; k <= kPromptCount; ++k) prompts += "<" + std::to_string(k) + ">\r\n";
-    Write("ZUN1.TXT", prompts);
-    LoadPrompts("ZUN1.TXT");
+    UsePrompts(NumberedPrompts("<", ">"));
   }
   void TearDown() override {
     line.Disconnect();
-    LocalSession = false;
     FlushKeys();
-    CloseLog();
-    unsetenv("ZUN_DRIVE_C");
+    StopNode();
     unsetenv("ZUN_SPEAKER");
-    if (old_dir_[0] && chdir(old_dir_) != 0) return;
-    std::string cmd = "rm -rf '" + dir_ + "'";
-    if (system(cmd.c_str()) != 0) return;
   }
 
   void ConnectCaller() {
     line.Connect();
     LocalSession = false;
   }
-  void Write(const std::string& name, const std::string& bytes) const {
-    std::ofstream(dir_ + "/" + name, std::ios::binary) << bytes;
-  }
-  std::string Read(const std::string& name) const { return ReadPath(dir_ + "/" + name); }
   static std::string ReadPath(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), {});
-  }
-  bool Exists(const std::string& name) const { return access((dir_ + "/" + name).c_str(), F_OK) == 0; }
-  std::string Log() {
-    FlushLog();
-    return Read("AUDIT1.TXT");
   }
   // LPT1 is attached once per process, so every test prints into the same file.
   static std::string PrinterFile() {
@@ -196,17 +116,7 @@ class ChatTest : public ::testing::Test {
   }
   static std::string PrinterOutput() { return ReadPath(PrinterFile()); }
 
-  ChatCallerLine line;
-
- private:
-  std::string dir_;
-  char old_dir_[4096];
+  CallerLine line;
 };
-
-inline size_t Count(const std::string& text, const std::string& part) {
-  size_t n = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
-}
 
 }  // namespace zun

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "door_fixture.h"
+#include "pc/crt.h"
 
 namespace zun {
 namespace {
@@ -10,17 +11,14 @@ namespace {
 using DosShellTest = DoorTest;
 
 bool ScreenHolds(const std::string& text) {
-  for (int row = 1; row <= kScreenRows; ++row) {
-    std::string s;
-    for (int c = 1; c <= kScreenCols; ++c) s += char(ReadCell(row, c).ch);
-    if (s.find(text) != std::string::npos) return true;
-  }
+  for (int row = 1; row <= kScreenRows; ++row)
+    if (Holds(ScreenText(row), text)) return true;
   return false;
 }
 
 TEST_F(DosShellTest, TheCallerWaitsWhileTheSysopHasAShell) {
   Write("SHELL.SH", "#!/bin/sh\npwd > shell.pwd\ncd /\n");
-  chmod((dir_ + "/SHELL.SH").c_str(), 0755);
+  chmod((board.path() + "/SHELL.SH").c_str(), 0755);
   const std::string told =
       "\r\n\r\nSysop temporarily taking over system... Please wait.\r\n\r\n"
       "BBS now ready for your use. Thankyou for waiting.\r\n\r\n";
@@ -29,9 +27,9 @@ TEST_F(DosShellTest, TheCallerWaitsWhileTheSysopHasAShell) {
     std::string shell, caller_gets;
     bool fails;
   } cases[] = {
-      {false, dir_ + "/SHELL.SH", told, false},
-      {true, dir_ + "/SHELL.SH", "", false},
-      {false, dir_ + "/NO-SUCH-SHELL", told, true},  // the caller is told all the same
+      {false, board.path() + "/SHELL.SH", told, false},
+      {true, board.path() + "/SHELL.SH", "", false},
+      {false, board.path() + "/NO-SUCH-SHELL", told, true},  // the caller is told all the same
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shell);
@@ -49,8 +47,8 @@ TEST_F(DosShellTest, TheCallerWaitsWhileTheSysopHasAShell) {
     EXPECT_EQ(error_shown, c.fails);
     WaitUntil([&] { return Received().size() >= c.caller_gets.size(); });
     EXPECT_EQ(Received(), c.caller_gets);
-    EXPECT_EQ(Read("shell.pwd"), c.fails ? "" : dir_ + "\n");
-    EXPECT_EQ(DosGetCurrentDirectory(), dir_);
+    EXPECT_EQ(Read("shell.pwd"), c.fails ? "" : board.path() + "\n");
+    EXPECT_EQ(DosGetCurrentDirectory(), board.path());
     FlushLog();
     EXPECT_EQ(Read("AUDIT1.TXT"), "DOS shell entered locally\r\nReturned from DOS shell\r\n");
     EXPECT_EQ(CrtWindowRect().bottom, 23);

@@ -19,10 +19,10 @@ TEST_F(RunDoorTest, DoorTalksWithTheCallerAndTheNodeTakesTheLineBack) {
   ConnectCaller();
   std::thread caller([this] {
     if (!ReceivedHolds("door says hi")) return;
-    peer_->Send(std::string("\0\xffz", 3));
+    line.peer().Send(std::string("\0\xffz", 3));
     if (!ReceivedHolds("bye")) return;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the door has ended
-    peer_->Send("LATE");
+    line.peer().Send("LATE");
   });
   RunDoor("DOOR.BAT");
   caller.join();
@@ -37,7 +37,7 @@ TEST_F(RunDoorTest, DoorTalksWithTheCallerAndTheNodeTakesTheLineBack) {
   EXPECT_EQ(TakeFromDriver(4), "LATE");
   FlushLog();
   EXPECT_NE(Read("AUDIT1.TXT").find("Returned from external program DOOR.BAT\r\n"), std::string::npos);
-  EXPECT_NE(ScreenText24().find("JOHN DOE"), std::string::npos) << ScreenText24();
+  EXPECT_NE(ScreenText(24).find("JOHN DOE"), std::string::npos) << ScreenText(24);
 }
 
 TEST_F(RunDoorTest, AfterTheDoorThePortRunsAtTheConnectOrTheLockedSpeed) {
@@ -50,7 +50,7 @@ TEST_F(RunDoorTest, AfterTheDoorThePortRunsAtTheConnectOrTheLockedSpeed) {
     NodeConfig.LockSpeed = c.lock_speed;
     ConnectCaller(9600);  // as a door that changed the speed would leave it
     RunDoor("DOOR.BAT");
-    EXPECT_EQ(peer_->Settings().speed_bps, c.speed);
+    EXPECT_EQ(line.peer().Settings().speed_bps, c.speed);
     Disconnect();
   }
 }
@@ -59,7 +59,7 @@ TEST_F(RunDoorTest, CarrierLossEndsADoorThatIgnoresTheHangUp) {
   Write("STUCK.BAT", "trap '' HUP\nprintf ready\nsleep 30\n");
   ConnectCaller();
   std::thread caller([this] {
-    if (ReceivedHolds("ready")) peer_->SetLines(kComLineCts | kComLineDsr);
+    if (ReceivedHolds("ready")) line.peer().SetLines(kComLineCts | kComLineDsr);
   });
   auto start = std::chrono::steady_clock::now();
   RunDoor("STUCK.BAT");

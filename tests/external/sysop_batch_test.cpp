@@ -21,7 +21,7 @@ TEST_F(SysopBatchTest, F3AndF4RunTheirBatchFilesThenHangUp) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.log_text);
     Write("AUDIT1.TXT", "");
-    SetCaller(DoorCaller());
+    SetCaller(SampleCaller());
     ConnectCaller();
     ReportAtExit();
     EXPECT_EXIT(

@@ -21,8 +21,8 @@ class CommandFileTest : public ScriptTest, public ::testing::WithParamInterface<
 
 TEST_P(CommandFileTest, SendsWhatTheScriptSays) {
   const ScriptCase& c = GetParam();
-  if (!c.other.empty()) Write("TWO.CMD", Lines(c.other));
-  EXPECT_EQ(RunScript(Lines(c.lines)), c.sent);
+  if (!c.other.empty()) Write("TWO.CMD", CrLfLines(c.other));
+  EXPECT_EQ(RunScript(CrLfLines(c.lines)), c.sent);
   // No case of the table is a script error.
   EXPECT_EQ(Log().find("Script error"), std::string::npos) << Log();
 }
@@ -86,7 +86,7 @@ TEST_F(ScriptTest, LongFileKeepsItsFirst198LinesAndItsLast) {
   lines.push_back("OUTL line 198");
   while (lines.size() < 260) lines.push_back("OUTL lost " + std::to_string(lines.size() + 1));
   lines.push_back("OUTL last");
-  EXPECT_EQ(RunScript(Lines(lines)), "line 198\r\nlast\r\n");
+  EXPECT_EQ(RunScript(CrLfLines(lines)), "line 198\r\nlast\r\n");
   EXPECT_EQ(MessageLines[199], "OUTL last");
   EXPECT_EQ(MessageLines[200], "");
   EXPECT_EQ(MessageLines[198], "OUTL line 198");
@@ -94,20 +94,20 @@ TEST_F(ScriptTest, LongFileKeepsItsFirst198LinesAndItsLast) {
 
 TEST_F(ScriptTest, LongLinesAreCutTo80) {
   std::string text(100, 'x');
-  EXPECT_EQ(RunScript(Lines({"title", "OUT " + text})), text.substr(0, 76));
+  EXPECT_EQ(RunScript(CrLfLines({"title", "OUT " + text})), text.substr(0, 76));
 }
 
 // The program stays in the shared buffer; the variables die with the run.
 TEST_F(ScriptTest, VariablesArePrivateToOneRun) {
-  EXPECT_EQ(RunScript(Lines({"title", "LET %1=first run", "OUTV %1"})), "first run");
-  EXPECT_EQ(RunScript(Lines({"title", "OUT [", "OUTV %1", "OUT ]"}), "B.CMD"), "[]");
+  EXPECT_EQ(RunScript(CrLfLines({"title", "LET %1=first run", "OUTV %1"})), "first run");
+  EXPECT_EQ(RunScript(CrLfLines({"title", "OUT [", "OUTV %1", "OUT ]"}), "B.CMD"), "[]");
   EXPECT_EQ(MessageLines[2], "OUT [");
 }
 
 // Bad numbers and missing labels do nothing; each faulty line is logged once, naming the
 // file and the line, however often it runs, and the run goes on.
 TEST_F(ScriptTest, ScriptErrorsAreLoggedOncePerLine) {
-  std::string sent = RunScript(Lines({
+  std::string sent = RunScript(CrLfLines({
       "title",
       "LET %5=a",
       "AGAIN:",
@@ -138,7 +138,7 @@ TEST_F(ScriptTest, ScriptErrorsAreLoggedOncePerLine) {
 // Whatever a line holds, the run stays inside the variables and fields and ends.
 TEST_F(ScriptTest, MalformedOperandsAreIgnored) {
   UserRecord before = CurrentUser;
-  std::string sent = RunScript(Lines({
+  std::string sent = RunScript(CrLfLines({
       "title", "LET", "LET =", "LET %=", "LET !=%", "LET x", "LET %99999999999999=a", "LET !-3=!-4",
       "LET !1=%", "LET %1=!", "IF", "IF %1", "IF %1@L=x", "IF =@", "OUTV", "OUTV %", "IN", "GOTO",
       "OUTC", "OUTC -1", "OUTC 99999999999999999999", "LET %23=ok", "OUTV %23"}));

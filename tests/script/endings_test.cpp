@@ -18,7 +18,7 @@ TEST_F(ScriptTest, HaltEndsTheNodeWithoutHangingUp) {
       {
         ReportAtExit();
         NodeState.CallCount = 42;
-        RunScript(Lines({"title", "AUD halting now", "OUTL bye", "HALT", "OUTL never"}));
+        RunScript(CrLfLines({"title", "AUD halting now", "OUTL bye", "HALT", "OUTL never"}));
         std::exit(9);
       },
       ExitedWithCode(0), "caller: \\[bye\\|\\] dtr=1");
@@ -34,7 +34,7 @@ TEST_F(ScriptTest, HangDropsTheLineAndTheNextOutputEndsTheCall) {
   EXPECT_EXIT(
       {
         ReportAtExit();
-        RunScript(Lines({"title", "OUTL before", "HANG", "LET !2=AFTER HANG", "OUTL after"}));
+        RunScript(CrLfLines({"title", "OUTL before", "HANG", "LET !2=AFTER HANG", "OUTL after"}));
         std::exit(9);
       },
       ExitedWithCode(0), "caller: \\[before\\|\\] dtr=0");
@@ -46,7 +46,7 @@ TEST_F(ScriptTest, HangDropsTheLineAndTheNextOutputEndsTheCall) {
 // At the local console there is no line to drop.
 TEST_F(ScriptTest, HangDoesNothingAtTheLocalConsole) {
   LocalSession = true;
-  RunScript(Lines({"title", "HANG", "LET !2=STILL HERE"}));
+  RunScript(CrLfLines({"title", "HANG", "LET !2=STILL HERE"}));
   EXPECT_EQ(CurrentUser.From, "STILL HERE");
   EXPECT_TRUE(ComIsOpen());
 }

@@ -14,7 +14,7 @@ class QuestionnaireTest : public ScriptTest {
  protected:
   void SetUp() override {
     ScriptTest::SetUp();
-    Write("POLL.SCP", Lines({"Welcome to the poll", "Your age?", ">age: not shown", "", "Your town?", ">",
+    Write("POLL.SCP", CrLfLines({"Welcome to the poll", "Your age?", ">age: not shown", "", "Your town?", ">",
                              ">third answer line", std::string(90, 'q')}));
   }
 };
@@ -50,7 +50,7 @@ TEST_F(QuestionnaireTest, AppendsOneBlockPerRun) {
 
 // The lines do not pass through SendText: a macro code reaches the caller as it is.
 TEST_F(QuestionnaireTest, LinesAreSentUnchanged) {
-  Write("RAW.SCP", Lines({"Dear \x9f\x9f" "3"}));
+  Write("RAW.SCP", CrLfLines({"Dear \x9f\x9f" "3"}));
   RunQuestionnaire("RAW");
   EXPECT_EQ(Received(), "Dear \x9f\x9f" "3\r\n");
 }
@@ -64,9 +64,9 @@ TEST_F(QuestionnaireTest, MissingQuestionnaireIsLoggedAndDoesNothing) {
 
 // SCP in a command file runs the questionnaire by name.
 TEST_F(QuestionnaireTest, ScpStatementRunsIt) {
-  Write("Q.SCP", Lines({"Question", ">"}));
+  Write("Q.SCP", CrLfLines({"Question", ">"}));
   Type("yes\r");
-  std::string sent = RunScript(Lines({"title", "SCP Q", "OUTL after"}));
+  std::string sent = RunScript(CrLfLines({"title", "SCP Q", "OUTL after"}));
   EXPECT_EQ(sent.find("Question\r\n> yes"), 0u) << sent;
   EXPECT_NE(sent.find("after\r\n"), std::string::npos) << sent;
   EXPECT_EQ(Count(Read("Q.ANS"), "\r\n"), 3u);

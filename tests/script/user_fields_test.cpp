@@ -13,7 +13,7 @@ namespace {
 TEST_F(ScriptTest, InReadsTheCallersLineIntoAVariableAndLetStoresItInAField) {
   std::string long_text(60, 'w');
   Type("Cranston, RI\r" + long_text + "\r" + long_text + "\r");
-  std::string sent = RunScript(Lines({"title", "IN %1", "LET !2=%1", "IN %2", "LET !3=%2", "IN %3",
+  std::string sent = RunScript(CrLfLines({"title", "IN %1", "LET !2=%1", "IN %2", "LET !3=%2", "IN %3",
                                       "LET !14=%3", "LET !11=%3", "OUT <", "OUTV %1", "OUT >"}));
   EXPECT_NE(sent.find("<Cranston, RI>"), std::string::npos) << sent;
   EXPECT_EQ(CurrentUser.From, "Cranston, RI");
@@ -40,23 +40,23 @@ TEST_F(ScriptTest, TextFieldsAreCutToTheirWidths) {
   for (const FieldCase& f : fields) {
     SCOPED_TRACE(f.number);
     std::string n = std::to_string(f.number);
-    std::string sent = RunScript(Lines({"title", "LET !" + n + "=" + text, "LET %1=!" + n, "OUTV %1"}));
+    std::string sent = RunScript(CrLfLines({"title", "LET !" + n + "=" + text, "LET %1=!" + n, "OUTV %1"}));
     EXPECT_EQ(CurrentUser.*f.field, text.substr(0, f.width));
     EXPECT_EQ(sent, text.substr(0, f.width));
   }
 }
 
 TEST_F(ScriptTest, NumberFieldsConvertDecimalText) {
-  RunScript(Lines({"title", "LET !9=25", "LET !12= 7"}));
+  RunScript(CrLfLines({"title", "LET !9=25", "LET !12= 7"}));
   EXPECT_EQ(CurrentUser.SecLevel, 25);
   EXPECT_EQ(CurrentUser.TimeLeft, 7);
   // Not a number, or none that fits the field: 0.
-  RunScript(Lines({"title", "LET !9=12x", "LET !12=40000"}));
+  RunScript(CrLfLines({"title", "LET !9=12x", "LET !12=40000"}));
   EXPECT_EQ(CurrentUser.SecLevel, 0);
   EXPECT_EQ(CurrentUser.TimeLeft, 0);
   // Field 10 is nothing: storing into it changes no field.
   UserRecord before = CurrentUser;
-  RunScript(Lines({"title", "LET !10=99"}));
+  RunScript(CrLfLines({"title", "LET !10=99"}));
   uint8_t a[kUserRecordSize], b[kUserRecordSize];
   PackUser(before, a);
   PackUser(CurrentUser, b);
@@ -67,10 +67,10 @@ TEST_F(ScriptTest, NumberFieldsConvertDecimalText) {
 // compares upper-cased passwords, so the stored one is upper case too.
 TEST_F(ScriptTest, PasswordFieldIsStoredScrambled) {
   Type("new secret\r");
-  std::string sent = RunScript(Lines({"title", "IN %1", "LET !5=%1", "LET %2=!5", "OUT [", "OUTV %2", "OUT ]"}));
+  std::string sent = RunScript(CrLfLines({"title", "IN %1", "LET !5=%1", "LET %2=!5", "OUT [", "OUTV %2", "OUT ]"}));
   EXPECT_EQ(CurrentUser.Password, Scramble("NEW SECRET", PasswordKey));
   EXPECT_NE(sent.find("[NEW SECRET]"), std::string::npos) << sent;
-  RunScript(Lines({"title", "LET !5=" + std::string(30, 'p')}));
+  RunScript(CrLfLines({"title", "LET !5=" + std::string(30, 'p')}));
   EXPECT_EQ(CurrentUser.Password, Scramble(std::string(20, 'P'), PasswordKey));
 }
 
@@ -78,7 +78,7 @@ TEST_F(ScriptTest, PasswordFieldIsStoredScrambled) {
 // again as a reference (it would copy the password into a variable the script shows).
 TEST_F(ScriptTest, CallersAnswerIsNeverTakenForAReference) {
   Type("!5\r%3\r");
-  std::string sent = RunScript(Lines({"title", "LET %3=three", "IN %1", "LET !2=%1", "IN %4", "LET !6=%4",
+  std::string sent = RunScript(CrLfLines({"title", "LET %3=three", "IN %1", "LET !2=%1", "IN %4", "LET !6=%4",
                                       "OUT [", "OUTV %2", "OUT |", "OUTV %6", "OUT ]"}));
   EXPECT_EQ(CurrentUser.From, "!5");
   EXPECT_EQ(CurrentUser.Phone, "%3");
@@ -88,7 +88,7 @@ TEST_F(ScriptTest, CallersAnswerIsNeverTakenForAReference) {
 
 // NULM gives the caller a new caller's defaults in memory; SAVE writes the record.
 TEST_F(ScriptTest, NulmResetsTheRecordAndSaveWritesIt) {
-  RunScript(Lines({"title", "NULM", "LET !2=NEW PLACE"}));
+  RunScript(CrLfLines({"title", "NULM", "LET !2=NEW PLACE"}));
   const UserRecord& u = CurrentUser;
   EXPECT_EQ(u.FirstCall, kScriptToday);
   EXPECT_EQ(u.LastCall, "no calls");
@@ -114,7 +114,7 @@ TEST_F(ScriptTest, NulmResetsTheRecordAndSaveWritesIt) {
   EXPECT_EQ(SavedCaller().From, "SPRINGFIELD, IL");
   EXPECT_EQ(SavedCaller().Calls, 5);
 
-  RunScript(Lines({"title", "SAVE"}));
+  RunScript(CrLfLines({"title", "SAVE"}));
   UserRecord saved = SavedCaller();
   EXPECT_EQ(saved.From, "NEW PLACE");
   EXPECT_EQ(saved.Calls, 0);
@@ -123,10 +123,10 @@ TEST_F(ScriptTest, NulmResetsTheRecordAndSaveWritesIt) {
 
 // Lower case without an operand is no statement.
 TEST_F(ScriptTest, StatementsWithoutOperandMustBeInCapitals) {
-  RunScript(Lines({"title", "LET !2=CHANGED", "save", "nulm"}));
+  RunScript(CrLfLines({"title", "LET !2=CHANGED", "save", "nulm"}));
   EXPECT_EQ(SavedCaller().From, "SPRINGFIELD, IL");
   EXPECT_EQ(CurrentUser.Calls, 5);
-  RunScript(Lines({"title", "save it"}));
+  RunScript(CrLfLines({"title", "save it"}));
   EXPECT_EQ(SavedCaller().From, "CHANGED");
 }
 

@@ -19,7 +19,7 @@ struct MenuLineCase {
 // The "*" line runs when the menu loads: a statement as a one-line program, or the name
 // of a command file; a bare "*" runs nothing.
 TEST_F(ScriptTest, MenuScriptLineRunsWhenTheMenuLoads) {
-  Write("HELLO.CMD", Lines({"title", "OUTL hello from the menu"}));
+  Write("HELLO.CMD", CrLfLines({"title", "OUTL hello from the menu"}));
   const MenuLineCase cases[] = {
       {"*RUN HELLO.CMD", "hello from the menu\r\n"},
       {"*HELLO.CMD", "hello from the menu\r\n"},
@@ -29,7 +29,7 @@ TEST_F(ScriptTest, MenuScriptLineRunsWhenTheMenuLoads) {
   };
   for (const MenuLineCase& c : cases) {
     SCOPED_TRACE(c.line);
-    Write("MAIN.DEF", Lines({c.line, "@Choose:", kHeader, "Q         14     0  Quit"}));
+    Write("MAIN.DEF", CrLfLines({c.line, "@Choose:", kHeader, "Q         14     0  Quit"}));
     Received();
     LoadMenu("MAIN.DEF");
     EXPECT_EQ(Received(), c.sent);
@@ -42,26 +42,26 @@ TEST_F(ScriptTest, MenuScriptLineRunsWhenTheMenuLoads) {
 // A menu loaded by a running script starts its own run in the same buffer; the outer run
 // goes on in those lines at its own line number.
 TEST_F(ScriptTest, ScriptStartedByMenuSharesTheBuffer) {
-  Write("INNER.DEF", Lines({"*INNER.CMD", kHeader}));
-  Write("INNER.CMD", Lines({"title", "OUTL inner 2", "OUTL inner 3", "OUTL inner 4"}));
-  std::string sent = RunScript(Lines({"title", "MENU INNER.DEF", "OUTL outer 3", "OUTL outer 4"}));
+  Write("INNER.DEF", CrLfLines({"*INNER.CMD", kHeader}));
+  Write("INNER.CMD", CrLfLines({"title", "OUTL inner 2", "OUTL inner 3", "OUTL inner 4"}));
+  std::string sent = RunScript(CrLfLines({"title", "MENU INNER.DEF", "OUTL outer 3", "OUTL outer 4"}));
   EXPECT_EQ(sent, "inner 2\r\ninner 3\r\ninner 4\r\ninner 3\r\ninner 4\r\n");
   EXPECT_EQ(CurrentMenuName, "INNER.DEF");
 }
 
 // A menu whose script loads the same menu again stops at the nesting limit.
 TEST_F(ScriptTest, MenuThatRunsItselfStopsAtTheNestingLimit) {
-  Write("LOOP.DEF", Lines({"*LOOP.CMD", kHeader}));
-  Write("LOOP.CMD", Lines({"title", "OUT x", "MENU LOOP.DEF"}));
-  std::string sent = RunScript(Lines({"title", "RUN LOOP.CMD"}), "START.CMD");
+  Write("LOOP.DEF", CrLfLines({"*LOOP.CMD", kHeader}));
+  Write("LOOP.CMD", CrLfLines({"title", "OUT x", "MENU LOOP.DEF"}));
+  std::string sent = RunScript(CrLfLines({"title", "RUN LOOP.CMD"}), "START.CMD");
   EXPECT_EQ(sent, std::string(kScriptNestingMax, 'x'));
   EXPECT_EQ(Count(Log(), "nested too deeply"), 1u) << Log();
 }
 
 // Code 24: N.SCP first, then N.CMD, then the log line (also when neither exists).
 TEST_F(ScriptTest, ScriptCommandRunsQuestionnaireThenCommandFile) {
-  Write("POLL.SCP", Lines({"Poll question", ">"}));
-  Write("POLL.CMD", Lines({"title", "OUTL from the script"}));
+  Write("POLL.SCP", CrLfLines({"Poll question", ">"}));
+  Write("POLL.CMD", CrLfLines({"title", "OUTL from the script"}));
   Type("an answer\r");
   RunScriptCommand("POLL");
   std::string sent = Received();
@@ -82,14 +82,14 @@ TEST_F(ScriptTest, ScriptCommandRunsQuestionnaireThenCommandFile) {
 
 // Text files, the pause, another prompt file, the log and the mail summary.
 TEST_F(ScriptTest, NodeStatementsReachTheirOperations) {
-  Write("TEXT/NEWS", Lines({"news of the day"}));
-  Write("ART.ANS", Lines({"\x1b[1mbold art"}));
-  Write("OTHER.TXT", Lines({"[other pause]"}));
+  Write("TEXT/NEWS", CrLfLines({"news of the day"}));
+  Write("ART.ANS", CrLfLines({"\x1b[1mbold art"}));
+  Write("OTHER.TXT", CrLfLines({"[other pause]"}));
   Write("M0.USR", "General\r\n");
   Write("M0.MES", "");
   Write("M0.LMR", std::string(4, '\0'));
   Type("x");  // the key for MORE
-  std::string sent = RunScript(Lines({"title", "TT NEWS", "ANSI ART.ANS", "MORE", "CM 0", "AUD script was here",
+  std::string sent = RunScript(CrLfLines({"title", "TT NEWS", "ANSI ART.ANS", "MORE", "CM 0", "AUD script was here",
                                       "LTXT OTHER.TXT", "OUTL done"}));
   size_t news = sent.find("news of the day\r\n");
   size_t art = sent.find("\x1b[1mbold art\r\n");

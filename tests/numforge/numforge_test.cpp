@@ -1,44 +1,22 @@
 // NUMFORGE run in a board directory: CNUMS.TXT in, CNUMS.DAT and its screen lines out;
 // then the node's conference list loaded from what it wrote.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "messages/messages.h"
 #include "shared/conference_record.h"
+#include "support/test_board.h"
 
 namespace zun {
 namespace {
 
-class NumforgeTest : public ::testing::Test {
+class NumforgeTest : public BoardTest {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/zun_numforge_XXXXXX";
-    dir_ = mkdtemp(tmpl);
-    if (!getcwd(old_dir_, sizeof old_dir_)) old_dir_[0] = 0;
-    ASSERT_EQ(chdir(dir_.c_str()), 0);
-    setenv("ZUN_DRIVE_C", dir_.c_str(), 1);
-  }
-  void TearDown() override {
-    unsetenv("ZUN_DRIVE_C");
-    if (old_dir_[0] && chdir(old_dir_) != 0) return;
-    std::string cmd = "rm -rf '" + dir_ + "'";
-    if (std::system(cmd.c_str()) != 0) return;
-  }
-  void Write(const std::string& name, const std::string& bytes) {
-    std::ofstream(dir_ + "/" + name, std::ios::binary) << bytes;
-  }
-  std::string Read(const std::string& name) {
-    std::ifstream in(dir_ + "/" + name, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), {});
-  }
-  bool Exists(const std::string& name) { return access((dir_ + "/" + name).c_str(), F_OK) == 0; }
+  NumforgeTest() : BoardTest("zun_numforge") {}
+  void SetUp() override { ASSERT_TRUE(board.ready()); }
   // Runs NUMFORGE here; returns what it wrote to standard output.
   std::string Run() {
     std::string program = std::string(ZUN_BIN_DIR) + "/src/numforge/NUMFORGE";
@@ -61,9 +39,6 @@ class NumforgeTest : public ::testing::Test {
     }
     return bytes;
   }
-
-  std::string dir_;
-  char old_dir_[4096];
 };
 
 TEST_F(NumforgeTest, CompilesEntriesInLineOrderSkippingComments) {

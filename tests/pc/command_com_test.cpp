@@ -10,13 +10,12 @@
 
 #include <atomic>
 #include <chrono>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 #include <thread>
 
 #include "console_fixture.h"
 #include "pc/idle.h"
+#include "support/test_board.h"
 
 namespace zun {
 namespace {
@@ -44,33 +43,19 @@ void FakeSend(const std::string& bytes) {
 bool FakeCarrier() { return fake_line->carrier; }
 const ChildLine kFakeLine{FakeTake, FakeSend, FakeCarrier};
 
-class CommandComTest : public ::testing::Test {
+class CommandComTest : public BoardTest {
  protected:
+  CommandComTest() : BoardTest("zun_command_com") {}
   void SetUp() override {
-    char tmpl[] = "/tmp/zun_command_com_XXXXXX";
-    dir_ = mkdtemp(tmpl);
-    if (!getcwd(old_dir_, sizeof old_dir_)) old_dir_[0] = 0;
-    ASSERT_EQ(chdir(dir_.c_str()), 0);
-    setenv("ZUN_DRIVE_C", dir_.c_str(), 1);
+    ASSERT_TRUE(board.ready());
     fake_line = &line_;
     ResetConsole();
   }
-  void TearDown() override {
-    fake_line = nullptr;
-    unsetenv("ZUN_DRIVE_C");
-    if (old_dir_[0] && chdir(old_dir_) != 0) return;
-    std::string cmd = "rm -rf '" + dir_ + "'";
-    if (system(cmd.c_str()) != 0) return;
-  }
+  void TearDown() override { fake_line = nullptr; }
   void Write(const std::string& name, const std::string& bytes, bool executable = false) const {
-    std::ofstream(dir_ + "/" + name, std::ios::binary) << bytes;
-    if (executable) chmod((dir_ + "/" + name).c_str(), 0755);
+    board.Write(name, bytes);
+    if (executable) chmod((board.path() + "/" + name).c_str(), 0755);
   }
-  std::string Read(const std::string& name) const {
-    std::ifstream in(dir_ + "/" + name, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), {});
-  }
-  bool Exists(const std::string& name) const { return access((dir_ + "/" + name).c_str(), F_OK) == 0; }
   std::string Screen() const {
     std::string s;
     for (int row = 1; row <= kScreenRows; ++row) s += ScreenText(row) + "\n";
@@ -78,8 +63,6 @@ class CommandComTest : public ::testing::Test {
   }
   CommandComResult OnLine(const std::string& tail) { return RunCommandCom(tail, ChildIo{&kFakeLine}); }
 
-  std::string dir_;
-  char old_dir_[4096];
   FakeLine line_;
 };
 
@@ -87,7 +70,7 @@ constexpr const char* kArgsScript = "for a in \"$@\"; do printf '[%s]' \"$a\"; d
 
 TEST_F(CommandComTest, BatchFileGetsItsArgumentsAsArgvLiterally) {
   Write("Door.Bat", kArgsScript);
-  mkdir((dir_ + "/Sub").c_str(), 0755);
+  board.MakeFolder("Sub");
   Write("Sub/File.Txt", "x");
   struct Case {
     std::string tail, args;
@@ -99,10 +82,10 @@ TEST_F(CommandComTest, BatchFileGetsItsArgumentsAsArgvLiterally) {
       {"/C DOOR.BAT $(touch${IFS}pwned) `touch${IFS}pwned` ;touch|pwned 'q' \"a",
        "[$(touch${IFS}pwned)][`touch${IFS}pwned`][;touch|pwned]['q'][\"a]"},
       // A DOS path arrives as the host file it names, found in any case.
-      {"/C DOOR.BAT C:\\SUB\\FILE.TXT \\sub\\file.txt", "[" + dir_ + "/Sub/File.Txt][" + dir_ + "/Sub/File.Txt]"},
+      {"/C DOOR.BAT C:\\SUB\\FILE.TXT \\sub\\file.txt", "[" + board.path() + "/Sub/File.Txt][" + board.path() + "/Sub/File.Txt]"},
   };
   for (const Case& c : cases) {
-    std::remove((dir_ + "/args.out").c_str());
+    std::remove((board.path() + "/args.out").c_str());
     CommandComResult r = OnLine(c.tail);
     EXPECT_EQ(r.dos_error, 0) << c.tail;
     EXPECT_EQ(r.exit_code, 0) << c.tail;
@@ -131,8 +114,8 @@ TEST_F(CommandComTest, UnknownProgramsEndWithStatus127) {
 }
 
 TEST_F(CommandComTest, CopyToAFileIntoADirectoryAndOfAMissingFile) {
-  mkdir((dir_ + "/Up").c_str(), 0755);
-  mkdir((dir_ + "/Dl").c_str(), 0755);
+  board.MakeFolder("Up");
+  board.MakeFolder("Dl");
   std::string bytes("ZIP\0\xff\r\n\x1a", 8);
   Write("Dl/File.Zip", bytes);
   struct Case {
@@ -145,7 +128,7 @@ TEST_F(CommandComTest, CopyToAFileIntoADirectoryAndOfAMissingFile) {
       {"/C copy dl\\file.zip", "File.Zip", 0},                 // no target: the current directory
   };
   for (const Case& c : cases) {
-    std::remove((dir_ + "/" + c.target).c_str());
+    std::remove((board.path() + "/" + c.target).c_str());
     EXPECT_EQ(OnLine(c.tail).exit_code, c.exit_code) << c.tail;
     EXPECT_EQ(Read(c.target), bytes) << c.tail;
   }
@@ -216,7 +199,7 @@ TEST_F(CommandComTest, OnTheHostTerminalTheStatusComesBackAndStartFailuresAreDos
   EXPECT_EQ(r.dos_error, 0);
   EXPECT_EQ(r.exit_code, 3);
   // No shell to start: the interpreter cannot run it (DOS error 2, file not found).
-  setenv("SHELL", (dir_ + "/no-such-shell").c_str(), 1);
+  setenv("SHELL", (board.path() + "/no-such-shell").c_str(), 1);
   r = RunCommandCom("", ChildIo{&kFakeLine});
   EXPECT_EQ(r.dos_error, 2);
   unsetenv("SHELL");

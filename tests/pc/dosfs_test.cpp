@@ -1,40 +1,26 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
 #include <string>
 
 #include "pc/dosfs.h"
+#include "support/test_board.h"
 
 namespace zun {
 namespace {
 
 // Each test runs in a fresh directory, which is the current directory and drive C:'s root.
-class DosFsTest : public ::testing::Test {
+class DosFsTest : public BoardTest {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/zun_dosfs_XXXXXX";
-    dir_ = mkdtemp(tmpl);
-    ASSERT_EQ(chdir(dir_.c_str()), 0);
-    setenv("ZUN_DRIVE_C", dir_.c_str(), 1);
-  }
-  void TearDown() override {
-    unsetenv("ZUN_DRIVE_C");
-    unsetenv("ZUN_DRIVE_D");
-    ASSERT_EQ(chdir("/"), 0);
-    std::string cmd = "rm -rf '" + dir_ + "'";
-    ASSERT_EQ(system(cmd.c_str()), 0);
-  }
-  void Write(const std::string& rel, const std::string& bytes) {
-    std::ofstream(dir_ + "/" + rel, std::ios::binary) << bytes;
-  }
-  std::string dir_;
+  DosFsTest() : BoardTest("zun_dosfs") {}
+  void SetUp() override { ASSERT_TRUE(board.ready()); }
+  void TearDown() override { unsetenv("ZUN_DRIVE_D"); }  // a test maps D: itself
 };
 
 TEST_F(DosFsTest, FindsEveryComponentIgnoringCase) {
-  mkdir((dir_ + "/Text").c_str(), 0755);
+  board.MakeFolder("Text");
   Write("Text/News.Txt", "x");
   EXPECT_EQ(HostPath("TEXT\\NEWS.TXT"), "Text/News.Txt");
   EXPECT_TRUE(DosFileExists("text/news.txt"));
@@ -44,10 +30,10 @@ TEST_F(DosFsTest, FindsEveryComponentIgnoringCase) {
 }
 
 TEST_F(DosFsTest, RootedPathsStartAtTheCurrentDrivesRoot) {
-  mkdir((dir_ + "/utext").c_str(), 0755);
+  board.MakeFolder("utext");
   Write("utext/5.mes", "m");
-  EXPECT_EQ(HostPath("\\UTEXT\\5.MES"), dir_ + "/utext/5.mes");
-  EXPECT_EQ(HostPath("C:\\UTEXT\\5.MES"), dir_ + "/utext/5.mes");
+  EXPECT_EQ(HostPath("\\UTEXT\\5.MES"), board.path() + "/utext/5.mes");
+  EXPECT_EQ(HostPath("C:\\UTEXT\\5.MES"), board.path() + "/utext/5.mes");
 }
 
 TEST_F(DosFsTest, DriveLettersMapThroughTheEnvironment) {
@@ -57,7 +43,7 @@ TEST_F(DosFsTest, DriveLettersMapThroughTheEnvironment) {
   EXPECT_EQ(HostPath("D:\\STATUS.1"), d + "/STATUS.1");
   EXPECT_EQ(HostPath("d:status.1"), d + "/status.1");
   // An unmapped letter is the root of the current drive.
-  EXPECT_EQ(HostPath("E:\\X"), dir_ + "/X");
+  EXPECT_EQ(HostPath("E:\\X"), board.path() + "/X");
   rmdir(d.c_str());
 }
 
@@ -74,11 +60,11 @@ TEST_F(DosFsTest, TextLinesAcceptCrLfLfAndCtrlZ) {
 
 TEST_F(DosFsTest, WrittenTextEndsInCrLfAndReplaceIsWhole) {
   ASSERT_TRUE(WriteTextLines("OUT.BAT", {"ECHO OFF", "CLS"}));
-  std::ifstream in(dir_ + "/OUT.BAT", std::ios::binary);
+  std::ifstream in(board.path() + "/OUT.BAT", std::ios::binary);
   std::string all((std::istreambuf_iterator<char>(in)), {});
   EXPECT_EQ(all, "ECHO OFF\r\nCLS\r\n");
   ASSERT_TRUE(ReplaceFile("out.bat", "new"));
-  std::ifstream again(dir_ + "/OUT.BAT", std::ios::binary);
+  std::ifstream again(board.path() + "/OUT.BAT", std::ios::binary);
   std::string now((std::istreambuf_iterator<char>(again)), {});
   EXPECT_EQ(now, "new");
   EXPECT_TRUE(DosRename("OUT.BAT", "MOVED.BAT"));

@@ -35,7 +35,7 @@ bool RunsWithoutCaller(const ScriptLine& line) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  EnterScratchDirectory();
+  InScratchDirectory scratch;
   std::string bytes(reinterpret_cast<const char*>(data), size);
   FuzzCheck(ReplaceFile(kProgram, bytes), "program not written");
   OpenActivityLog(kLog);

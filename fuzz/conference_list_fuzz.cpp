@@ -28,6 +28,7 @@ std::string ReadWhole(const std::string& name) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  InScratchDirectory scratch;
   std::string expected;
   for (const std::string& full : InputTextLines("CNUMS.TXT", data, size)) {
     std::string line = full.substr(0, 80);  // NUMFORGE's line width

@@ -1,5 +1,6 @@
 #include "fuzz_support.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -20,25 +21,27 @@ void RemoveScratch() {
 
 }  // namespace
 
-void EnterScratchDirectory() {
-  static bool entered = false;
-  if (entered) return;
-  const char* base = std::getenv("TMPDIR");
-  std::string templ = std::string(base && *base ? base : "/tmp") + "/zunfuzz.XXXXXX";
-  std::vector<char> path(templ.begin(), templ.end());
-  path.push_back('\0');
-  if (!mkdtemp(path.data()) || chdir(path.data()) != 0) {
-    std::perror("zun fuzz: scratch directory");
-    std::abort();
+InScratchDirectory::InScratchDirectory() : previous(open(".", O_RDONLY | O_DIRECTORY)) {
+  FuzzCheck(previous >= 0, "the current directory cannot be opened");
+  if (scratch.empty()) {
+    const char* base = std::getenv("TMPDIR");
+    std::string templ = std::string(base && *base ? base : "/tmp") + "/zunfuzz.XXXXXX";
+    std::vector<char> path(templ.begin(), templ.end());
+    path.push_back('\0');
+    FuzzCheck(mkdtemp(path.data()) != nullptr, "no scratch directory");
+    scratch = path.data();
+    std::atexit(RemoveScratch);
   }
-  scratch = path.data();
-  std::atexit(RemoveScratch);
-  entered = true;
+  FuzzCheck(chdir(scratch.c_str()) == 0, "the scratch directory cannot be entered");
+}
+
+InScratchDirectory::~InScratchDirectory() {
+  FuzzCheck(fchdir(previous) == 0, "the previous directory cannot be entered again");
+  close(previous);
 }
 
 std::vector<std::string> InputTextLines(const std::string& name, const uint8_t* data,
                                         size_t size) {
-  EnterScratchDirectory();
   std::string bytes(reinterpret_cast<const char*>(data), size);
   FuzzCheck(ReplaceFile(name, bytes), "scratch file not written");
   std::vector<std::string> lines;

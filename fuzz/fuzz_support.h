@@ -8,12 +8,20 @@
 
 namespace zun {
 
-// Makes a fresh temporary directory the current one, once per process; the board's
-// files a target writes land there.
-void EnterScratchDirectory();
+// While it lives, a temporary directory of this process (made at first use, removed at
+// exit) is the current one, so the board's files a target writes land there; the
+// directory the fuzzer reads its corpus from is current again afterwards.
+struct InScratchDirectory {
+  InScratchDirectory();
+  ~InScratchDirectory();
+  InScratchDirectory(const InScratchDirectory&) = delete;
+  InScratchDirectory& operator=(const InScratchDirectory&) = delete;
+  int previous;  // a descriptor of the directory that was current
+};
 
 // The input as the lines a DOS text file of these bytes reads as (CR LF, LF, ^Z),
 // through the platform's own reader: the bytes go to a scratch file named name.
+// Call it inside an InScratchDirectory.
 std::vector<std::string> InputTextLines(const std::string& name, const uint8_t* data,
                                         size_t size);
 

@@ -9,6 +9,7 @@
 using namespace zun;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  InScratchDirectory scratch;
   for (const std::string& line : InputTextLines("MENU1.DEF", data, size)) {
     MenuCommand command = ParseMenuCommand(line);
     FuzzCheck(command.Key.size() <= 9, "key wider than its columns");

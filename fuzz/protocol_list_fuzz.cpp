@@ -8,6 +8,7 @@
 using namespace zun;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  InScratchDirectory scratch;
   std::vector<std::string> lines = InputTextLines("PROTO.LST", data, size);
   ProtocolList list = ParseProtocolList(lines);
   FuzzCheck(list.Entries.size() <= size_t(kMaxProtocols), "more entries than the list holds");

@@ -197,21 +197,46 @@ void Pump(UartPeer& peer, int timeout_ms) {
   if (r == LineReceiveResult::Closed) peer.closed = true;
 }
 
-}  // namespace
+// One round of reading for a TCP caller.
+void Pump(TcpCaller& c, int timeout_ms) {
+  pollfd p{c.fd, POLLIN, 0};
+  if (poll(&p, 1, timeout_ms) <= 0) return;
+  char buf[4096];
+  ssize_t n = recv(c.fd, buf, sizeof buf, 0);
+  if (n <= 0) {
+    c.closed = true;
+    return;
+  }
+  c.received.append(buf, size_t(n));
+}
 
-bool UartPeer::WaitFor(const std::string& text, int timeout_ms) {
+// Either end reads until the text has come, and drops what came up to its end; false
+// when the time is up or the connection closed first.
+template <typename End>
+bool WaitForText(End& end_point, const std::string& text, int timeout_ms) {
   int64_t end = NowMs() + timeout_ms;
   for (;;) {
-    size_t at = received.find(text);
+    size_t at = end_point.received.find(text);
     if (at != std::string::npos) {
-      received.erase(0, at + text.size());
+      end_point.received.erase(0, at + text.size());
       return true;
     }
     int left = int(end - NowMs());
-    if (left <= 0 || closed) return false;
-    Pump(*this, left);
+    if (left <= 0 || end_point.closed) return false;
+    Pump(end_point, left);
   }
 }
+
+// Either end reads whatever comes for ms.
+template <typename End>
+void DrainFor(End& end_point, int ms) {
+  int64_t end = NowMs() + ms;
+  for (int left = ms; left > 0 && !end_point.closed; left = int(end - NowMs())) Pump(end_point, left);
+}
+
+}  // namespace
+
+bool UartPeer::WaitFor(const std::string& text, int timeout_ms) { return WaitForText(*this, text, timeout_ms); }
 
 bool UartPeer::WaitStatus(uint8_t mask, bool on, int timeout_ms) {
   int64_t end = NowMs() + timeout_ms;
@@ -223,10 +248,7 @@ bool UartPeer::WaitStatus(uint8_t mask, bool on, int timeout_ms) {
   }
 }
 
-void UartPeer::Drain(int ms) {
-  int64_t end = NowMs() + ms;
-  for (int left = ms; left > 0 && !closed; left = int(end - NowMs())) Pump(*this, left);
-}
+void UartPeer::Drain(int ms) { DrainFor(*this, ms); }
 
 bool UartPeer::Command(const std::string& line, const std::string& result) {
   Send(line + "\r");
@@ -247,35 +269,7 @@ void TcpCaller::Send(const std::string& bytes) {
   (void)ignored;
 }
 
-namespace {
-
-void Pump(TcpCaller& c, int timeout_ms) {
-  pollfd p{c.fd, POLLIN, 0};
-  if (poll(&p, 1, timeout_ms) <= 0) return;
-  char buf[4096];
-  ssize_t n = recv(c.fd, buf, sizeof buf, 0);
-  if (n <= 0) {
-    c.closed = true;
-    return;
-  }
-  c.received.append(buf, size_t(n));
-}
-
-}  // namespace
-
-bool TcpCaller::WaitFor(const std::string& text, int timeout_ms) {
-  int64_t end = NowMs() + timeout_ms;
-  for (;;) {
-    size_t at = received.find(text);
-    if (at != std::string::npos) {
-      received.erase(0, at + text.size());
-      return true;
-    }
-    int left = int(end - NowMs());
-    if (left <= 0 || closed) return false;
-    Pump(*this, left);
-  }
-}
+bool TcpCaller::WaitFor(const std::string& text, int timeout_ms) { return WaitForText(*this, text, timeout_ms); }
 
 bool TcpCaller::WaitClosed(int timeout_ms) {
   int64_t end = NowMs() + timeout_ms;
@@ -283,10 +277,7 @@ bool TcpCaller::WaitClosed(int timeout_ms) {
   return closed;
 }
 
-void TcpCaller::Drain(int ms) {
-  int64_t end = NowMs() + ms;
-  for (int left = ms; left > 0 && !closed; left = int(end - NowMs())) Pump(*this, left);
-}
+void TcpCaller::Drain(int ms) { DrainFor(*this, ms); }
 
 void TcpCaller::Close() {
   if (fd >= 0) close(fd);

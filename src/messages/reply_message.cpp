@@ -3,6 +3,7 @@
 #include <string>
 
 #include "messages/enter_internal.h"
+#include "messages/header_lines.h"
 #include "messages/message_base.h"
 #include "messages/messages.h"
 #include "messages/read_prompt.h"
@@ -14,33 +15,11 @@
 namespace zun {
 namespace {
 
-constexpr int kNumberPrompt = 125;
-constexpr int kToPrompt = 126;
-constexpr int kFromPrompt = 127;
-constexpr int kSubjectPrompt = 128;
-constexpr int kReplyToPrompt = 129;
-constexpr int kPrivateMarkPrompt = 130;
-constexpr int kReceivedMarkPrompt = 131;
 constexpr int kReplyTitlePrompt = 133;
 constexpr int kFieldPrompt = 134;
 constexpr int kValuePrompt = 135;
 
-constexpr int kNumberWidth = 25;  // the date starts behind the number padded to this
-constexpr int kNameWidth = 34;    // the marks start behind a value padded to this
 constexpr char kQuoteBar = char(179);
-
-std::string PaddedTo(const std::string& text, int width) {
-  int missing = width - int(text.size());
-  return text + (missing > 0 ? Blanks(missing) : "");
-}
-
-// Header line of the quote buffer: the label, the value, and the mark when it applies.
-std::string QuoteHeaderLine(int prompt, const std::string& value, bool marked, int mark_prompt,
-                            const std::string& mark_value = "") {
-  std::string text = GetPrompt(prompt) + " " + value;
-  if (marked) text = GetPrompt(prompt) + " " + PaddedTo(value, kNameWidth) + GetPrompt(mark_prompt) + mark_value;
-  return Cut(text, kMessageLineWidth);
-}
 
 // The first character of the author's name and the one after its first blank (the
 // first again for a name of one word), then the vertical line.
@@ -55,14 +34,8 @@ void FillQuoteBuffer() {
   const MessageHeader& h = CurrentHeader;
   std::vector<std::string>& q = Entry.QuoteLines;
   q.clear();
-  q.push_back(Cut(GetPrompt(kNumberPrompt) + " " + PaddedTo(std::to_string(h.Number), kNumberWidth) +
-                      h.Date + " (" + Cut(h.Time, 5) + ")",
-                  kMessageLineWidth));
-  q.push_back(QuoteHeaderLine(kToPrompt, ProperName(h.To), h.ReplyTo != 0, kReplyToPrompt,
-                              std::to_string(h.ReplyTo)));
-  q.push_back(QuoteHeaderLine(kFromPrompt, ProperName(h.From), IsPrivateStatus(h.Status),
-                              kPrivateMarkPrompt));
-  q.push_back(QuoteHeaderLine(kSubjectPrompt, h.Subject, h.Received != 0, kReceivedMarkPrompt));
+  // The header as ShowMessage sent it, each line within a message line's width.
+  for (const std::string& line : MessageHeaderLines(h)) q.push_back(Cut(line, kMessageLineWidth));
   q.push_back(" ");
   for (int k = 1; k <= CurrentLineCount; ++k) q.push_back(MessageLines[size_t(k)]);
   Entry.QuotePrefix = InitialsOf(h.From);

@@ -2,56 +2,22 @@
 // fixed columns, then the text with a more-prompt after every screenful.
 #include <string>
 
+#include "messages/header_lines.h"
 #include "messages/message_base.h"
 #include "messages/messages.h"
 #include "messages/read_loop.h"
 #include "messages/read_prompt.h"
 #include "node/node.h"
-#include "shared/text.h"
 #include "term/term.h"
 #include "users/users.h"
 
 namespace zun {
 namespace {
 
-constexpr int kNumberPrompt = 125;
-constexpr int kToPrompt = 126;
-constexpr int kFromPrompt = 127;
-constexpr int kSubjectPrompt = 128;
-constexpr int kReplyToPrompt = 129;
-constexpr int kPrivatePrompt = 130;
-constexpr int kReceivedPrompt = 131;
 constexpr int kLinePrompt = 132;
 
-constexpr int kNumberWidth = 25;  // the date starts behind the number padded to this
-constexpr int kNameWidth = 34;    // the marks start behind a name padded to this
-
-std::string PaddedTo(const std::string& text, int width) {
-  int missing = width - int(text.size());
-  return text + (missing > 0 ? Blanks(missing) : "");
-}
-
-std::string Labelled(int prompt, const std::string& value) {
-  return GetPrompt(prompt) + " " + value;
-}
-
-// A mark behind the value: the value padded to the name width, then the prompt.
-std::string Marked(int prompt, const std::string& value, int mark_prompt,
-                   const std::string& mark_value = "") {
-  return GetPrompt(prompt) + " " + PaddedTo(value, kNameWidth) + GetPrompt(mark_prompt) + mark_value;
-}
-
 void SendHeaderLines(const MessageHeader& h) {
-  SendText(Labelled(kNumberPrompt, PaddedTo(std::to_string(h.Number), kNumberWidth)) + h.Date +
-           " (" + Cut(h.Time, 5) + ")\r\n");
-  std::string to = ProperName(h.To);
-  SendText((h.ReplyTo != 0 ? Marked(kToPrompt, to, kReplyToPrompt, std::to_string(h.ReplyTo))
-                           : Labelled(kToPrompt, to)) + "\r\n");
-  std::string from = ProperName(h.From);
-  SendText((IsPrivateStatus(h.Status) ? Marked(kFromPrompt, from, kPrivatePrompt)
-                                      : Labelled(kFromPrompt, from)) + "\r\n");
-  SendText((h.Received ? Marked(kSubjectPrompt, h.Subject, kReceivedPrompt)
-                       : Labelled(kSubjectPrompt, h.Subject)) + "\r\n");
+  for (const std::string& line : MessageHeaderLines(h)) SendText(line + "\r\n");
 }
 
 // The lines the header claims, the count taken as one byte, and no more than were read.

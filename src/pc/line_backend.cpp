@@ -11,18 +11,16 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <vector>
 
 #include "modem/line_client.h"
 #include "pc/com_backends.h"
+#include "pc/com_host_io.h"
 
 namespace zun {
 namespace {
 
-constexpr size_t kReceiveHoldBytes = 16384;   // decoded bytes held before reading pauses
-constexpr size_t kTransmitHoldBytes = 65536;  // unsent bytes before the UART must wait
 constexpr int64_t kRetryUs = 1000000;
 constexpr int kFirstStatusWaitMs = 500;
 
@@ -46,6 +44,10 @@ SocketIdentity IdentityOf(const std::string& path) {
   return id;
 }
 
+ssize_t SendWithoutSignal(int fd, const void* data, size_t size) {
+  return send(fd, data, size, MSG_DONTWAIT | MSG_NOSIGNAL);
+}
+
 LineSettings ToLineSettings(const ComLineSettings& s) {
   LineSettings out;
   out.speed_bps = s.speed_bps;
@@ -62,17 +64,7 @@ class LineBackend final : public ComBackend {
 
   void Attach(ComBackendSink* sink) override { sink_ = sink; }
 
-  bool Read(uint8_t* byte) override {
-    if (received_pos_ >= received_.size()) return false;
-    *byte = uint8_t(received_[received_pos_++]);
-    if (received_pos_ == received_.size()) {
-      bool was_full = received_.size() >= kReceiveHoldBytes;
-      received_.clear();
-      received_pos_ = 0;
-      if (was_full) ComPollerWake();  // reading may resume
-    }
-    return true;
-  }
+  bool Read(uint8_t* byte) override { return received_.Take(byte); }
 
   bool Write(uint8_t byte) override {
     // Without a modem the bytes go nowhere, as from a UART with no cable.
@@ -117,7 +109,7 @@ class LineBackend final : public ComBackend {
   short PollEvents() override {
     if (!LineIsOpen(client_)) return 0;
     short events = 0;
-    if (received_.size() < kReceiveHoldBytes) events |= POLLIN;
+    if (!received_.Full()) events |= POLLIN;
     if (!frames_.empty() || !data_.empty()) events |= POLLOUT;
     return events;
   }
@@ -143,13 +135,7 @@ class LineBackend final : public ComBackend {
   void FlushAtExit(int timeout_ms) override {
     FrameData();
     int64_t deadline = ComRealNowUs() + int64_t(timeout_ms) * 1000;
-    while (LineIsOpen(client_) && !frames_.empty()) {
-      int64_t left_ms = (deadline - ComRealNowUs()) / 1000;
-      if (left_ms <= 0) return;
-      pollfd pfd{client_.fd, POLLOUT, 0};
-      if (poll(&pfd, 1, int(left_ms)) <= 0) return;
-      Send();
-    }
+    while (LineIsOpen(client_) && !frames_.empty() && WaitWritable(client_.fd, deadline)) Send();
   }
 
  private:
@@ -211,19 +197,10 @@ class LineBackend final : public ComBackend {
 
   void Send() {
     FrameData();
-    size_t sent = 0;
-    while (sent < frames_.size()) {
-      ssize_t n = send(client_.fd, frames_.data() + sent, frames_.size() - sent,
-                       MSG_DONTWAIT | MSG_NOSIGNAL);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
-      if (n <= 0) {
-        Lost("line " + path_ + " closed the connection");
-        return;
-      }
-      sent += size_t(n);
+    if (!WritePending(client_.fd, frames_, SendWithoutSignal)) {
+      Lost("line " + path_ + " closed the connection");
+      return;
     }
-    frames_.erase(0, sent);
     if (refused_ && frames_.size() < kTransmitHoldBytes) {
       refused_ = false;
       sink_->TransmitReady();
@@ -240,7 +217,7 @@ class LineBackend final : public ComBackend {
   void Deliver(const std::vector<LineEvent>& events) {
     for (const LineEvent& event : events) {
       if (event.kind == LineEventKind::Data && !event.data.empty()) {
-        received_ += event.data;
+        received_.Append(event.data.data(), event.data.size());
         sink_->ReceiveReady();
       } else if (event.kind == LineEventKind::Status) {
         uint8_t lines = event.lines & 0xF0;
@@ -261,8 +238,7 @@ class LineBackend final : public ComBackend {
   uint8_t lines_ = 0;
   std::string frames_;    // frames not yet written to the socket
   std::string data_;      // transmitted bytes not yet framed
-  std::string received_;  // received bytes the UART has not taken
-  size_t received_pos_ = 0;
+  HostReceiveQueue received_;
   bool refused_ = false;
   int64_t retry_at_us_ = -1;
   SocketIdentity connected_to_;  // the socket of the last connection made

@@ -17,12 +17,11 @@
 #include <cstring>
 
 #include "pc/com_backends.h"
+#include "pc/com_host_io.h"
 
 namespace zun {
 namespace {
 
-constexpr size_t kReceiveHoldBytes = 16384;
-constexpr size_t kTransmitHoldBytes = 65536;
 constexpr int64_t kRetryUs = 1000000;
 constexpr int64_t kStatusPollUs = 50000;
 
@@ -67,17 +66,7 @@ class SerialBackend final : public ComBackend {
 
   void Attach(ComBackendSink* sink) override { sink_ = sink; }
 
-  bool Read(uint8_t* byte) override {
-    if (received_pos_ >= received_.size()) return false;
-    *byte = uint8_t(received_[received_pos_++]);
-    if (received_pos_ == received_.size()) {
-      bool was_full = received_.size() >= kReceiveHoldBytes;
-      received_.clear();
-      received_pos_ = 0;
-      if (was_full) ComPollerWake();
-    }
-    return true;
-  }
+  bool Read(uint8_t* byte) override { return received_.Take(byte); }
 
   bool Write(uint8_t byte) override {
     if (fd_ < 0) return true;  // no device: the bytes go nowhere
@@ -111,7 +100,7 @@ class SerialBackend final : public ComBackend {
   short PollEvents() override {
     if (fd_ < 0) return 0;
     short events = 0;
-    if (received_.size() < kReceiveHoldBytes) events |= POLLIN;
+    if (!received_.Full()) events |= POLLIN;
     if (!pending_.empty()) events |= POLLOUT;
     return events;
   }
@@ -136,13 +125,7 @@ class SerialBackend final : public ComBackend {
 
   void FlushAtExit(int timeout_ms) override {
     int64_t deadline = ComRealNowUs() + int64_t(timeout_ms) * 1000;
-    while (fd_ >= 0 && !pending_.empty()) {
-      int64_t left_ms = (deadline - ComRealNowUs()) / 1000;
-      if (left_ms <= 0) return;
-      pollfd pfd{fd_, POLLOUT, 0};
-      if (poll(&pfd, 1, int(left_ms)) <= 0) return;
-      Send();
-    }
+    while (fd_ >= 0 && !pending_.empty() && WaitWritable(fd_, deadline)) Send();
   }
 
  private:
@@ -238,18 +221,10 @@ class SerialBackend final : public ComBackend {
   }
 
   void Send() {
-    size_t sent = 0;
-    while (sent < pending_.size()) {
-      ssize_t n = write(fd_, pending_.data() + sent, pending_.size() - sent);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
-      if (n <= 0) {
-        Lost(std::strerror(errno));
-        return;
-      }
-      sent += size_t(n);
+    if (!WritePending(fd_, pending_, write)) {
+      Lost(std::strerror(errno));
+      return;
     }
-    pending_.erase(0, sent);
     if (refused_ && pending_.size() < kTransmitHoldBytes) {
       refused_ = false;
       sink_->TransmitReady();
@@ -264,7 +239,7 @@ class SerialBackend final : public ComBackend {
       Lost(n == 0 ? "the device hung up" : std::strerror(errno));
       return;
     }
-    received_.append(buf, size_t(n));
+    received_.Append(buf, size_t(n));
     sink_->ReceiveReady();
   }
 
@@ -277,8 +252,7 @@ class SerialBackend final : public ComBackend {
   ComLineSettings settings_;
   uint8_t lines_ = 0;
   std::string pending_;   // transmitted bytes not yet written
-  std::string received_;  // received bytes the UART has not taken
-  size_t received_pos_ = 0;
+  HostReceiveQueue received_;
   bool refused_ = false;
   int64_t retry_at_us_ = -1;
   int64_t next_status_us_ = -1;

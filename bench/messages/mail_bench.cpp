@@ -1,9 +1,11 @@
 // The new-mail summary and the read prompt's Y scan over a base of 30,000 messages, in
 // process, with the caller on the in-process test line: every byte the node sends
 // goes through the serial driver's send queue and the emulated UART to a peer that
-// takes it at once. The caller's LastRead is 0, so both walk the whole base. A few
-// messages are to or from the caller; every 101st is killed, every 67th is private
-// between two other callers. Wall time per call.
+// keeps it (the scan's caller looks at it every millisecond to answer the prompts).
+// The caller's LastRead is 0, so both walk the whole base. A few messages are to or
+// from the caller; every 101st is killed, every 67th is private between two other
+// callers. A scan sends a turning mark for every message it passes; the same marks
+// sent alone show how much of the scan is output. Wall time per call.
 //   bench_messages [--benchmark_filter=...]
 #include <benchmark/benchmark.h>
 

@@ -15,44 +15,23 @@
 
 #include "modem_harness.h"
 #include "node_harness.h"
+#include "starter_texts.h"
 #include "shared/user_record.h"
 
 namespace zun {
 namespace multinode {
 
-// The starter board's fixed texts that the callers wait for.
-constexpr const char* kGraphicsPrompt = "Would you like ANSI colour? (Y/N):";
-constexpr const char* kNamePrompt = "Enter your first and last name:";
-constexpr const char* kPasswordPrompt = "Enter your password:";
-constexpr const char* kPausePrompt = "Press any key to continue...";
-constexpr const char* kMorePrompt = "More: Enter=next page";
-constexpr const char* kMenuPrompt = " - Command? ";
+using namespace starter_texts;
+
+// More of the starter board's texts that the callers wait for.
 constexpr const char* kSysopMenuPrompt = "Sysop menu command, Q for the main menu:";
 constexpr const char* kNodePrompt = "Which node (number):";
 constexpr const char* kNodeMessagePrompt = "Your message (one line):";
 constexpr const char* kSentText = "Sent to that node.";
 
-// Runs a program of the build tree in dir with its output thrown away; its exit code.
-inline int RunTool(const std::vector<std::string>& argv, const std::string& dir) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(dir.c_str()) != 0) _exit(127);
-    int devnull = open("/dev/null", O_WRONLY);
-    dup2(devnull, 1);
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execv(args[0], args.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 // A starter board for `nodes` nodes; record 1 is the sysop SYSOP with the password.
 inline int MakeBoard(const BoardDir& dir, int nodes, const std::string& sysop_password) {
-  return RunTool({BinaryPath("tools/zunnewboard"), dir.path(), "--nodes", std::to_string(nodes), "--password",
+  return RunQuietly({BinaryPath("tools/zunnewboard"), dir.path(), "--nodes", std::to_string(nodes), "--password",
                   sysop_password},
                  dir.path());
 }

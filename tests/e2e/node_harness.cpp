@@ -16,8 +16,7 @@ namespace zun {
 
 std::string BinaryPath(const std::string& relative) { return std::string(ZUN_BIN_DIR) + "/" + relative; }
 
-namespace {
-int RunCommand(const std::vector<std::string>& argv, const std::string& dir) {
+int RunQuietly(const std::vector<std::string>& argv, const std::string& dir) {
   pid_t pid = fork();
   if (pid == 0) {
     if (chdir(dir.c_str()) != 0) _exit(127);
@@ -33,7 +32,6 @@ int RunCommand(const std::vector<std::string>& argv, const std::string& dir) {
   waitpid(pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
-}  // namespace
 
 BoardDir::BoardDir() {
   char tmpl[] = "/tmp/zun_board_XXXXXX";
@@ -57,13 +55,13 @@ void BoardDir::Write(const std::string& name, const std::string& bytes) const {
 bool BoardDir::Exists(const std::string& name) const { return access(File(name).c_str(), F_OK) == 0; }
 
 void BoardDir::MakeStarterBoard(int nodes) const {
-  RunCommand({BinaryPath("tools/zunnewboard"), path_, "--nodes", std::to_string(nodes)}, path_);
+  RunQuietly({BinaryPath("tools/zunnewboard"), path_, "--nodes", std::to_string(nodes)}, path_);
 }
 
 void BoardDir::SetConfig(int node, const std::vector<std::string>& assignments) const {
   std::vector<std::string> argv = {BinaryPath("tools/zuncnf"), "set", File("ZUN" + std::to_string(node) + ".CNF")};
   argv.insert(argv.end(), assignments.begin(), assignments.end());
-  RunCommand(argv, path_);
+  RunQuietly(argv, path_);
 }
 
 NodeRun::NodeRun(const BoardDir& dir, const std::vector<std::string>& params,

@@ -11,6 +11,8 @@
 namespace zun {
 
 std::string BinaryPath(const std::string& relative);  // inside the build tree
+// Runs a program in dir with its standard output thrown away; its exit code.
+int RunQuietly(const std::vector<std::string>& argv, const std::string& dir);
 
 class BoardDir {
  public:

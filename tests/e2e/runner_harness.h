@@ -19,37 +19,15 @@
 
 #include "modem_harness.h"
 #include "node_harness.h"
+#include "starter_texts.h"
 
 namespace zun {
 namespace runner_test {
 
-// The starter board's fixed texts that a caller waits for.
-constexpr const char* kGraphicsPrompt = "Would you like ANSI colour? (Y/N):";
-constexpr const char* kNamePrompt = "Enter your first and last name:";
-constexpr const char* kPasswordPrompt = "Enter your password:";
-constexpr const char* kPausePrompt = "Press any key to continue...";
-constexpr const char* kMenuPrompt = " - Command? ";
+using namespace starter_texts;
 
 constexpr const char* kSysop = "JANE DOE";
 constexpr const char* kSysopPassword = "SECRET";
-
-// Runs a program with its output thrown away; its exit code.
-inline int RunQuietly(const std::vector<std::string>& argv, const std::string& dir) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(dir.c_str()) != 0) _exit(127);
-    int devnull = open("/dev/null", O_WRONLY);
-    dup2(devnull, 1);
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execv(args[0], args.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // A starter board whose sysop (record 1) is JANE DOE with a known password.
 inline int MakeRunnerBoard(const BoardDir& dir) {

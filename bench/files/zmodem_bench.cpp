@@ -23,8 +23,7 @@
 #include "multinode_harness.h"
 #include "node_harness.h"
 #include "raw_caller.h"
-#include "shared/scramble.h"
-#include "shared/user_record.h"
+#include "bench_caller.h"
 
 namespace {
 
@@ -41,28 +40,9 @@ constexpr const char* kStartNow = "start your transfer now (Ctrl-X five times ca
 constexpr const char* kDownloadDone = "Download done.";
 constexpr int kTransferTimeoutMs = 300000;
 
-// A caller who has called earlier today with a day's time to spare: the estimate of
-// a 20 MB file at 19200 bps is 213 minutes.
-UserRecord Downloader() {
-  UserRecord u;
-  u.Name = kCallerName;
-  u.From = "WARWICK, RI";
-  u.Phone = "(401)555-1212";
-  u.DOB = "07/04/60";
-  u.Computer = "AMIGA";
-  u.Password = Scramble(kCallerPassword, PasswordKey);
-  u.FirstCall = "06-01-89";
-  u.LastCall = kToday;
-  u.SecLevel = 20;
-  u.Calls = 4;
-  u.CurrentBase = "A";
-  u.HelpLev = 1;
-  u.TimeLeft = 900;
-  u.LstDLchk = "00-00-00";
-  u.Option1 = "1";
-  u.Option2 = "N-";
-  return u;
-}
+// The caller's minutes: a day's time to spare, as the estimate of a 20 MB file at
+// 19200 bps is 213 minutes.
+constexpr int16_t kMinutesLeft = 900;
 
 // Every byte value, ZMODEM's escaped ones (CAN, XON, XOFF, DLE) among them.
 std::string BinaryData(size_t size) {
@@ -166,7 +146,7 @@ int main(int argc, char** argv) {
     Fail("zunnewboard failed");
     return 1;
   }
-  multinode::AppendUsers(dir, {Downloader()});
+  multinode::AppendUsers(dir, {BenchCaller(kCallerName, kCallerPassword, kToday, kMinutesLeft)});
   const std::string data = BinaryData(size_t(megabytes) << 20);
   dir.Write(std::string("FILES/") + kFileName, data);
 

@@ -21,8 +21,7 @@
 #include "modem_harness.h"
 #include "multinode_harness.h"
 #include "node_harness.h"
-#include "shared/scramble.h"
-#include "shared/user_record.h"
+#include "bench_caller.h"
 
 namespace {
 
@@ -39,29 +38,6 @@ constexpr const char* kCallerName = "ZACHARY LASTCALLER";
 constexpr const char* kCallerPassword = "QUICKSILVER";
 constexpr const char* kClock = "2026-12-22T10:00:00";
 constexpr const char* kToday = "12-22-26";
-
-// A caller who has called earlier today as an expert: every timed call runs the same
-// login steps (no first-call-of-the-day texts, no novice pause).
-zun::UserRecord Record(const std::string& name, const std::string& password) {
-  zun::UserRecord u;
-  u.Name = name;
-  u.From = "WARWICK, RI";
-  u.Phone = "(401)555-1212";
-  u.DOB = "07/04/60";
-  u.Computer = "AMIGA";
-  u.Password = zun::Scramble(password, zun::PasswordKey);
-  u.FirstCall = "06-01-89";
-  u.LastCall = kToday;
-  u.SecLevel = 20;
-  u.Calls = 4;
-  u.CurrentBase = "A";
-  u.HelpLev = 1;
-  u.TimeLeft = 600;
-  u.LstDLchk = "00-00-00";
-  u.Option1 = "1";
-  u.Option2 = "N-";
-  return u;
-}
 
 struct CallTimes {
   double from_first_byte_ms = 0;
@@ -164,8 +140,9 @@ int main(int argc, char** argv) {
   }
   // Record 1 is the starter board's sysop; the next ones fill the file; the caller is last.
   std::vector<zun::UserRecord> users;
-  for (int k = 2; k < records; ++k) users.push_back(Record("FILLER CALLER " + std::to_string(k), "FILLER"));
-  users.push_back(Record(kCallerName, kCallerPassword));
+  for (int k = 2; k < records; ++k)
+    users.push_back(zun::BenchCaller("FILLER CALLER " + std::to_string(k), "FILLER", kToday, 600));
+  users.push_back(zun::BenchCaller(kCallerName, kCallerPassword, kToday, 600));
   zun::multinode::AppendUsers(dir, users);
   if (dir.Read("ZUN.USR").size() != size_t(records) * zun::kUserRecordSize) {
     std::fprintf(stderr, "bench_login: the starter board's user file is not one record\n");

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "modem/line_protocol.h"
+#include "lineproto/line_protocol.h"
 
 using namespace zun;
 

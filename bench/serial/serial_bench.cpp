@@ -14,7 +14,7 @@
 #include <string>
 #include <thread>
 
-#include "modem/line_protocol.h"
+#include "lineproto/line_protocol.h"
 #include "pc/clock.h"
 #include "pc/com_backends.h"
 #include "pc/com_ports.h"

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "lineproto/line_protocol.h"
 #include "modem/caller_session.h"
 #include "modem/daemon_options.h"
 #include "modem/line_pacer.h"
-#include "modem/line_protocol.h"
 #include "modem/modem.h"
 
 namespace zun {

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "modem/line_protocol.h"
+#include "lineproto/line_protocol.h"
 #include "modem/modem_profile.h"
 
 namespace zun {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "lineproto/line_client.h"
 #include "modem/line_bridge.h"
-#include "modem/line_client.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-// A serial port wired to a zunmodem line socket (modem/line_protocol.h): the UART's
+// A serial port wired to a zunmodem line socket (lineproto/line_protocol.h): the UART's
 // transmitted bytes, MCR outputs and line settings go to the modem as frames; the
 // modem's data and status frames come back as received bytes and MSR lines.
 //
@@ -14,7 +14,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "modem/line_client.h"
+#include "lineproto/line_client.h"
 #include "pc/com_backends.h"
 #include "pc/com_host_io.h"
 

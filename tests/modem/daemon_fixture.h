@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "modem/line_client.h"
+#include "lineproto/line_client.h"
 
 namespace zun {
 

@@ -8,8 +8,8 @@
 #include <mutex>
 #include <vector>
 
-#include "modem/line_client.h"
-#include "modem/line_protocol.h"
+#include "lineproto/line_client.h"
+#include "lineproto/line_protocol.h"
 #include "pc/com_backends.h"
 #include "serial_test_support.h"
 

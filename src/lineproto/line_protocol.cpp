@@ -1,4 +1,4 @@
-#include "modem/line_protocol.h"
+#include "lineproto/line_protocol.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "modem/line_client.h"
+#include "lineproto/line_client.h"
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>

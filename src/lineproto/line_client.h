@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "modem/line_protocol.h"
+#include "lineproto/line_protocol.h"
 
 namespace zun {
 

@@ -64,8 +64,10 @@ void RestoreMessage() {
 }
 
 void ChangeBase(const std::string& answer) {
+  // Taken while the base is open: a closed base has no highest message to hold it to.
+  int32_t keep = LastReadToKeep();
   CloseBase();
-  WriteLastRead(CurrentBaseNumber, LastReadToKeep());
+  WriteLastRead(CurrentBaseNumber, keep);
   SelectBaseQuiet(answer);
   ReadLoop.Direction = '+';
   BeginReadingBase();

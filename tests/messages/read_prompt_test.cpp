@@ -91,28 +91,43 @@ TEST_F(ReadPromptTest, KeyDuringAScanEndsItAndReadsOnForward) {
 }
 
 TEST_F(ReadPromptTest, ConferenceRoundOffersTheNextBasesAndEndsWithQuit) {
+  struct Stop {
+    int32_t base;
+    std::string shown_default;  // at the end of that base
+    std::string typed;
+  };
   struct Case {
+    const char* name;
     int32_t start;
-    std::vector<std::string> defaults;  // at the end of each base in turn
-    int32_t last_base;
+    std::vector<Stop> stops;
   } cases[] = {
-      {0, {"\"C 3\": ", "\"C 5\": ", "Quit: "}, 5},
+      {"Enter on each offer", 0, {{0, "\"C 3\": ", "\r"}, {3, "\"C 5\": ", "\r"}, {5, "Quit: ", "\r"}}},
       // Begun in the list's last entry: the offers run from entry 1 and end when the
       // cursor is back at that entry.
-      {5, {"\"C 0\": ", "\"C 3\": ", "Quit: "}, 3},
+      {"begun in the last entry", 5, {{5, "\"C 0\": ", "\r"}, {0, "\"C 3\": ", "\r"}, {3, "Quit: ", "\r"}}},
+      // A base typed with C leaves the cursor where it was.
+      {"C typed", 0,
+       {{0, "\"C 3\": ", "c 5\r"}, {5, "\"C 3\": ", "\r"}, {3, "\"C 5\": ", "\r"}, {5, "Quit: ", "\r"}}},
   };
+  // Base 3 is packed: its one message is number 11.
+  auto highest = [](int32_t n) { return n == 3 ? 11 : 1; };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.start);
+    SCOPED_TRACE(c.name);
     for (int32_t n : {0, 3, 5}) {
-      MakeBase(n, "Base " + std::to_string(n), Publics(1));
-      SetLastRead(n, 1);
+      MakeBase(n, "Base " + std::to_string(n), Publics(1), n == 3 ? 10 : 0);
+      SetLastRead(n, highest(n));
     }
     WriteConferences({0, 3, 5});
     Steps steps;
-    for (const std::string& d : c.defaults) steps.push_back({Prompt(1, 1, d), "\r"});
+    for (const Stop& s : c.stops)
+      steps.push_back({Prompt(highest(s.base), highest(s.base), s.shown_default), s.typed});
     std::string seen = Read(c.start, steps);
-    EXPECT_EQ(CurrentBaseNumber, c.last_base) << seen;
-    EXPECT_EQ(CurrentBaseName, "Base " + std::to_string(c.last_base));
+    int32_t last_base = c.stops.back().base;
+    EXPECT_EQ(CurrentBaseNumber, last_base) << seen;
+    EXPECT_EQ(CurrentBaseName, "Base " + std::to_string(last_base));
+    // Every base left keeps its pointer at its last message, packed or not, so nothing
+    // read there is new again at the next call.
+    for (int32_t n : {0, 3, 5}) EXPECT_EQ(LastReadOnDisk(n), highest(n)) << "base " << n;
   }
 }
 

@@ -14,6 +14,9 @@ struct ReadLoopState {
   int32_t Highest = 0;      // PackOffset + records, recomputed on each pass (32-bit)
   // CurrentHeader and MessageLines hold message ReadPrompt.Current of the open base.
   bool HeaderIsCurrent = false;
+  // The message ReadOne read last in this base (0: none yet). A number past the end
+  // reads nothing, so this one stays the message a reply answers.
+  int32_t LastMessageRead = 0;
 };
 extern ReadLoopState ReadLoop;
 

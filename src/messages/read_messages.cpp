@@ -119,6 +119,7 @@ void BlankScanLine() { SendText("\r" + Blanks(33) + "\r"); }
 void ReadOne(bool by_number) {
   ReadMessage(ReadPrompt.Current);
   ReadLoop.HeaderIsCurrent = true;
+  ReadLoop.LastMessageRead = ReadPrompt.Current;
   bool step_on = false;
   ReadPrompt.Hidden = !CallerMayRead();
   if (CurrentHeader.Status == kStatusKilled) {
@@ -194,6 +195,7 @@ void BeginReadingBase() {
   ReadPrompt.Hidden = false;
   ReadLoop.StepOn = false;
   ReadLoop.HeaderIsCurrent = false;
+  ReadLoop.LastMessageRead = 0;
   ReadPrompt.Current = ReadLastRead(CurrentBaseNumber);
   LogLine("Messages read in base " + CurrentBaseName + ".");
   OpenBase(CurrentBaseNumber);

@@ -57,5 +57,20 @@ TEST_F(ReadReplyTest, MessagePassedOverUnseenIsNotAnswered) {
   EXPECT_EQ(h.Subject, "Hi");
 }
 
+TEST_F(ReadReplyTest, NumberPastTheEndLeavesTheMessageShownBeforeItToAnswer) {
+  MakeBase(0, "Main Board", Publics(2));
+  std::vector<Conversation::Step> steps = {{Prompt(1, 2, "1[+]: "), "\r"},
+                                           {Prompt(1, 2, "2[+]: "), "9\r"},  // nothing shown
+                                           {Prompt(1, 2, "Quit: "), "R\r"}};
+  for (const auto& s : ReplyOf("Thanks")) steps.push_back(s);
+  steps.push_back({Prompt(1, 3, "3[+]: "), "Q\r"});
+  std::string seen = Read(0, steps);
+  MessageHeader h = HeaderOnDisk(0, 3);
+  EXPECT_EQ(h.ReplyTo, 1) << seen;
+  EXPECT_EQ(h.To, "MARY ROE");
+  EXPECT_EQ(h.Subject, "S1");
+  EXPECT_EQ(LastReadOnDisk(0), 2);
+}
+
 }  // namespace
 }  // namespace zun

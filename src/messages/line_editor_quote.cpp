@@ -20,7 +20,6 @@ constexpr int kNumberColourPrompt = 110;
 constexpr int kLineColourPrompt = 111;
 constexpr int kFirstQuotePrompt = 113;
 constexpr int kLastQuotePrompt = 114;
-constexpr int kLinesFullPrompt = 64;
 
 // After these lines a local caller is asked to go on; a remote one a line later.
 bool MoreAfterLine(int k) {
@@ -66,7 +65,8 @@ void QuoteLines() {
   if (last > long(quote.size())) last = long(quote.size());
   for (long n = first; n <= last; ++n) {
     if (!AppendEntryLine(Entry.QuotePrefix + quote[size_t(n - 1)])) {
-      SendText(GetPrompt(kLinesFullPrompt) + "\r\n");  // the buffer's end: no more lines
+      // Prompt 64 speaks of the typing limit of line 100; quotes go on to the store's.
+      SendLine("That was line " + std::to_string(kMessageLineCount) + ", the last one a message can hold.");
       break;
     }
   }

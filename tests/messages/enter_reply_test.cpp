@@ -133,7 +133,7 @@ TEST_F(ReplyTest, QuotingStopsAtTheEndOfTheLineBuffer) {
   for (int k = 1; k <= 100; ++k) typed += "t\r";
   for (int q = 0; q < 51; ++q) typed += "Q\r6\r7\r";  // 2 lines each: 102 asked, 100 fit
   std::string seen = Answer("R", typed + "S\r");
-  EXPECT_TRUE(Holds(seen, "P114? 7\r\nP64?\r\n"));
+  EXPECT_TRUE(Holds(seen, "P114? 7\r\nThat was line 200, the last one a message can hold.\r\n"));
   std::vector<std::string> lines = LinesOnDisk(2);
   ASSERT_EQ(lines.size(), 200u);
   EXPECT_EQ(lines[99], "t");

@@ -44,8 +44,11 @@ std::string MessageUploadPath();
 
 // A name the caller types for a transfer: one to eight characters, optionally a dot and
 // one to three more, of letters, digits and the punctuation DOS allows in names that no
-// command line treats specially. Nothing else is joined to the sysop's directories.
+// command line or shell treats specially, not beginning with "-" and not a DOS device
+// (CON, NUL.ZIP ...). Nothing else is joined to the sysop's directories.
 bool IsPlainDosFileName(const std::string& name);
+// Why the name is not such a name, in words for the caller; empty when it is.
+std::string FileNameRefusal(const std::string& name);
 
 // ---- PROTO.LST ------------------------------------------------------------------------
 constexpr int kMaxProtocols = 20;

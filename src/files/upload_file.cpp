@@ -73,7 +73,12 @@ bool AskFileUpload(Upload& upload) {
   }
   SendLine("");
   upload.name = Cut(UpperStr(InputLine(GetPrompt(kWhichFilePrompt))), kTypedNameMax);
-  if (upload.name.empty() || !IsPlainDosFileName(upload.name)) return false;
+  if (upload.name.empty()) return false;
+  std::string refusal = FileNameRefusal(upload.name);
+  if (!refusal.empty()) {
+    SendLine(refusal);
+    return false;
+  }
   if (!NameIsFree(upload.name)) return false;
 
   SendLine("");
@@ -96,7 +101,7 @@ void Announce(const Upload& upload, const ProtocolChoice& protocol) {
   if (!upload.message_mode) {
     SendLine("");
     SendTransferInfo("Filename: ", upload.name);
-    SendTransferInfo("Protocol: ", protocol.Name);
+    SendTransferInfo("Protocol: ", TrimRight(protocol.Name));
   }
   SendLine("");
   if (upload.message_mode) {

@@ -96,13 +96,42 @@ TEST(TransferFigures, UploadListLineKeepsItsColumns) {
   EXPECT_EQ(line.find('0'), 19u);  // column 20
 }
 
-TEST(TransferNames, OnlyPlainDosNamesAreTaken) {
-  for (const char* name : {"FILE.ZIP", "A", "ABCDEFGH.ABC", "README", "X-1_$#.(!)", "a.b"})
-    EXPECT_TRUE(IsPlainDosFileName(name)) << name;
-  for (const char* name : {"", ".", "..", "..\\ZUN.USR", "../ZUN.USR", "C:ZUN.USR", "DIR\\FILE", "DIR/FILE",
-                           "ABCDEFGHI.ZIP", "A.ABCD", "A.", ".ZIP", "A.B.C", "A B", "A>B", "A|B", "A&B", "%1",
-                           "A;B", "A\"B", "A*", "A?", "\x8e"})
-    EXPECT_FALSE(IsPlainDosFileName(name)) << name;
+TEST(TransferNames, OnlyPlainDosNamesAreTakenAndARefusalSaysWhy) {
+  for (const char* name : {"FILE.ZIP", "A", "ABCDEFGH.ABC", "README", "X-1_#.(!)", "a.b", "CONFIG.SYS", "COM5",
+                           "NULL.ZIP", "LPT4"})
+    EXPECT_EQ(FileNameRefusal(name), "") << name;
+  const std::string form = "A file name has 1 to 8 characters, then optionally a dot and 1 to 3 more.";
+  const std::string place = "A file name may not name a drive or a directory.";
+  struct Case {
+    std::string name, why;
+  } cases[] = {
+      {"", form}, {".", form}, {"..", form}, {"ABCDEFGHI.ZIP", form}, {"A.ABCD", form}, {"A.", form},
+      {".ZIP", form}, {"A.B.C", form},
+      {"..\\ZUN.USR", place}, {"../ZUN.USR", place}, {"C:ZUN.USR", place}, {"DIR\\FILE", place},
+      {"DIR/FILE", place},
+      // What a shell or a command line would read as its own.
+      {"A B", "A file name may not hold a blank."}, {"A>B", "A file name may not hold \">\"."},
+      {"A|B", "A file name may not hold \"|\"."}, {"A&B", "A file name may not hold \"&\"."},
+      {"%1", "A file name may not hold \"%\"."}, {"A;B", "A file name may not hold \";\"."},
+      {"A\"B", "A file name may not hold \"\"\"."}, {"A*", "A file name may not hold \"*\"."},
+      {"A?", "A file name may not hold \"?\"."}, {"$HOME", "A file name may not hold \"$\"."},
+      {"A`ID`", "A file name may not hold \"`\"."}, {"IT'S.ZIP", "A file name may not hold \"'\"."},
+      {"A\x1b[2J", "A file name may not hold a control character."},
+      {"\x8e", "A file name may not hold \"\x8e\"."},
+      {"-RF", "A file name may not begin with \"-\"."},
+      // DOS devices, with or without an extension, in either case.
+      {"CON", "\"CON\" is the name of a DOS device, not of a file."},
+      {"nul.zip", "\"NUL\" is the name of a DOS device, not of a file."},
+      {"AUX.TXT", "\"AUX\" is the name of a DOS device, not of a file."},
+      {"PRN", "\"PRN\" is the name of a DOS device, not of a file."},
+      {"LPT3.X", "\"LPT3\" is the name of a DOS device, not of a file."},
+      {"COM1", "\"COM1\" is the name of a DOS device, not of a file."},
+      {"CLOCK$", "\"CLOCK$\" is the name of a DOS device, not of a file."},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FileNameRefusal(c.name), c.why) << c.name;
+    EXPECT_FALSE(IsPlainDosFileName(c.name)) << c.name;
+  }
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ TEST_F(UploadTest, ReceivesTheFileDescribesItInTheListAndCountsIt) {
   EXPECT_NE(got.find("\r\n<48>\r\n(49 Chars max):              A fine new file"), std::string::npos) << got;
   EXPECT_NE(got.find("THE MENU OF LISTS\r\n\r\n<49> 2"), std::string::npos) << got;
   EXPECT_NE(got.find("\r\n\r\n<136>Filename: <137>NEW.ZIP\r\n"
-                     "<136>Protocol: <137>Zmodem                   \r\n\r\n"
+                     "<136>Protocol: <137>Zmodem\r\n\r\n"
                      "<148> NEW.ZIP via TS <139>\r\n"),
             std::string::npos)
       << got;
@@ -80,12 +80,17 @@ TEST_F(UploadTest, RefusedBeforeTheTransfer) {
   };
   Write("UPLOAD/WAITING.ZIP", "not yet checked");
   const Case cases[] = {
-      {"..\\ZUN.USR", "2", 20, false, ""},  // names that would reach outside the directory
-      {"../ZUN.USR", "2", 20, false, ""},
-      {"C:ZUN.USR", "2", 20, false, ""},
-      {"UPLOAD\\X", "2", 20, false, ""},
-      {"A B", "2", 20, false, ""},
-      {"TOOLONGNAME.ZIP", "2", 20, false, ""},
+      // Names that would reach outside the directory, mean something to a shell or name
+      // a device are refused with the reason; an empty one ends without a word.
+      {"..\\ZUN.USR", "2", 20, false, "\r\nA file name may not name a drive or a directory.\r\n"},
+      {"../ZUN.USR", "2", 20, false, "\r\nA file name may not name a drive or a directory.\r\n"},
+      {"C:ZUN.USR", "2", 20, false, "\r\nA file name may not name a drive or a directory.\r\n"},
+      {"UPLOAD\\X", "2", 20, false, "\r\nA file name may not name a drive or a directory.\r\n"},
+      {"A B", "2", 20, false, "\r\nA file name may not hold a blank.\r\n"},
+      {"$(ID).ZIP", "2", 20, false, "\r\nA file name may not hold \"$\".\r\n"},
+      {"-R", "2", 20, false, "\r\nA file name may not begin with \"-\".\r\n"},
+      {"nul.txt", "2", 20, false, "\r\n\"NUL\" is the name of a DOS device, not of a file.\r\n"},
+      {"TOOLONGNAME.ZIP", "2", 20, false, "characters, then optionally a dot"},
       {"", "2", 20, false, ""},
       {"taken.zip", "2", 20, false, "<46>\r\n"},    // offered in a download area
       {"WAITING.ZIP", "2", 99, false, "<46>\r\n"},  // the sysop may not replace one waiting

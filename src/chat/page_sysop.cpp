@@ -21,12 +21,6 @@ constexpr int kEsc = 27;
 
 enum class PageEnd { kSysopKey, kCallerTyped, kNoAnswer };
 
-// "HH:MM" as hours x 60 + minutes; a part that is not a number reads as 0.
-int HourMinute(const std::string& hhmm) {
-  auto part = [&](size_t at) { return int(ParseDecimal(hhmm.size() > at ? hhmm.substr(at, 2) : "")); };
-  return part(0) * 60 + part(3);
-}
-
 bool CallerTyped() { return !LocalSession && ComCharReady(); }
 
 void PlayPageSound() {

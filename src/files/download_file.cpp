@@ -29,7 +29,7 @@ struct FoundFile {
   int64_t size = 0;
 };
 
-// Step 3: the sysop's fixed name, else the name typed after the command's key (kept
+// The sysop's fixed name, else the name typed after the command's key (kept
 // as the Argument), else one asked for. A typed name that is not a plain file name is
 // treated as one that does not exist: empty.
 std::string FileNameToSend() {
@@ -45,7 +45,7 @@ std::string FileNameToSend() {
   return IsPlainDosFileName(typed) ? typed : "";
 }
 
-// Step 4: the highest-numbered area open to the caller that holds the file.
+// The highest-numbered area open to the caller that holds the file.
 bool FindInDownloadAreas(const std::string& name, FoundFile& found) {
   bool any = false;
   for (size_t k = 0; k < NodeConfig.DownloadDirectory.size(); ++k) {

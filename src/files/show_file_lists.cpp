@@ -22,7 +22,7 @@ bool AllDigits(const std::string& text) {
   return true;
 }
 
-// Step 1: what the caller typed after the command's key, taken once.
+// What the caller typed after the command's key, taken once.
 std::string TakePendingAnswer() {
   size_t blank = CommandLine.find(' ');
   CommandLine = blank == std::string::npos ? "" : Cut(CommandLine.substr(blank + 1), kPendingMax);
@@ -30,7 +30,7 @@ std::string TakePendingAnswer() {
   return CommandLine;
 }
 
-// Steps 5-8 for list n (digits only): nothing said when there is no such list.
+// List n shown (digits only): nothing said when there is no such list.
 void ShowOneList(const std::string& n) {
   DosTextReader reader;
   if (!OpenText(reader, TextPath("FILE." + n))) return;

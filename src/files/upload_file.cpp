@@ -50,7 +50,7 @@ bool AllDigits(const std::string& text) {
   return true;
 }
 
-// Step 3. A file of that name already in a download area stops everyone but the sysop;
+// A file of that name already in a download area stops everyone but the sysop;
 // one already waiting in the UploadDirectory stops the sysop too, since the upload
 // would replace it (and its presence would pass a failed upload for a received one).
 bool NameIsFree(const std::string& name) {
@@ -65,7 +65,7 @@ bool NameIsFree(const std::string& name) {
   return true;
 }
 
-// Steps 1-6: the name, the description and the list, each checked before the transfer.
+// The name, the description and the list, each checked before the transfer.
 bool AskFileUpload(Upload& upload) {
   if (NodeConfig.MinTransferSpeed / 300 > SpeedFactor) {
     ShowTextFile("BFX.TXT");
@@ -125,7 +125,7 @@ void RunReceive(const std::string& prefix, const std::string& path) {
   if (!source.empty()) RunSessionCommand("/C COPY " + source + " " + path);
 }
 
-// Steps 14-17 once the protocol program has ended.
+// What follows the protocol program: the file checked, counted, described in the list.
 void TakeUpload(const Upload& upload) {
   std::string path = UploadPath(upload.name);
   int64_t size = 0;

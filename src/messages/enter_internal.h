@@ -32,10 +32,10 @@ extern EntryState Entry;
 // A fresh entry: no lines, no quote buffer.
 void ResetEntry(bool replying);
 
-// A new message from its step 2: the buffer cleared, the date and time taken and shown,
+// A new message: the buffer cleared, the date and time taken and shown,
 // then the whole dialogue.
 void StartNewMessage();
-// The new-message dialogue from the addressee question to the subject (steps 3 to 7).
+// The new-message dialogue from the addressee question to the subject.
 // False when the subject was left empty: the entry is dropped.
 bool AskHeaderFields();
 // The addressee question with the Users.Idx search and the SYSOP alias.
@@ -50,7 +50,7 @@ void RunEntryDialogue(bool ask_header_first);
 
 // The line editor: typing passes and the editor prompt, until the save or the abort.
 void RunLineEditor();
-// Typing from Entry.StartLine on (step 2 of the editor).
+// Typing from Entry.StartLine on, until an empty line or the buffer is full.
 void TypeLines();
 // Adds a line behind the message; false (nothing added) when the buffer is full.
 bool AppendEntryLine(const std::string& text);

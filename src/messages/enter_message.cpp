@@ -62,7 +62,7 @@ void RunEntryDialogue(bool ask_header_first) {
   RunLineEditor();
 }
 
-// Step 2 onward: a cleared buffer, the date and time, then the dialogue.
+// A new message: a cleared buffer, the date and time, then the dialogue.
 void StartNewMessage() {
   ClearMessageLines();
   CurrentHeader = MessageHeader{};

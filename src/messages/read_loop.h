@@ -40,7 +40,7 @@ bool RunReadCommand(std::string& answer);
 bool EditHeader(std::string& answer);
 // The current number as LastRead is to keep it: never past the highest message.
 int32_t LastReadToKeep();
-// Step 2 of reading, also after C: flags cleared, LastRead, the log line, the base open.
+// Entering a base to read it, also after C: flags cleared, LastRead, the log line, the base open.
 void BeginReadingBase();
 // R, RE, RR and S: handed to message entry (read_prompt.h).
 void AnswerFromReadPrompt(const std::string& upper);

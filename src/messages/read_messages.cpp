@@ -35,7 +35,7 @@ bool AtEndOfBase() {
 
 std::string Continuation() { return "C " + std::to_string(ConferenceCursorBase()); }
 
-// Steps 2 to 4 of a pass: the prompt with its default, and the caller's answer.
+// The prompt with its default, and the caller's answer.
 std::string AskAtPrompt() {
   if (ReadLoop.Direction == 'Y') SendText("\r\n");
   if (HasSwitch("/MU")) CheckNodeMessages();
@@ -55,7 +55,7 @@ std::string AskAtPrompt() {
   return answer;
 }
 
-// Steps 1 to 5: the answer of this pass, asked for or (after a message passed over)
+// The answer of this pass, asked for or (after a message passed over)
 // taken as empty.
 std::string NextAnswer() {
   ReadLoop.Highest = HighestMessage();
@@ -76,7 +76,7 @@ std::string NextAnswer() {
   return answer;
 }
 
-// Step 8: a trailing direction sign, and Q.
+// A trailing direction sign (+, -, Y) taken off the answer, and Q.
 void TakeDirection(std::string& answer) {
   if (!answer.empty()) {
     char last = answer.back();
@@ -115,7 +115,7 @@ void SendTurningMark() {
 
 void BlankScanLine() { SendText("\r" + Blanks(33) + "\r"); }
 
-// Step 9's reading: the message is shown or passed over.
+// Reading by number or direction: the message is shown or passed over.
 void ReadOne(bool by_number) {
   ReadMessage(ReadPrompt.Current);
   ReadLoop.HeaderIsCurrent = true;
@@ -147,7 +147,7 @@ void ReadOne(bool by_number) {
   ReadLoop.StepOn = step_on;
 }
 
-// Steps 6 to 9 for one answer.
+// One answer: header edits and commands first, then a number or a direction read.
 void ProcessAnswer(std::string answer) {
   if (UpperStr(answer) == "E" && !EditHeader(answer)) return;
   if (IsReadCommand(UpperStr(answer)) && !RunReadCommand(answer)) return;

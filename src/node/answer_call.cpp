@@ -8,6 +8,7 @@
 #include "pc/speaker.h"
 #include "pc/window.h"
 #include "serial/modem_dialogue.h"
+#include "shared/text.h"
 #include "serial/serial.h"
 #include "term/term.h"
 #include "users/users.h"
@@ -18,14 +19,6 @@ namespace {
 constexpr int kKeyF1 = 0x3B * 256;
 constexpr int kKeyF3 = 0x3D * 256;
 constexpr int kKeyF4 = 0x3E * 256;
-
-int HourMinute(const std::string& hhmm) {
-  auto digits = [&](size_t at) {
-    if (hhmm.size() < at + 2) return 0;
-    return (hhmm[at] - '0') * 10 + (hhmm[at + 1] - '0');
-  };
-  return digits(0) * 60 + digits(3);
-}
 
 void SoundAlarmIfDue() {
   if (!NodeState.AlarmToggle) return;

@@ -56,4 +56,9 @@ long ParseDecimal(const std::string& text, bool* ok) {
   return negative ? -value : value;
 }
 
+int HourMinute(const std::string& hhmm) {
+  auto part = [&](size_t at) { return int(ParseDecimal(hhmm.size() > at ? hhmm.substr(at, 2) : "")); };
+  return part(0) * 60 + part(3);
+}
+
 }  // namespace zun

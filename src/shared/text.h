@@ -21,5 +21,8 @@ std::string FormatTime(int hour, int minute, int second);
 // optional blanks, optional sign, digits; anything else anywhere makes it 0.
 // ok tells whether the text was a valid number.
 long ParseDecimal(const std::string& text, bool* ok = nullptr);
+// A time of the configuration ("HH:MM") as minutes of the day: the hour from
+// characters 1-2, the minute from characters 4-5, a part that is not a number as 0.
+int HourMinute(const std::string& hhmm);
 
 }  // namespace zun

@@ -28,6 +28,12 @@ TEST(Scramble, ShiftsByKeyAndOffsetModulo256) {
   EXPECT_EQ(uint8_t(scrambled[1]), uint8_t(0xff + shift));
 }
 
+TEST(Scramble, StoredBytesOfAKnownPasswordNeverChange) {
+  // Every existing ZUN.USR depends on these bytes; a change of key or offset must fail here.
+  EXPECT_EQ(Scramble("SECRET", PasswordKey), "\xc1\xb3\xb1\xc0\xb3\xc2");
+  EXPECT_EQ(Unscramble("\xc1\xb3\xb1\xc0\xb3\xc2", PasswordKey), "SECRET");
+}
+
 TEST(Scramble, LongerTextsAreCutTo80) {
   EXPECT_EQ(Scramble(std::string(100, 'X'), PasswordKey).size(), kScrambleMaxLength);
 }

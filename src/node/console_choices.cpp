@@ -99,6 +99,7 @@ void StartLocalSession(bool sysop) {
   ModemCommand(modem_command, LocalSession);
   ThankYouBox();
   CreateEmptyFile("ZUN" + NodeSuffix + ".OUT");
+  ComFinishSending();
   ComClose(false);
   SaveNodeState();
   CreateEmptyFile("RR" + NodeSuffix + ".6");
@@ -112,6 +113,7 @@ void StartLocalSession(bool sysop) {
   CrtWindow(1, 1, 25, 80);
   CrtClrScr();
   SetCursorShape(cursor ? CursorShape::kUnderline : CursorShape::kHidden);
+  ComFinishSending();
   ComClose(false);
   SaveNodeState();
   CreateEmptyFile("RR" + NodeSuffix + "." + std::to_string(code));
@@ -144,6 +146,7 @@ void LeaveForOtherProgram(int which) {
   OpenPortAtModemSpeed();
   ModemCommand("\rATM0H1\r", LocalSession);
   ThankYouBox();
+  ComFinishSending();
   ComClose(false);
   SaveNodeState();
   CreateEmptyFile("RR" + NodeSuffix + ".9");

@@ -54,10 +54,7 @@ void Select(WaitState& w, int item) {
 
 // A key at the waiting screen; true when a session is to start.
 bool HandleKey(WaitState& w, int key) {
-  if (w.blanked) {
-    RestoreWaitingScreen(w.colours, w.selected);
-    w.blanked = false;
-  }
+  UnblankWaitingScreen(w);
   w.idle_seconds = 0;
   switch (key) {
     case kKeyEsc:
@@ -142,10 +139,7 @@ void WaitForCall() {
     }
     RunDueEvents(w, now);
     if (!LocalOnly && ComRing()) {
-      if (w.blanked) {
-        RestoreWaitingScreen(w.colours, w.selected);
-        w.blanked = false;
-      }
+      UnblankWaitingScreen(w);
       w.idle_seconds = 0;
       while (ComCharReady()) ComGetChar(&byte);
       if (!HasSwitch("/R") && !NodeConfig.AnswerCommand.empty()) {

@@ -27,5 +27,8 @@ void RunDueEvents(WaitState& w, const std::string& now);
 // Answers a ring; true when a caller is connected.
 bool AnswerCall(WaitState& w);
 void ToggleFromConsole(WaitState& w, int key);
+// A key, a ring or an event brings a blanked screen back; with no blanking time the
+// screen stays "blanked" for good, so date, time and slides never move.
+void UnblankWaitingScreen(WaitState& w);
 
 }  // namespace zun

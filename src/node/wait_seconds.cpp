@@ -22,20 +22,24 @@ std::string TimeOfSecond(int second) {
 }
 
 [[noreturn]] void RunEvent(WaitState& w, int k) {
-  if (w.blanked) {
-    RestoreWaitingScreen(w.colours, w.selected);
-    w.blanked = false;
-  }
+  UnblankWaitingScreen(w);
   DrawState(w.colours, "Running Event...");
   WriteTextLines("BATCH" + NodeSuffix + ".BAT",
                  {"ECHO OFF", "CLS", TrimRight(NodeConfig.EventCommand[size_t(k)])});
   SaveNodeState();
+  ComFinishSending();  // the off-hook command of the lock minute
   ComClose(false);
   CreateEmptyFile("RR" + NodeSuffix + ".8");
   EndNode(8);
 }
 
 }  // namespace
+
+void UnblankWaitingScreen(WaitState& w) {
+  if (!w.blanked || NodeConfig.BlankAfter <= 0) return;
+  RestoreWaitingScreen(w.colours, w.selected);
+  w.blanked = false;
+}
 
 void OncePerSecond(WaitState& w, const std::string& now, bool allow_blanking) {
   w.last_time = now;

@@ -9,6 +9,7 @@
 namespace zun {
 namespace {
 constexpr int kDrainWaitMs = 50;  // IdleWait wakes sooner at every interrupt
+constexpr int kStalledSendMs = 1000;  // no byte taken for this long: flow held or no UART
 }  // namespace
 
 void ComPutChar(uint8_t byte) {
@@ -64,6 +65,24 @@ void ComDrainOutput() {
   ComDriver& d = Driver();
   if (d.drain_skip) return;
   while (ComCarrier() && !RingEmpty(d.send)) IdleWait(kDrainWaitMs);
+}
+
+void ComFinishSending() {
+  ComDriver& d = Driver();
+  if (!d.open) return;
+  uint16_t last_tail = d.send.tail;
+  int64_t last_progress = ClockMs();
+  while (!RingEmpty(d.send)) {
+    uint16_t tail = d.send.tail;
+    int64_t now = ClockMs();
+    if (tail != last_tail) {
+      last_tail = tail;
+      last_progress = now;
+    } else if (now - last_progress >= kStalledSendMs) {
+      return;
+    }
+    IdleWait(kDrainWaitMs);
+  }
 }
 
 }  // namespace zun

@@ -48,5 +48,9 @@ bool ComCarrier();
 bool ComRing();
 // Waits until the send queue is empty, as long as the carrier holds.
 void ComDrainOutput();
+// Waits until the send queue is empty, carrier or not (a command to the modem needs
+// none), giving up when no byte has left for a second; a command sent just before
+// ComClose would otherwise be cut off at a slow or paced line.
+void ComFinishSending();
 
 }  // namespace zun

@@ -102,6 +102,17 @@ TEST_F(WaitingScreen, BlanksAfterTheIdleTimeAndAnyKeyRestores) {
   EXPECT_EQ(AttrAt(dir, 7, 5), 0x71);  // the key still moved the selection
 }
 
+TEST_F(WaitingScreen, WithNoBlankingTimeTheClockStandsStillAlsoAfterAKey) {
+  dir.SetConfig(1, {"BlankAfter = 0"});
+  NodeRun node(dir, {"1", "/L"}, Env(dir, "2026-12-22T10:00:00", "60"));
+  ASSERT_TRUE(node.WaitForText("Ready for calls"));
+  std::string before = node.Row(22);
+  node.Keys(kDown);
+  usleep(1500000);  // 90 emulated seconds
+  EXPECT_EQ(node.Row(22), before);
+  EXPECT_EQ(AttrAt(dir, 2, 2), 0x1F);  // never blanked either
+}
+
 TEST_F(WaitingScreen, TwoEventsLockAtTheMinuteAndTheFirstRunsAtItsSecond) {
   dir.SetConfig(1, {"EventTime[1] = \"02:00:00\"", "EventCommand[1] = \"NIGHTLY  \"",
                     "EventTime[2] = \"02:00:30\"", "EventCommand[2] = \"OTHER\""});

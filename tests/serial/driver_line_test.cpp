@@ -51,6 +51,23 @@ TEST_F(DriverLineTest, SpeedAndFramingReachTheUart) {
   EXPECT_EQ(PortIn(0x3FB), 0x1A);
 }
 
+// A UART sending at its programmed speed (ZUN_PACE) takes 33 ms a byte at 300 bps: a
+// modem command queued just before the port closes must leave whole.
+TEST_F(DriverLineTest, FinishSendingLetsACommandLeaveBeforeTheClose) {
+  setenv("ZUN_PACE", "1", 1);
+  auto peer = std::make_unique<ComPeerBackend>();
+  ComPeerBackend* paced = peer.get();
+  AttachComBackend(1, std::move(peer));  // the UART takes the pacing at its install
+  unsetenv("ZUN_PACE");
+  ComInit(0, 0, 0, 0, 0);
+  ASSERT_TRUE(ComOpen(1, 300, 'N', 8, 1));
+  ComSendString("\rATM0S0=0H1\r");
+  ComFinishSending();
+  ComClose(false);
+  EXPECT_TRUE(paced->WaitTransmitted(12, 1000));
+  EXPECT_EQ(paced->TakeTransmitted(), "\rATM0S0=0H1\r");
+}
+
 TEST_F(DriverLineTest, SpeedLockKeepsEveryOpenAtTheLockedSpeed) {
   ComConfigure(true, 2400, false, false, false);
   ComInit(0, 0, 0, 0, 0);

@@ -54,6 +54,15 @@ long YearOf(const std::string& date) {
   return ParseDecimal(date.substr(6, 2));
 }
 
+}  // namespace
+
+int CallerAge(const std::string& birth_date) {
+  long years = (YearOf(DateStr()) - YearOf(birth_date)) % 100;
+  return int(years < 0 ? years + 100 : years);
+}
+
+namespace {
+
 void RefreshWithLead(const std::string& lead) {
   if (UserNumber == 0) {
     ShowStatusLine("User logging in...");
@@ -62,8 +71,7 @@ void RefreshWithLead(const std::string& lead) {
   }
   const UserRecord& u = CurrentUser;
   ShowStatusLine(lead + "  " + u.Name + " From: " + u.From + "  Comp: " + u.Computer);
-  long age = YearOf(DateStr()) - YearOf(u.DOB);
-  ShowInfoLine(u.Phone + "  Age:" + std::to_string(age) + "  S=" + std::to_string(u.SecLevel) +
+  ShowInfoLine(u.Phone + "  Age:" + std::to_string(CallerAge(u.DOB)) + "  S=" + std::to_string(u.SecLevel) +
                "  UL=" + std::to_string(u.Uploads) + "  DL=" + std::to_string(u.Downloads));
 }
 

@@ -28,6 +28,9 @@ void RedrawStatusLine();
 void ShowInfoLine(const std::string& text, uint8_t colour = 0);
 // Rows 24 and 25 rebuilt from the current caller; "User logging in..." when none.
 void RefreshStatusLines();
+// The caller's age for the sysop's status row: two-digit years apart, 0-99 (a caller
+// born in 1990 is 36 in 2026, not -64).
+int CallerAge(const std::string& birth_date);
 // As RefreshStatusLines, but row 24 begins with NodeNumber (after a level change).
 void RefreshStatusLinesWithNumber();
 // Today as MM-DD-YY, the time as HH:MM:SS, and hours x 60 + minutes.

@@ -10,16 +10,6 @@
 
 namespace zun {
 
-namespace {
-
-// Characters 7 and 8 of a date hold its two-digit year; 0 when there are none.
-long TwoDigitYear(const std::string& date) {
-  if (date.size() < 7) return 0;
-  return ParseDecimal(date.substr(6, 2));
-}
-
-}  // namespace
-
 void RecordCall() {
   std::string prompts = std::string(1, TerminalType()) + "ZUN" + NodeSuffix + ".TXT";
   if (FileExists(prompts)) LoadPrompts(prompts);
@@ -38,8 +28,7 @@ void RecordCall() {
   ++u.Calls;
 
   ShowStatusLine(std::to_string(NodeNumber) + "  " + u.Name + " From: " + u.From + "  Comp: " + u.Computer);
-  long age = TwoDigitYear(DateStr()) - TwoDigitYear(u.DOB);
-  ShowInfoLine(u.Phone + "  Age:" + std::to_string(age) + "  S=" + std::to_string(u.SecLevel) +
+  ShowInfoLine(u.Phone + "  Age:" + std::to_string(CallerAge(u.DOB)) + "  S=" + std::to_string(u.SecLevel) +
                "  UL=" + std::to_string(u.Uploads) + "  DL=" + std::to_string(u.Downloads));
 
   NodeState.LastCaller = Cut(u.Name, 40);

@@ -141,10 +141,22 @@ TEST_F(OutputTest, AnsiTextEndingOnRow25ScrollsTwoLinesAndRewritesBothStatusLine
   EXPECT_EQ(CursorCol(), 1);
   std::string status = "2  JOHN DOE From: SPRINGFIELD, IL  Comp: IBM PC";
   EXPECT_EQ(ScreenText(24, 1, 60), status + std::string(60 - status.size(), ' '));
-  long age = std::atol(DateStr().substr(6, 2).c_str()) - 60;
+  long age = (std::atol(DateStr().substr(6, 2).c_str()) - 60 + 100) % 100;  // born in 1960
   std::string info = "(555)555-1234  Age:" + std::to_string(age) + "  S=20  UL=3  DL=7";
   EXPECT_EQ(ScreenText(25), info + std::string(80 - info.size(), ' '));
   EXPECT_EQ(ReadCell(25, 1).attr, MakeAttribute(15, 1));
+}
+
+TEST(CallerAge, TwoDigitYearsApartAreAlwaysZeroTo99) {
+  int yy = std::atoi(DateStr().substr(6, 2).c_str());
+  auto dob = [](int year) {
+    char text[9];
+    std::snprintf(text, sizeof text, "01-01-%02d", (year + 100) % 100);
+    return std::string(text);
+  };
+  EXPECT_EQ(CallerAge(dob(yy)), 0);
+  EXPECT_EQ(CallerAge(dob(yy - 36)), 36);  // born in 1990, seen in 2026 (two digits cross 00)
+  EXPECT_EQ(CallerAge(dob(yy + 1)), 99);
 }
 
 TEST_F(OutputTest, AnsiTextEndingOnRow24ScrollsOneLine) {

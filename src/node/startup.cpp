@@ -47,6 +47,13 @@ void ConfigureSerialDriver(const NodeCommandLine& line) {
   ComInit(NodeConfig.ReceiveBufferSize, NodeConfig.SendBufferSize, 0, 0, 0);
 }
 
+// A node killed beyond catching while it replaced one of its own files left the new copy
+// beside it; no other process writes these names.
+void SweepReplaceLeftovers() {
+  RemoveReplaceLeftovers("ZUN" + NodeSuffix + ".REC");
+  RemoveReplaceLeftovers("D:\\STATUS." + std::to_string(NodeNumber));
+}
+
 }  // namespace
 
 void RunNode(const std::vector<std::string>& parameters) {
@@ -54,6 +61,7 @@ void RunNode(const std::vector<std::string>& parameters) {
   SetNodeCommandLine(line);
   ModuleStartups(line);
   if (!LoadConfig(NodeNumber)) MissingConfiguration();
+  SweepReplaceLeftovers();
   ConfigureSerialDriver(line);
   for (;;) RunMainCycle();
 }

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "pc/dosfs.h"
+
 namespace zun {
 namespace {
 
@@ -32,6 +34,7 @@ void WriteRaw(const char* bytes, size_t len) {
 
 // Only async-signal-safe calls here.
 void OnSignal(int sig) {
+  RemovePendingReplacement();
   if (screen_taken.exchange(false)) WriteRaw(kReleaseScreen, sizeof kReleaseScreen - 1);
   if (input_raw.exchange(false)) tcsetattr(raw_fd, TCSANOW, &saved_input);
   signal(sig, SIG_DFL);

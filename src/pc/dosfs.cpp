@@ -1,11 +1,14 @@
 #include "pc/dosfs.h"
 
 #include <dirent.h>
+#include <signal.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <cstring>
 
 namespace zun {
 namespace {
@@ -105,9 +108,67 @@ bool CreateEmptyFile(const std::string& dos_path) {
   return std::fclose(f) == 0;
 }
 
+namespace {
+
+// The temporary file of a replace under way, for a terminating signal to remove.
+char pending_replacement[4096];
+std::atomic<bool> replacement_pending{false};
+
+void RemoveAndDie(int sig) {
+  RemovePendingReplacement();
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+// Where nothing else handles the terminating signals, they remove the temporary file
+// before the process ends as it would have.
+void GuardTerminationOnce() {
+  static std::atomic<bool> done{false};
+  if (done.exchange(true)) return;
+  for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
+    struct sigaction now;
+    if (sigaction(sig, nullptr, &now) != 0 || now.sa_handler != SIG_DFL) continue;
+    struct sigaction sa;
+    std::memset(&sa, 0, sizeof sa);
+    sa.sa_handler = RemoveAndDie;
+    sigemptyset(&sa.sa_mask);
+    sigaction(sig, &sa, nullptr);
+  }
+}
+
+// Holds the temporary name while the file is written; it is gone on every way out.
+struct PendingReplacement {
+  explicit PendingReplacement(const std::string& temp) {
+    GuardTerminationOnce();
+    std::snprintf(pending_replacement, sizeof pending_replacement, "%s", temp.c_str());
+    replacement_pending = true;
+  }
+  ~PendingReplacement() {
+    replacement_pending = false;
+    unlink(pending_replacement);  // gone already when the rename took it
+  }
+};
+
+bool IsReplaceLeftover(const std::string& name, const std::string& target_name) {
+  std::string prefix = target_name + ".new";
+  if (name.size() <= prefix.size() || strncasecmp(name.c_str(), prefix.c_str(), prefix.size()) != 0)
+    return false;
+  for (size_t i = prefix.size(); i < name.size(); ++i)
+    if (name[i] < '0' || name[i] > '9') return false;
+  return true;
+}
+
+}  // namespace
+
+void RemovePendingReplacement() {
+  if (replacement_pending.exchange(false)) unlink(pending_replacement);
+}
+
 bool ReplaceFile(const std::string& dos_path, const std::string& bytes) {
   std::string target = HostPath(dos_path);
   std::string temp = target + ".new" + std::to_string(getpid());
+  if (temp.size() >= sizeof pending_replacement) return false;
+  PendingReplacement pending(temp);
   FILE* f = std::fopen(temp.c_str(), "wb");
   if (!f) return false;
   bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
@@ -115,8 +176,19 @@ bool ReplaceFile(const std::string& dos_path, const std::string& bytes) {
   ok = (fsync(fileno(f)) == 0) && ok;
   ok = (std::fclose(f) == 0) && ok;
   if (ok) ok = std::rename(temp.c_str(), target.c_str()) == 0;
-  if (!ok) unlink(temp.c_str());
   return ok;
+}
+
+void RemoveReplaceLeftovers(const std::string& dos_path) {
+  std::string target = HostPath(dos_path);
+  size_t slash = target.rfind('/');
+  std::string dir = slash == std::string::npos ? "./" : target.substr(0, slash + 1);
+  std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+  DIR* d = opendir(dir.c_str());
+  if (!d) return;
+  while (dirent* entry = readdir(d))
+    if (IsReplaceLeftover(entry->d_name, name)) unlink((dir + entry->d_name).c_str());
+  closedir(d);
 }
 
 bool OpenText(DosTextReader& reader, const std::string& dos_path) {

@@ -21,7 +21,12 @@ bool DosRename(const std::string& from, const std::string& to);
 bool CreateEmptyFile(const std::string& dos_path);
 // Writes the bytes to a new file beside the target and renames it over the target, so a
 // reader or a crash never sees half a file.
+// The temporary file never outlives the call, also when a terminating signal comes.
 bool ReplaceFile(const std::string& dos_path, const std::string& bytes);
+// Removes what a replace of this file killed beyond catching (kill -9) left beside it.
+void RemoveReplaceLeftovers(const std::string& dos_path);
+// For a signal handler of the platform: the temporary file of a replace under way goes.
+void RemovePendingReplacement();
 
 // Reading DOS text: lines end in CR LF or LF; Ctrl-Z ends the file.
 struct DosTextReader {

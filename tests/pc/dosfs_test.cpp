@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
+#include <dirent.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 
@@ -70,6 +74,42 @@ TEST_F(DosFsTest, WrittenTextEndsInCrLfAndReplaceIsWhole) {
   EXPECT_TRUE(DosRename("OUT.BAT", "MOVED.BAT"));
   EXPECT_TRUE(DosDelete("moved.bat"));
   EXPECT_FALSE(DosFileExists("MOVED.BAT"));
+}
+
+std::vector<std::string> Names(const std::string& dir) {
+  std::vector<std::string> names;
+  DIR* d = opendir(dir.c_str());
+  while (dirent* e = d ? readdir(d) : nullptr)
+    if (e->d_name[0] != '.') names.push_back(e->d_name);
+  if (d) closedir(d);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A process stopped by SIGTERM while it replaces a file leaves the old or the new file,
+// never the temporary one beside it.
+TEST_F(DosFsTest, ATerminatedReplaceLeavesNoTemporaryFile) {
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::string big(8 << 20, 'x');
+    for (;;) ReplaceFile("ZUN1.REC", big);
+  }
+  usleep(300000);
+  kill(child, SIGTERM);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+  EXPECT_EQ(Names(board.path()), std::vector<std::string>{"ZUN1.REC"});
+}
+
+TEST_F(DosFsTest, LeftoversOfAKilledReplaceAreSweptAndNothingElse) {
+  for (const char* name : {"ZUN1.REC", "ZUN1.REC.new123", "zun1.rec.NEW9", "ZUN1.REC.newer",
+                           "ZUN1.REC.new", "ZUN2.REC.new5"})
+    Write(name, "x");
+  RemoveReplaceLeftovers("ZUN1.REC");
+  EXPECT_EQ(Names(board.path()),
+            (std::vector<std::string>{"ZUN1.REC", "ZUN1.REC.new", "ZUN1.REC.newer", "ZUN2.REC.new5"}));
 }
 
 }  // namespace

@@ -183,7 +183,7 @@ bool BuildConfigText(const std::string& text, uint8_t* record, std::string* erro
           size_t len = p[0] > f->size ? size_t(f->size) : p[0];
           if (!ParseHex(value, &bytes) || bytes.size() != size_t(f->size) - len)
             return fail("expected " + std::to_string(size_t(f->size) - len) + " hex bytes");
-          std::memcpy(p + 1 + len, bytes.data(), bytes.size());
+          if (!bytes.empty()) std::memcpy(p + 1 + len, bytes.data(), bytes.size());
         } else if (part == "length") {
           long n = ParseDecimal(value, &ok);
           if (!ok || n < 0 || n > 255) return fail("bad length");
@@ -193,7 +193,7 @@ bool BuildConfigText(const std::string& text, uint8_t* record, std::string* erro
           if (!Unquote(value, &s)) return fail("bad escape in text");
           if (s.size() > size_t(f->size))
             return fail("text longer than " + std::to_string(f->size) + " characters");
-          PutPString(p, size_t(f->size), s);
+          PutPStringClean(p, size_t(f->size), s);  // nothing of a longer old text stays behind
         }
         break;
       case ConfigKind::Int16: {

@@ -41,6 +41,20 @@ TEST(CnfText, FieldsByNameAndArraysCountedFromOne) {
   EXPECT_NE(DumpConfigText(rec).find("EventTime[10] = \"02:00:30\"\n"), std::string::npos);
 }
 
+TEST(CnfText, ASetTextClearsWhatALongerOldTextLeftAndAFullLengthTakesAnEmptyRest) {
+  uint8_t rec[kNodeConfigSize] = {};
+  std::string error;
+  ASSERT_TRUE(BuildConfigText("SystemName = \"A LONG OLD BOARD NAME\"\n", rec, &error)) << error;
+  ASSERT_TRUE(BuildConfigText("SystemName = \"NEW\"\n", rec, &error)) << error;
+  std::string dump = DumpConfigText(rec);
+  EXPECT_NE(dump.find("SystemName = \"NEW\"\n"), std::string::npos);
+  EXPECT_EQ(dump.find("SystemName.rest"), std::string::npos) << dump;
+
+  // A length at the field's size leaves no bytes behind it: an empty .rest is right.
+  ASSERT_TRUE(BuildConfigText("SysopName.length = 255\nSysopName.rest = \n", rec, &error)) << error;
+  EXPECT_NE(DumpConfigText(rec).find("SysopName.length = 255\n"), std::string::npos);
+}
+
 TEST(CnfText, ErrorsNameTheLineAndWriteNothing) {
   const struct {
     const char* text;

@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "pc/ansi_console.h"
@@ -62,10 +63,37 @@ std::string LocateProgram(const std::string& word) {
   return found.empty() ? "" : "./" + found;
 }
 
+// A batch file written on DOS ends its lines in CR LF (and maybe a Ctrl-Z): the shell
+// would take each CR as part of the line's last word ("$3" + CR names no file). Such a
+// file is read as DOS text and its lines given to the shell; any other runs as it is.
+constexpr size_t kLargestDosBatchBytes = 100000;  // well inside one argument's limit
+
+bool ReadDosBatch(const std::string& script, std::string* lines) {
+  FILE* f = std::fopen(script.c_str(), "rb");
+  if (!f) return false;
+  std::string bytes(kLargestDosBatchBytes + 1, '\0');
+  bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
+  std::fclose(f);
+  if (bytes.size() > kLargestDosBatchBytes) return false;
+  if (bytes.find('\r') == std::string::npos && bytes.find('\x1a') == std::string::npos) return false;
+  bytes = bytes.substr(0, bytes.find('\x1a'));
+  lines->clear();
+  for (char c : bytes) {
+    if (c == '\n' && !lines->empty() && lines->back() == '\r') lines->back() = '\n';
+    else lines->push_back(c);
+  }
+  if (!lines->empty() && lines->back() == '\r') lines->back() = '\n';
+  return true;
+}
+
 CommandPlan BatchPlan(const std::string& script, const std::vector<std::string>& words) {
   CommandPlan plan;
   plan.kind = CommandKind::kBatch;
-  plan.argv = {kShell, script};
+  std::string dos_lines;
+  if (ReadDosBatch(script, &dos_lines))
+    plan.argv = {kShell, "-c", dos_lines, script};  // the script's name stays $0
+  else
+    plan.argv = {kShell, script};
   for (size_t i = 1; i < words.size(); ++i)
     plan.argv.push_back(IsDosPathWord(words[i]) ? HostPath(words[i]) : words[i]);
   return plan;

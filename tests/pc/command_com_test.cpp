@@ -94,6 +94,18 @@ TEST_F(CommandComTest, BatchFileGetsItsArgumentsAsArgvLiterally) {
   EXPECT_FALSE(Exists("pwned"));
 }
 
+// Batch files brought from DOS: CR LF line ends and a Ctrl-Z at the end.
+TEST_F(CommandComTest, ADosTextBatchFileRunsAsItsLinesSay) {
+  Write("ZMS.BAT", "echo \"$0\" > name.out\r\nprintf '[%s]' \"$3\" > args.out\r\nexit 3\r\n\x1a");
+  CommandComResult r = OnLine("/C ZMS.BAT 1 2400 FILE.ZIP");
+  EXPECT_EQ(r.exit_code, 3);
+  EXPECT_EQ(Read("args.out"), "[FILE.ZIP]");  // no CR behind the name
+  EXPECT_EQ(Read("name.out"), "./ZMS.BAT\n");
+  Write("LAST.BAT", "printf '[%s]' \"$1\" > args.out\r");  // no line end after the CR
+  EXPECT_EQ(OnLine("/C LAST.BAT x").exit_code, 0);
+  EXPECT_EQ(Read("args.out"), "[x]");
+}
+
 TEST_F(CommandComTest, OtherLinesRunThroughTheShellWithTheProgramFoundHereFirst) {
   Write("MyProg", "#!/bin/sh\necho \"mine $1\" > mine.out\nexit 4\n", true);
   CommandComResult r = OnLine("/C myprog A");  // any case, before PATH

@@ -150,7 +150,7 @@ TEST_F(OutputTest, AnsiTextEndingOnRow25ScrollsTwoLinesAndRewritesBothStatusLine
 TEST(CallerAge, TwoDigitYearsApartAreAlwaysZeroTo99) {
   int yy = std::atoi(DateStr().substr(6, 2).c_str());
   auto dob = [](int year) {
-    char text[9];
+    char text[16];
     std::snprintf(text, sizeof text, "01-01-%02d", (year + 100) % 100);
     return std::string(text);
   };

@@ -1,12 +1,10 @@
 // M<n>.USR, the base descriptor: an optional pack line, the name line, the access list.
-#include <cerrno>
 
 #include "messages/message_base.h"
 #include "messages/messages.h"
 #include "pc/dosfs.h"
 #include "pc/runtime_error.h"
 #include "shared/text.h"
-#include "users/file_errors.h"
 
 namespace zun {
 
@@ -19,7 +17,6 @@ bool ParsePackLine(const std::string& line, int32_t* offset) {
 
 std::string ReadBaseDescriptor(int32_t base) {
   DosTextReader reader;
-  errno = 0;
   if (!OpenText(reader, BaseFileName(BaseText(base), ".USR"))) RuntimeError(OpenErrorNumber());
   std::string line;
   ReadTextLine(reader, line);

@@ -7,7 +7,7 @@
 
 #include "messages/message_base.h"
 #include "pc/dosfs.h"
-#include "shared/record_lock.h"
+#include "pc/region_lock.h"
 
 namespace zun {
 namespace {
@@ -91,8 +91,7 @@ bool AppendMessage(int count) {
   if (count > kMaxStoredLines) count = kMaxStoredLines;
   if (count > kMessageLineCount) count = kMessageLineCount;
   // Another node appending to this base waits here until this message is whole.
-  RecordLock lock;
-  bool locked = LockRecord(lock, header_file, 0, LONG_MAX, RecordLockKind::Write);
+  RegionLock lock(header_file, 0, LONG_MAX, RegionLockKind::Write);
   // A record cut short by a crash is overwritten rather than left to shift the rest.
   int32_t records = MessageCount();
   long text_start = FileSize(text_file) / long(kLineRecordSize);
@@ -111,7 +110,6 @@ bool AppendMessage(int count) {
     PackMessageHeader(CurrentHeader, header);
     ok = WriteRecordAt(header_file, HeaderOffset(records), header, sizeof header);
   }
-  if (locked) UnlockRecord(lock);
   return ok;
 }
 

@@ -1,17 +1,15 @@
 // M<n>.LMR: one 4-byte LastRead number per UserNumber. A base made for fewer users than
 // the user file holds has no record for the later callers: theirs reads 0, and writing
 // it first extends the file with zero records.
-#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <vector>
 
 #include "messages/message_base.h"
 #include "pc/dosfs.h"
+#include "pc/region_lock.h"
 #include "pc/runtime_error.h"
 #include "shared/bytes.h"
-#include "shared/record_lock.h"
-#include "users/file_errors.h"
 #include "users/users.h"
 
 namespace zun {
@@ -44,7 +42,6 @@ int32_t ReadLastRead(int32_t base) {
 }
 
 int32_t ReadLastReadChecked(int32_t base) {
-  errno = 0;
   FILE* file = DosOpen(LastReadFile(base), "rb");
   if (!file) RuntimeError(OpenErrorNumber());
   int32_t number = ReadCallerRecord(file);
@@ -60,15 +57,14 @@ void WriteLastRead(int32_t base, int32_t number) {
   PutI32(bytes, number);
   // Under one lock of the whole file, so a node extending it never writes its zeros over
   // a record another node has just added.
-  RecordLock lock;
-  bool locked = LockRecord(lock, file, 0, LONG_MAX, RecordLockKind::Write);
+  RegionLock lock(file, 0, LONG_MAX, RegionLockKind::Write);
   long end = FileSize(file) / long(kLastReadSize) * long(kLastReadSize);
   if (end < CallerOffset()) {
     std::vector<uint8_t> zeros(size_t(CallerOffset() - end), 0);
     WriteRecordAt(file, end, zeros.data(), zeros.size());
   }
   WriteRecordAt(file, CallerOffset(), bytes, sizeof bytes);
-  if (locked) UnlockRecord(lock);
+  lock.Release();
   std::fclose(file);
 }
 

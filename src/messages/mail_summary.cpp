@@ -1,16 +1,15 @@
 // The new-mail summary of one base: the messages after the caller's LastRead, which of
 // them are to and from the caller, and how many the caller may read, with a progress
 // mark every tenth of the way and a key to cut the walk short.
-#include <cerrno>
 #include <string>
 
 #include "messages/message_base.h"
 #include "messages/messages.h"
 #include "messages/read_loop.h"
 #include "node/node.h"
+#include "pc/dosfs.h"
 #include "pc/runtime_error.h"
 #include "term/term.h"
-#include "users/file_errors.h"
 #include "users/users.h"
 
 namespace zun {
@@ -52,7 +51,6 @@ void TakeMessage(Summary& s, int32_t number, const MessageHeader& h) {
 
 void Walk(Summary& s, int32_t base, int32_t start) {
   HeaderScan scan;
-  errno = 0;
   if (!OpenHeaderScan(scan, base)) RuntimeError(OpenErrorNumber());
   int64_t records = ScanRecordCount(scan);
   int64_t highest = PackOffset + records;

@@ -1,7 +1,6 @@
 // Menu code 12 and the read prompt's "C <base>": choosing the current message base,
 // with its access list, title screen and new-mail summary. A base that is missing,
 // refused or not named by a plain number leaves the caller in base 0.
-#include <cerrno>
 #include <string>
 
 #include "menus/menus.h"
@@ -12,7 +11,6 @@
 #include "pc/runtime_error.h"
 #include "shared/text.h"
 #include "term/term.h"
-#include "users/file_errors.h"
 #include "users/users.h"
 
 namespace zun {
@@ -63,7 +61,6 @@ std::string BaseTextOf(const std::string& choice, int32_t& number) {
 // not names (a trailing empty line must not lock a base).
 bool AccessGranted(const std::string& base_text) {
   DosTextReader reader;
-  errno = 0;
   if (!OpenText(reader, BaseFileName(base_text, ".USR"))) RuntimeError(OpenErrorNumber());
   std::string line;
   ReadTextLine(reader, line);

@@ -85,4 +85,6 @@ void TtyInstallSignalHandlers() {
   for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) sigaction(sig, &sa, nullptr);
 }
 
+bool StdoutIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
+
 }  // namespace zun

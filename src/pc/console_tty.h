@@ -16,6 +16,9 @@ void TtyRestoreInput();
 void TtyTakeScreen();
 void TtyReleaseScreen();
 
+// Whether stdout is a terminal (and not a pipe or a file).
+bool StdoutIsTerminal();
+
 // Writes all the bytes to stdout, retrying short writes.
 void TtyWrite(const std::string& bytes);
 

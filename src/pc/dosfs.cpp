@@ -7,11 +7,31 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
+#include "pc/runtime_error.h"
+
 namespace zun {
 namespace {
+
+constexpr int kRuntimeErrorPathNotFound = 3;
+constexpr int kRuntimeErrorAccessDenied = 5;
+
+thread_local int last_open_error = 0;
+
+int DosErrorOf(int host_error) {
+  switch (host_error) {
+    case ENOENT: return kRuntimeErrorFileNotFound;
+    case ENOTDIR: return kRuntimeErrorPathNotFound;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR: return kRuntimeErrorAccessDenied;
+    default: return kRuntimeErrorReadFault;
+  }
+}
 
 const std::string& StartDirectory() {
   static const std::string dir = [] {
@@ -88,8 +108,14 @@ std::string HostPath(const std::string& dos_path) {
 }
 
 FILE* DosOpen(const std::string& dos_path, const char* mode) {
-  return std::fopen(HostPath(dos_path).c_str(), mode);
+  std::string host = HostPath(dos_path);
+  errno = 0;
+  FILE* file = std::fopen(host.c_str(), mode);
+  last_open_error = file ? 0 : DosErrorOf(errno);
+  return file;
 }
+
+int OpenErrorNumber() { return last_open_error ? last_open_error : kRuntimeErrorReadFault; }
 
 bool DosFileExists(const std::string& dos_path) {
   std::string host = HostPath(dos_path);

@@ -14,6 +14,9 @@ namespace zun {
 std::string HostPath(const std::string& dos_path);
 // fopen on the host path ("rb", "r+b", "wb", "ab" ...).
 FILE* DosOpen(const std::string& dos_path, const char* mode);
+// The run-time error number DOS gives the last failed DosOpen of this thread: 2 file
+// not found, 3 path not found, 5 access denied, otherwise 100 (read fault).
+int OpenErrorNumber();
 bool DosFileExists(const std::string& dos_path);
 bool DosDelete(const std::string& dos_path);
 bool DosRename(const std::string& from, const std::string& to);

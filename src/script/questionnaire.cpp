@@ -10,7 +10,6 @@
 #include "serial/serial.h"
 #include "shared/text.h"
 #include "term/term.h"
-#include "users/file_errors.h"
 #include "users/users.h"
 
 namespace zun {

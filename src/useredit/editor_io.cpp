@@ -1,9 +1,8 @@
 #include "useredit/editor_io.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 
+#include "pc/console_tty.h"
 #include "shared/text.h"
 
 namespace zun {
@@ -32,7 +31,7 @@ void WriteLine(const std::string& text) {
 }
 
 void WriteLineCursorHidden(const std::string& text) {
-  bool terminal = isatty(fileno(stdout));
+  bool terminal = StdoutIsTerminal();
   if (terminal) WriteText("\x1b[?25l");
   WriteLine(text);
   if (terminal) WriteText("\x1b[?25h");

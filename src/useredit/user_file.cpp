@@ -1,38 +1,20 @@
 #include "useredit/user_file.h"
 
-#include <cerrno>
-
 #include "pc/dosfs.h"
+#include "pc/region_lock.h"
 #include "pc/runtime_error.h"
-#include "shared/record_lock.h"
 
 namespace zun {
 namespace {
 
 constexpr const char* kUserFileName = "ZUN.USR";
-constexpr int kRuntimeErrorPathNotFound = 3;
-constexpr int kRuntimeErrorAccessDenied = 5;
-
-int OpenErrorNumber(int error) {
-  switch (error) {
-    case ENOENT: return kRuntimeErrorFileNotFound;
-    case ENOTDIR: return kRuntimeErrorPathNotFound;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EISDIR: return kRuntimeErrorAccessDenied;
-    default: return kRuntimeErrorReadFault;
-  }
-}
-
 long OffsetOf(long number) { return (number - 1) * long(kUserRecordSize); }
 
 }  // namespace
 
 void OpenUserFile(UserFile& users) {
-  errno = 0;
   users.file = DosOpen(kUserFileName, "r+b");
-  if (!users.file) RuntimeError(OpenErrorNumber(errno));
+  if (!users.file) RuntimeError(OpenErrorNumber());
 }
 
 void CloseUserFile(UserFile& users) {
@@ -59,16 +41,14 @@ void ChangeUserRecord(UserFile& users, long number, void (*change)(UserRecord&, 
                       const std::string& typed) {
   if (number < 1) RuntimeError(kRuntimeErrorWriteFault);
   long offset = OffsetOf(number);
-  RecordLock lock;
   // Without lock support the edit still goes through, as it would on a DOS share.
-  bool locked = LockRecord(lock, users.file, offset, long(kUserRecordSize), RecordLockKind::Write);
+  RegionLock lock(users.file, offset, long(kUserRecordSize), RegionLockKind::Write);
   uint8_t bytes[kUserRecordSize];
   if (!ReadRecordAt(users.file, offset, bytes, sizeof bytes)) RuntimeError(kRuntimeErrorReadFault);
   UserRecord user = UnpackUser(bytes);
   change(user, typed);
   PackUser(user, bytes);
   if (!WriteRecordAt(users.file, offset, bytes, sizeof bytes)) RuntimeError(kRuntimeErrorWriteFault);
-  if (locked) UnlockRecord(lock);
 }
 
 }  // namespace zun

@@ -1,8 +1,8 @@
 // The registration lock on Users.Idx, and the handle the index operations share with it.
 #include <cstdio>
 
+#include "pc/region_lock.h"
 #include "pc/runtime_error.h"
-#include "shared/record_lock.h"
 #include "users/file_errors.h"
 #include "users/index_file.h"
 #include "users/users.h"
@@ -11,7 +11,7 @@ namespace zun {
 namespace {
 
 FILE* held_file = nullptr;
-RecordLock held_lock;
+RegionLock held_lock;
 int held_depth = 0;
 
 }  // namespace
@@ -32,12 +32,12 @@ void LockUserIndex() {
   // Every node locks the same first byte, which works as a mutex whatever the file
   // holds (even nothing). Without lock support registration goes on unguarded, as on
   // DOS.
-  LockRecord(held_lock, held_file, 0, 1, RecordLockKind::Write);
+  held_lock = RegionLock(held_file, 0, 1, RegionLockKind::Write);
 }
 
 void UnlockUserIndex() {
   if (held_depth == 0 || --held_depth > 0) return;
-  UnlockRecord(held_lock);
+  held_lock.Release();
   FILE* file = held_file;
   held_file = nullptr;
   CloseUserIndex(file);

@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "node/node.h"
+#include "pc/region_lock.h"
 #include "pc/runtime_error.h"
-#include "shared/record_lock.h"
 #include "term/term.h"
 #include "users/file_errors.h"
 #include "users/save_refusal.h"
@@ -55,8 +55,7 @@ void SaveUser() {
   FILE* file = OpenUserFileOrStop(kUserFileName, "r+b");
   long offset = OffsetOf(UserNumber);
   // One write lock over the compare and the write, so nobody changes the record between.
-  RecordLock lock;
-  bool locked = LockRecord(lock, file, offset, long(kUserRecordSize), RecordLockKind::Write);
+  RegionLock lock(file, offset, long(kUserRecordSize), RegionLockKind::Write);
   long size = FileSize(file);
   uint8_t bytes[kUserRecordSize];
   bool refused = false;
@@ -68,13 +67,13 @@ void SaveUser() {
     refused = UnpackUser(bytes).Name != CurrentUser.Name;
   }
   if (refused) {
-    if (locked) UnlockRecord(lock);
+    lock.Release();
     std::fclose(file);
     RefuseSave();
   }
   PackUser(CurrentUser, bytes);
   if (!WriteRecordAt(file, offset, bytes, sizeof bytes)) RuntimeError(kRuntimeErrorWriteFault);
-  if (locked) UnlockRecord(lock);
+  lock.Release();
   CloseOrStop(file);
 }
 
@@ -82,15 +81,14 @@ bool WriteNewUser(int n, const UserRecord& user) {
   if (n < 1) return false;
   FILE* file = OpenUserFileOrStop(kUserFileName, "r+b");
   long offset = OffsetOf(n);
-  RecordLock lock;
-  bool locked = LockRecord(lock, file, offset, long(kUserRecordSize), RecordLockKind::Write);
+  RegionLock lock(file, offset, long(kUserRecordSize), RegionLockKind::Write);
   bool fits = offset <= FileSize(file);
   if (fits) {
     uint8_t bytes[kUserRecordSize];
     PackUser(user, bytes);
     if (!WriteRecordAt(file, offset, bytes, sizeof bytes)) RuntimeError(kRuntimeErrorWriteFault);
   }
-  if (locked) UnlockRecord(lock);
+  lock.Release();
   CloseOrStop(file);
   return fits;
 }

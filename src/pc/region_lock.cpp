@@ -1,9 +1,10 @@
-#include "shared/record_lock.h"
+#include "pc/region_lock.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
 namespace zun {
 namespace {
@@ -14,9 +15,10 @@ bool SetLock(int fd, short type, long offset, long length, bool wait) {
   fl.l_whence = SEEK_SET;
   fl.l_start = offset;
   fl.l_len = length;
+  fl.l_pid = 0;  // open-file-description locks require it
   int rc;
   do {
-    rc = fcntl(fd, wait ? F_SETLKW : F_SETLK, &fl);
+    rc = fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &fl);
   } while (rc != 0 && errno == EINTR);
   return rc == 0;
 }
@@ -36,22 +38,33 @@ bool TransferAll(Op op, int fd, Ptr bytes, size_t length, long offset) {
 
 }  // namespace
 
-bool LockRecord(RecordLock& lock, FILE* file, long offset, long length, RecordLockKind kind) {
-  lock = RecordLock{};
-  if (!file || length <= 0) return false;
+RegionLock::RegionLock(FILE* file, long offset, long length, RegionLockKind kind) {
+  if (!file || length <= 0) return;
   int fd = fileno(file);
-  if (!SetLock(fd, kind == RecordLockKind::Write ? F_WRLCK : F_RDLCK, offset, length, true))
-    return false;
-  lock.fd = fd;
-  lock.offset = offset;
-  lock.length = length;
-  return true;
+  if (!SetLock(fd, kind == RegionLockKind::Write ? F_WRLCK : F_RDLCK, offset, length, true))
+    return;
+  fd_ = fd;
+  offset_ = offset;
+  length_ = length;
 }
 
-void UnlockRecord(RecordLock& lock) {
-  if (lock.fd < 0) return;
-  SetLock(lock.fd, F_UNLCK, lock.offset, lock.length, false);
-  lock = RecordLock{};
+RegionLock::RegionLock(RegionLock&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), offset_(other.offset_), length_(other.length_) {}
+
+RegionLock& RegionLock::operator=(RegionLock&& other) noexcept {
+  if (this != &other) {
+    Release();
+    fd_ = std::exchange(other.fd_, -1);
+    offset_ = other.offset_;
+    length_ = other.length_;
+  }
+  return *this;
+}
+
+void RegionLock::Release() {
+  if (fd_ < 0) return;
+  SetLock(fd_, F_UNLCK, offset_, length_, false);
+  fd_ = -1;
 }
 
 bool ReadRecordAt(FILE* file, long offset, void* bytes, size_t length) {
@@ -65,19 +78,13 @@ bool WriteRecordAt(FILE* file, long offset, const void* bytes, size_t length) {
 }
 
 bool ReadRecordLocked(FILE* file, long offset, void* bytes, size_t length) {
-  RecordLock lock;
-  bool locked = LockRecord(lock, file, offset, long(length), RecordLockKind::Read);
-  bool ok = ReadRecordAt(file, offset, bytes, length);
-  if (locked) UnlockRecord(lock);
-  return ok;
+  RegionLock lock(file, offset, long(length), RegionLockKind::Read);
+  return ReadRecordAt(file, offset, bytes, length);
 }
 
 bool WriteRecordLocked(FILE* file, long offset, const void* bytes, size_t length) {
-  RecordLock lock;
-  bool locked = LockRecord(lock, file, offset, long(length), RecordLockKind::Write);
-  bool ok = WriteRecordAt(file, offset, bytes, length);
-  if (locked) UnlockRecord(lock);
-  return ok;
+  RegionLock lock(file, offset, long(length), RegionLockKind::Write);
+  return WriteRecordAt(file, offset, bytes, length);
 }
 
 }  // namespace zun

@@ -1,5 +1,6 @@
-#include "shared/record_lock.h"
+#include "pc/region_lock.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -10,7 +11,7 @@
 namespace zun {
 namespace {
 
-class RecordLockTest : public ::testing::Test {
+class RegionLockTest : public ::testing::Test {
  protected:
   void SetUp() override {
     char tmpl[] = "/tmp/zun_lock_XXXXXX";
@@ -31,7 +32,7 @@ class RecordLockTest : public ::testing::Test {
   FILE* file_ = nullptr;
 };
 
-TEST_F(RecordLockTest, ReaderWaitsForAWriterInTheMiddleOfARecord) {
+TEST_F(RegionLockTest, ReaderWaitsForAWriterInTheMiddleOfARecord) {
   int ready[2];
   ASSERT_EQ(pipe(ready), 0);
   pid_t child = fork();
@@ -39,14 +40,15 @@ TEST_F(RecordLockTest, ReaderWaitsForAWriterInTheMiddleOfARecord) {
   if (child == 0) {
     // Another process writes record 2 (bytes 100-199) in two halves under the lock.
     FILE* f = std::fopen(path_.c_str(), "r+b");
-    RecordLock lock;
-    if (!f || !LockRecord(lock, f, 100, 100, RecordLockKind::Write)) _exit(1);
+    if (!f) _exit(1);
+    RegionLock lock(f, 100, 100, RegionLockKind::Write);
+    if (!lock.held()) _exit(1);
     if (write(ready[1], "x", 1) != 1) _exit(1);
     std::string half(50, 'n');
     if (pwrite(fileno(f), half.data(), 50, 100) != 50) _exit(1);
     usleep(150 * 1000);
     if (pwrite(fileno(f), half.data(), 50, 150) != 50) _exit(1);
-    UnlockRecord(lock);
+    lock.Release();
     _exit(0);
   }
   char c;
@@ -61,7 +63,7 @@ TEST_F(RecordLockTest, ReaderWaitsForAWriterInTheMiddleOfARecord) {
   close(ready[1]);
 }
 
-TEST_F(RecordLockTest, WritesAtTheOffsetAndReportsShortReads) {
+TEST_F(RegionLockTest, WritesAtTheOffsetAndReportsShortReads) {
   std::string rec(100, 'w');
   ASSERT_TRUE(WriteRecordLocked(file_, 200, rec.data(), rec.size()));
   char got[100];
@@ -75,6 +77,44 @@ TEST_F(RecordLockTest, WritesAtTheOffsetAndReportsShortReads) {
   ASSERT_TRUE(WriteRecordLocked(file_, 300, rec.data(), rec.size()));
   std::fseek(file_, 0, SEEK_END);
   EXPECT_EQ(std::ftell(file_), 400);
+}
+
+// Whether another process could take a write lock on the range right now.
+bool OtherProcessCanLock(const std::string& path, long offset, long length) {
+  pid_t child = fork();
+  if (child == 0) {
+    int fd = open(path.c_str(), O_RDWR);
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = offset;
+    fl.l_len = length;
+    _exit(fd >= 0 && fcntl(fd, F_OFD_SETLK, &fl) == 0 ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST_F(RegionLockTest, HeldUntilItsScopeEndsEvenWhenAnotherStreamIsClosed) {
+  {
+    RegionLock lock(file_, 0, 100, RegionLockKind::Write);
+    ASSERT_TRUE(lock.held());
+    // A process-wide lock would be dropped here by closing an unrelated stream.
+    std::fclose(std::fopen(path_.c_str(), "rb"));
+    EXPECT_FALSE(OtherProcessCanLock(path_, 50, 10));
+    EXPECT_TRUE(OtherProcessCanLock(path_, 100, 10));
+
+    // Moving the lock keeps it held once; the moved-from object releases nothing.
+    RegionLock moved = std::move(lock);
+    EXPECT_FALSE(lock.held());
+    EXPECT_FALSE(OtherProcessCanLock(path_, 50, 10));
+  }
+  EXPECT_TRUE(OtherProcessCanLock(path_, 50, 10));
+
+  RegionLock early(file_, 0, 100, RegionLockKind::Write);
+  early.Release();
+  EXPECT_TRUE(OtherProcessCanLock(path_, 0, 100));
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ namespace {
 void SendToLogoffBatch() { SendToBatch("LOGOFF batch file by F3", "F3.BAT"); }
 
 void SendToLockoutBatch() {
-  CurrentUser.Lockout = 1;
+  LockOutCaller();
   SendToBatch("LOCKOUT batch file by F4", "F4.BAT");
 }
 

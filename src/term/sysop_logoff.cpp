@@ -32,7 +32,7 @@ constexpr int kLockoutPrompt = 91;
 void InstantLogoff() { ThrowCallerOff("Logoff by F1", kLogoffPrompt); }
 
 void InstantLockout() {
-  CurrentUser.Lockout = 1;
+  LockOutCaller();
   ThrowCallerOff("Lockout by F2", kLockoutPrompt);
 }
 

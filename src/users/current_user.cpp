@@ -4,6 +4,7 @@ namespace zun {
 
 UserRecord CurrentUser;
 int16_t UserNumber = 0;
+int16_t NamedUserNumber = 0;
 bool FrontEndMode = false;
 
 char TerminalType() {

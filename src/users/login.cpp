@@ -40,6 +40,7 @@ void SetStartValues() {
   CrtClrScr();
   DiscardReceived();
   UserNumber = 0;
+  NamedUserNumber = 0;
   FrontEndMode = false;
   // Nothing of the previous caller may show through (macros, reserved bytes).
   CurrentUser = UserRecord{};
@@ -176,9 +177,11 @@ LoginCaller IdentifyCaller() {
   ShowOpeningText();
   int failures = 0;
   for (;;) {
+    NamedUserNumber = 0;
     LoginCaller caller = AskForName();
     CurrentUser.TimeLeft = 10;
     ReadCallerRecord(caller);
+    if (!caller.created) NamedUserNumber = int16_t(caller.number);
     if (CurrentUser.SecLevel < NodeConfig.PasswordLevel) caller.password_free = true;
     if (caller.password_free || PasswordGiven()) return caller;
     WrongPassword(failures);
@@ -215,6 +218,7 @@ void Login() {
   } else {
     caller = IdentifyCaller();
   }
+  NamedUserNumber = 0;
   UserNumber = int16_t(caller.number);
 
   if (!SysopLogin) SendLine("");

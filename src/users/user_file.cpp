@@ -77,6 +77,27 @@ void SaveUser() {
   CloseOrStop(file);
 }
 
+void LockOutCaller() {
+  CurrentUser.Lockout = 1;
+  if (UserNumber != 0 || NamedUserNumber < 1) return;
+  FILE* file = OpenUserFileOrStop(kUserFileName, "r+b");
+  long offset = OffsetOf(NamedUserNumber);
+  RecordLock lock;
+  bool locked = LockRecord(lock, file, offset, long(kUserRecordSize), RecordLockKind::Write);
+  uint8_t bytes[kUserRecordSize];
+  // The record read at the name prompt, unless the editor renamed it since.
+  if (offset + long(kUserRecordSize) <= FileSize(file) && ReadRecordAt(file, offset, bytes, sizeof bytes)) {
+    UserRecord named = UnpackUser(bytes);
+    if (named.Name == CurrentUser.Name) {
+      named.Lockout = 1;
+      PackUser(named, bytes);
+      if (!WriteRecordAt(file, offset, bytes, sizeof bytes)) RuntimeError(kRuntimeErrorWriteFault);
+    }
+  }
+  if (locked) UnlockRecord(lock);
+  CloseOrStop(file);
+}
+
 bool WriteNewUser(int n, const UserRecord& user) {
   if (n < 1) return false;
   FILE* file = OpenUserFileOrStop(kUserFileName, "r+b");

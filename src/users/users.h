@@ -11,6 +11,10 @@ namespace zun {
 extern UserRecord CurrentUser;  // the caller on line
 extern int16_t UserNumber;      // its record number; 0 while nobody is logged in
 extern bool FrontEndMode;       // the caller's front-end program answered "L2R"
+// The record named at the name prompt while its password is still to come (0
+// otherwise): not yet the caller's, so nothing saves it, but the sysop's lock-out keys
+// act on it.
+extern int16_t NamedUserNumber;
 
 // The caller's terminal type: Option2's first character ('|' when none was chosen).
 char TerminalType();
@@ -22,6 +26,9 @@ bool ReadUser(int n);
 // Writes CurrentUser back to record UserNumber, refusing (and ending the session) when
 // the record there holds another name.
 void SaveUser();
+// F2 and F4: the caller is locked out. CurrentUser is marked (the ending saves it);
+// before the password the record named is marked on disk, and only that byte changes.
+void LockOutCaller();
 // The record number of the first Users.Idx line holding the upper-cased name, or 0.
 int FindUser(const std::string& name);
 int NextUserNumber();

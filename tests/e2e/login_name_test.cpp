@@ -99,16 +99,39 @@ TEST_F(LoginName, ThirdWrongPasswordEndsTheCallAndNamesAreAskedAgain) {
 
 // Until the password is given the named record is not the caller's: a session ended
 // at the password prompt (here by the sysop's F1) leaves it as it was, so its owner
-// still gets a new day's time.
-TEST_F(LoginName, SessionEndedAtThePasswordPromptSavesNoRecord) {
-  NodeRun node(dir, {"1", "/L"}, ClockAt());
-  ASSERT_TRUE(StartUserLogin(node));
-  ASSERT_TRUE(Answer(node, "<15>", "JOHN DOE"));
-  ASSERT_TRUE(node.WaitForText("<22>"));
-  node.Keys("\x1bOP");
-  EXPECT_EQ(node.Wait(), 0);
-  EXPECT_NE(dir.Read("AUDIT1.TXT").find("{*} Instant Logoff by F1 at "), std::string::npos);
-  EXPECT_EQ(ReadCaller(dir, john).LastCall, kYesterday);
+// still gets a new day's time. The lock-out keys F2 and F4 act on the account named:
+// its lock-out byte is set and nothing else of it changes.
+TEST_F(LoginName, SessionEndedAtThePasswordPromptSavesNoRecordButALockOutReachesIt) {
+  dir.Write("F4.BAT", "exit 0\n");
+  struct Case {
+    const char* key;
+    const char* logged;
+    uint8_t lockout;
+  } cases[] = {
+      {"\x1bOP", "{*} Instant Logoff by F1 at ", 0},
+      {"\x1bOQ", "{*} Instant Lockout by F2 at ", 1},
+      {"\x1bOS", "{*} User sent to LOCKOUT batch file by F4 at ", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.logged);
+    std::string before = dir.Read("ZUN.USR");
+    NodeRun node(dir, {"1", "/L"}, ClockAt());
+    ASSERT_TRUE(StartUserLogin(node));
+    ASSERT_TRUE(Answer(node, "<15>", "JOHN DOE"));
+    ASSERT_TRUE(node.WaitForText("<22>"));
+    node.Keys(c.key);
+    EXPECT_EQ(node.Wait(), 0);
+    EXPECT_NE(dir.Read("AUDIT1.TXT").find(c.logged), std::string::npos);
+    UserRecord u = ReadCaller(dir, john);
+    EXPECT_EQ(u.Lockout, c.lockout);
+    EXPECT_EQ(u.LastCall, kYesterday);
+    std::string after = dir.Read("ZUN.USR");
+    ASSERT_EQ(after.size(), before.size());
+    size_t changed = 0;
+    for (size_t k = 0; k < before.size(); ++k) changed += before[k] != after[k];
+    EXPECT_EQ(changed, c.lockout ? 1u : 0u);
+    dir.Write("ZUN.USR", before);
+  }
 }
 
 TEST_F(LoginName, CallerBelowPasswordLevelIsNeverAskedForOne) {

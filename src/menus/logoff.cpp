@@ -53,10 +53,11 @@ LoopStep LogOff() {
   WriteLocalScreen("* Emptying Buffer");
   if (!LocalSession) ComDrainOutput();
   WriteLocalScreen("\r");
+  // Saved while the caller is still on line, so a refused save reaches them.
+  SaveUser();
   bool remote = !LocalSession;
   HangUp();
   FlushLog();
-  SaveUser();
   LogLine("Normal logoff at " + TimeStr() + " on " + DateStr());
   FlushLog();
   SaveNodeState();

@@ -1,6 +1,7 @@
 #include "users/save_refusal.h"
 
 #include "node/node.h"
+#include "pc/crt.h"
 #include "serial/serial.h"
 #include "term/term.h"
 #include "users/users.h"
@@ -12,9 +13,18 @@ void RefuseSave() {
   // message goes out saves the caller's record, which would come back here.
   UserNumber = 0;
   LogLine("ERROR: Software Attempted to Corrupt ZUN.USR! - Aborting...");
-  SendLine("");
-  SendLine("ERROR: Attempted ZUN.USR Corrupt - Please tell sysop.");
-  SendLine("");
+  const char* const told = "ERROR: Attempted ZUN.USR Corrupt - Please tell sysop.";
+  if (LocalSession || (ComIsOpen() && ComCarrier())) {
+    SendLine("");
+    SendLine(told);
+    SendLine("");
+  } else {
+    // The line is gone already (a save after the hang-up or the carrier loss): sent,
+    // the words would only meet the carrier check, which would end the node as a
+    // dropped carrier and hide the refusal.
+    CrtWriteLine("");
+    CrtWriteLine(told);
+  }
   if (!LocalSession) ComDrainOutput();
   HangUp();
   CloseLog();

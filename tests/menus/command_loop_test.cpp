@@ -138,6 +138,29 @@ TEST_F(CommandLoopTest, LogOffShowsTheFileHangsUpAndSavesRecordLogAndNodeState) 
   EXPECT_EQ(UnpackNodeState(reinterpret_cast<const uint8_t*>(rec.data())).CallCount, 7);
 }
 
+// The record was renamed under the session (the editor): the log-off's save is refused
+// while the caller is still on line, so they are told, and the log names the refusal.
+TEST_F(CommandLoopTest, RefusedSaveAtLogOffReachesTheCallerAndIsLoggedAsARefusal) {
+  board.ShareWithChild();
+  UseMenu({});
+  CurrentUser.Name = "SOMEBODY ELSE";
+  static CallerConversation* caller = &line;
+  EXPECT_EXIT(
+      {
+        AtProgramExit([] {
+          caller->Stop();
+          std::fprintf(stderr, "caller: [%s]\n", caller->Transcript().c_str());
+        });
+        RunLoop({AtPrompt("Q")});
+      },
+      ::testing::ExitedWithCode(3),
+      "caller: \\[(.|\n)*Thanks for calling\r\n\r\nERROR: Attempted ZUN.USR Corrupt - Please tell sysop\\.\r\n");
+  std::string log = Log();
+  EXPECT_NE(log.find("ERROR: Software Attempted to Corrupt ZUN.USR! - Aborting..."), std::string::npos) << log;
+  EXPECT_EQ(log.find("Carrier Dropped"), std::string::npos) << log;
+  EXPECT_EQ(SavedCaller().Name, SampleCaller().Name);
+}
+
 TEST_F(CommandLoopTest, LogOffTakesAModemThatIgnoresDtrBackToCommandModeToHangUp) {
   UseMenu({});
   line.ignore_dtr = true;

@@ -54,6 +54,9 @@ void RunLineEditor();
 void TypeLines();
 // Adds a line behind the message; false (nothing added) when the buffer is full.
 bool AppendEntryLine(const std::string& text);
+// Tells the caller that quoted or uploaded lines reached the buffer's end. Prompt 64
+// speaks of line 100, where typing stops; these lines go on to the store's limit.
+void SayBufferFull();
 // Editor keys Q, L and E.
 void QuoteLines();
 void ListLines();

@@ -56,6 +56,10 @@ bool AppendEntryLine(const std::string& text) {
   return true;
 }
 
+void SayBufferFull() {
+  SendLine("That was line " + std::to_string(kMessageLineCount) + ", the last one a message can hold.");
+}
+
 void TypeLines() {
   if (Entry.StartLine > kTypedLineLimit) {
     SendText(GetPrompt(kLinesFullPrompt) + "\r\n");

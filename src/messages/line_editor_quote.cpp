@@ -65,8 +65,7 @@ void QuoteLines() {
   if (last > long(quote.size())) last = long(quote.size());
   for (long n = first; n <= last; ++n) {
     if (!AppendEntryLine(Entry.QuotePrefix + quote[size_t(n - 1)])) {
-      // Prompt 64 speaks of the typing limit of line 100; quotes go on to the store's.
-      SendLine("That was line " + std::to_string(kMessageLineCount) + ", the last one a message can hold.");
+      SayBufferFull();
       break;
     }
   }

@@ -5,9 +5,6 @@
 #include "term/term.h"
 
 namespace zun {
-namespace {
-constexpr int kLinesFullPrompt = 64;
-}  // namespace
 
 void UploadLines() {
   // UploadFile runs in message mode; unless it was aborted, every line of the received
@@ -19,7 +16,7 @@ void UploadLines() {
   std::string line;
   while (ReadTextLine(reader, line)) {
     if (!AppendEntryLine(line)) {
-      SendText(GetPrompt(kLinesFullPrompt) + "\r\n");  // the buffer's end: no more lines
+      SayBufferFull();
       break;
     }
   }

@@ -180,6 +180,18 @@ TEST_F(UploadTest, TheEditorsUploadBecomesTheNextMessageLines) {
   EXPECT_EQ(UploadMarker, "");
 }
 
+TEST_F(UploadTest, AnEditorsUploadStopsAtTheBuffersEndAndSaysItsLimit) {
+  Write("TSR.BAT", "printf 'line one\\r\\nline two\\r\\n' > \"$3\"\n");
+  std::string got = Remote(+[] {
+    ResetEntry(false);
+    for (int k = 1; k < kMessageLineCount; ++k) AppendEntryLine("typed");
+    UploadLines();
+  }, {{"<43> ", "Z\r"}});
+  EXPECT_EQ(Entry.LineCount, kMessageLineCount);
+  EXPECT_EQ(MessageLines[size_t(kMessageLineCount)], "line one");
+  EXPECT_NE(got.find("That was line 200, the last one a message can hold.\r\n"), std::string::npos) << got;
+}
+
 TEST_F(UploadTest, AFailedMessageUploadLeavesNoTextBehindEvenAnOldOne) {
   Write("UPLOAD/MESS1.TMP", "a text from an earlier call\r\n");
   Write("TSR.BAT", "exit 1\n");

@@ -21,7 +21,11 @@ void CheckNodeMessages() {
   DosDelete(claimed);
   if (!FileExists(own)) return;
   if (!DosRename(own, claimed)) return;
+  // The skip meant for a screen must not take a message's "Message from" line.
+  uint8_t skip = SkipLines;
+  SkipLines = 0;
   ShowTextFile(claimed);
+  SkipLines = skip;
   DosDelete(claimed);
 }
 

@@ -111,6 +111,9 @@ void ShowTextFile(const std::string& name) {
   bool ansi = HoldsEscape(reader);
   CloseText(reader);
   if (ansi) {
+    // An ANSI screen is sent whole; the lines to swallow were meant for this screen,
+    // so they are used up rather than taken from the next plain file shown.
+    SkipLines = 0;
     TypeTextFile(path);
     return;
   }

@@ -56,6 +56,18 @@ TEST_F(NodeMessagesTest, TwoMessagesAreShownTogetherInOrderAndTheFileGoes) {
   EXPECT_EQ(line.Received(), "");
 }
 
+// The session's line skip is for its first screen (one not shown yet, as for an expert
+// without a screen): a message shown first keeps its "Message from" line.
+TEST_F(NodeMessagesTest, TheSessionsLineSkipNeverTakesTheMessageHeader) {
+  line.Type("2\rHello there\r");
+  SendNodeMessage();
+  line.Received();
+  SkipLines = 1;
+  CheckNodeMessages();
+  EXPECT_EQ(line.Received(), Block("JOHN DOE", "2", "Hello there"));
+  EXPECT_EQ(SkipLines, 1);
+}
+
 TEST_F(NodeMessagesTest, OnlyDigitsNameANodeAndAnEmptyMessageSendsNothing) {
   for (const char* node : {"", "3a", " 3", "-3", "3.", "..\\X"}) {
     SCOPED_TRACE(node);

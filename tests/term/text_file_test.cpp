@@ -133,6 +133,19 @@ TEST_F(TextFileTest, SkipLinesSwallowsLeadingLines) {
   EXPECT_EQ(SkipLines, 0);
 }
 
+// A colour caller's first screen is an ANSI file: it is sent whole and uses the skip
+// up, so the next plain file keeps its first line.
+TEST_F(TextFileTest, AnAnsiScreenUsesTheSkipUp) {
+  ConnectCaller();
+  board.Write("TEXT/MENU.ANS", "\x1b[33mColour menu\r\nSecond\r\n");
+  WriteNumbered("TEXT/TEN", 10);
+  SkipLines = 1;
+  ShowTextFile("MENU.ANS");
+  ShowTextFile("TEN");
+  EXPECT_EQ(line.Received(), "\x1b[33mColour menu\r\nSecond\r\n" + Numbered(1, 10));
+  EXPECT_EQ(SkipLines, 0);
+}
+
 TEST_F(TextFileTest, LocalScreenShowsTheFileAndTheEmptiedBufferNote) {
   ConnectCaller();
   board.Write("TEXT/TWO", "alpha\r\nbeta\r\n");

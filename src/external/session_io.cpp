@@ -8,16 +8,32 @@
 namespace zun {
 namespace {
 
-bool TakeCallerByte(uint8_t* byte) { return ComGetChar(byte); }
-void SendToCaller(const std::string& bytes) { ComSendString(bytes); }
-bool CallerCarrier() { return ComCarrier(); }
-void DrainToCaller() { ComDrainOutput(); }
+bool TakeFromCaller(std::string& data, size_t max) {
+  uint8_t byte;
+  for (size_t n = 0; n < max && ComGetChar(&byte); ++n) data.push_back(char(byte));
+  return true;
+}
 
-const ChildLine kCallerLine{TakeCallerByte, SendToCaller, CallerCarrier, DrainToCaller};
+long SendToCaller(const char* bytes, size_t count) {
+  ComSendString(std::string(bytes, count));
+  return long(count);
+}
+
+const ChildLine& CallerLine() {
+  static const ChildLine line = [] {
+    ChildLine l;
+    l.receive = TakeFromCaller;
+    l.send = SendToCaller;
+    l.carrier = ComCarrier;
+    l.drain_output = ComDrainOutput;
+    return l;
+  }();
+  return line;
+}
 
 }  // namespace
 
-ChildIo SessionChildIo() { return LocalSession ? ChildIo{} : ChildIo{&kCallerLine}; }
+ChildIo SessionChildIo() { return LocalSession ? ChildIo{} : ChildIo{&CallerLine()}; }
 
 CommandComResult RunSessionCommand(const std::string& tail) { return RunCommandCom(tail, SessionChildIo()); }
 

@@ -6,12 +6,14 @@
 // it); 125 for zunline's own trouble, 126 or 127 when PROGRAM cannot be run.
 #include <signal.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "lineproto/line_client.h"
-#include "modem/line_bridge.h"
+#include "pc/child_bridge.h"
 
 namespace {
 
@@ -45,12 +47,12 @@ int main(int argc, char** argv) {
     return kOwnFailure;
   }
 
-  AttachedChild child;
-  int code = 0;
-  if (!StartAttached(program, child, error, code)) {
-    std::fprintf(stderr, "zunline: %s\n", error.c_str());
+  ChildProcess child;
+  int start_error = 0;
+  if (!StartChild(program, ChildStdio::kLineKeepStderr, child, &start_error)) {
+    std::fprintf(stderr, "zunline: cannot run %s: %s\n", program[0].c_str(), std::strerror(start_error));
     LineClose(client);
-    return code;
+    return start_error == ENOENT || start_error == ENOTDIR ? 127 : 126;
   }
   g_child_pid = child.pid;
   struct sigaction sa {};
@@ -61,20 +63,36 @@ int main(int argc, char** argv) {
   sigaction(SIGINT, &sa, nullptr);
   sigaction(SIGHUP, &sa, nullptr);
 
-  BridgeLine line;
+  ChildLine line;
   line.wait_fd = client.fd;
+  std::string received;  // caller bytes read from the socket, not yet taken
+  // The program may talk to the modem in command mode, without a carrier: only a
+  // carrier that was there and went is a hang-up.
+  bool carrier = false, dropped = false;
   std::vector<LineEvent> events;
-  line.receive = [&](std::string& data, bool& carrier) {
-    events.clear();
-    LineReceiveResult r = LineReceive(client, events, 0);
-    for (const LineEvent& e : events) {
-      if (e.kind == LineEventKind::Data) data += e.data;
-      if (e.kind == LineEventKind::Status) carrier = (e.lines & kMsrDcdMask) != 0;
+  line.receive = [&](std::string& data, size_t max) {
+    if (received.empty()) {
+      events.clear();
+      LineReceiveResult r = LineReceive(client, events, 0);
+      for (const LineEvent& e : events) {
+        if (e.kind == LineEventKind::Data) received += e.data;
+        if (e.kind != LineEventKind::Status) continue;
+        bool now = (e.lines & kMsrDcdMask) != 0;
+        dropped |= carrier && !now;
+        carrier = now;
+      }
+      if (r == LineReceiveResult::Closed && received.empty()) return false;
     }
-    return r != LineReceiveResult::Closed;
+    size_t n = std::min(max, received.size());
+    data.append(received, 0, n);
+    received.erase(0, n);
+    return true;
   };
-  line.send = [&](const char* bytes, size_t count) { return LineSendData(client, bytes, count); };
-  code = RunBridge(line, child, HangupGrace{});
+  line.send = [&](const char* bytes, size_t count) {
+    return LineSendData(client, bytes, count) ? long(count) : -1L;
+  };
+  line.carrier = [&] { return !dropped; };
+  int code = BridgeChild(child, line);
   LineClose(client);
   return code;
 }

@@ -1,8 +1,9 @@
-// The bridge between a child's socket and the caller's line while the child runs: the
-// caller's bytes to the child, the child's bytes to the caller and onto the local
-// screen, its stderr onto the local screen, the carrier watched, the end awaited. The
-// loop sleeps in IdleWait: the UART's interrupts wake it for the line, the descriptor
-// watch for the child.
+// The bridge between a child's socket and a line while the child runs: the caller's
+// bytes to the child, the child's bytes to the caller (and to the local screen), its
+// stderr to the local screen, the carrier watched, the end awaited. A line with a
+// descriptor is waited for with poll; the node's UART wakes IdleWait instead, and a
+// descriptor watch turns the child's descriptors into IdleWake for it.
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -13,7 +14,6 @@
 #include <cmath>
 #include <cstdint>
 
-#include "pc/ansi_console.h"
 #include "pc/child_bridge.h"
 #include "pc/child_bridge_watch.h"
 #include "pc/clock.h"
@@ -22,26 +22,27 @@
 namespace zun {
 namespace {
 
-// After a carrier drop: SIGHUP at once, SIGTERM and SIGKILL after these (emulated) ms.
-constexpr int64_t kHupToTermMs = 2000;
-constexpr int64_t kTermToKillMs = 3000;
 constexpr int kNoPidfdPollMs = 50;   // without a pidfd, how often waitpid looks
 constexpr int kIdleCheckMs = 1000;   // a bound on every wait, for safety
-constexpr size_t kReadChunk = 1024;
+constexpr int kHeldOutputPollMs = 10;  // output the line would not take: tried again
+constexpr size_t kReadChunk = 16384;
 constexpr int kReadsPerPass = 16;    // then the caller's bytes get their turn
 constexpr int kReadsAtEnd = 1024;    // the last words: a bound, in case others write on
-constexpr size_t kTakePerPass = 256;
+constexpr size_t kTakePerPass = 4096;
 
 struct BridgeState {
   bool out_open = true;   // the child's stdout can still give bytes
   bool err_open = true;
   bool in_open = true;    // the child still takes bytes on stdin
+  bool line_ok = true;    // the line is there (a line socket can go away)
   std::string to_child;   // taken from the line, not yet accepted by the child
+  std::string to_line;    // read from the child, not yet taken by the line
   bool exited = false;
   int status = 0;
-  int signals_sent = 0;   // 0 none, 1 SIGHUP, 2 SIGTERM, 3 SIGKILL
-  int64_t next_signal_ms = -1;
+  HangupSteps steps;
 };
+
+bool HangingUp(const BridgeState& s) { return s.steps.next_ms >= 0 || s.steps.sent > 0; }
 
 bool Reap(ChildProcess& child, BridgeState& s) {
   if (s.exited) return true;
@@ -53,29 +54,75 @@ bool Reap(ChildProcess& child, BridgeState& s) {
   return s.exited;
 }
 
-// What the child wrote on fd: to the caller (when to_line and the carrier holds) and
-// onto the local screen. False at the end of its output.
-bool PumpOutput(int fd, const ChildLine* to_line, bool carrier, int max_reads = kReadsPerPass) {
-  char buf[kReadChunk];
-  for (int reads = 0; reads < max_reads; ++reads) {
-    ssize_t n = read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
-    if (n <= 0) return false;
-    std::string bytes(buf, size_t(n));
-    if (to_line && carrier) to_line->send_bytes(bytes);
-    DosConsoleWrite(bytes);
+void SignalGroup(const ChildProcess& child, int sig) {
+  kill(-child.pid, sig);
+  if (sig == SIGHUP) kill(-child.pid, SIGCONT);  // a stopped program must see it too
+}
+
+// Offers what the child wrote to the line; false when the line did not take it all.
+bool FlushToLine(const ChildLine& line, BridgeState& s) {
+  while (!s.to_line.empty()) {
+    if (!s.line_ok || HangingUp(s) || (line.carrier && !line.carrier())) {
+      s.to_line.clear();  // nobody to hear it
+      return true;
+    }
+    long n = line.send(s.to_line.data(), s.to_line.size());
+    if (n < 0) {
+      s.line_ok = false;
+      continue;
+    }
+    if (n == 0) return false;
+    s.to_line.erase(0, size_t(n));
   }
   return true;
 }
 
-void PumpInput(ChildProcess& child, const ChildLine& line, BridgeState& s) {
+enum class Output {
+  kEnded,  // the child's stdout is closed
+  kEmpty,  // nothing more to read now
+  kHeld,   // the line does not take more now
+  kMore,   // the pass is over, more may wait
+};
+
+// What the child wrote on its stdout: to the line and the local screen, read only as
+// fast as the line takes it.
+Output PumpOutput(const ChildProcess& child, const ChildLine& line, BridgeState& s,
+                  int max_reads = kReadsPerPass) {
+  char buf[kReadChunk];
+  for (int reads = 0; reads < max_reads; ++reads) {
+    if (!FlushToLine(line, s)) return Output::kHeld;
+    ssize_t n = read(child.io_fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return Output::kEmpty;
+    if (n <= 0) return FlushToLine(line, s) ? Output::kEnded : Output::kHeld;
+    s.to_line.assign(buf, size_t(n));
+    if (line.show) line.show(s.to_line);
+  }
+  return FlushToLine(line, s) ? Output::kMore : Output::kHeld;
+}
+
+// The child's stderr onto the local screen. False at its end.
+bool PumpErrors(const ChildProcess& child, const ChildLine& line, int max_reads = kReadsPerPass) {
+  char buf[kReadChunk];
+  for (int reads = 0; reads < max_reads; ++reads) {
+    ssize_t n = read(child.err_fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+    if (n <= 0) return false;
+    if (line.show) line.show(std::string(buf, size_t(n)));
+  }
+  return true;
+}
+
+void PumpInput(const ChildProcess& child, const ChildLine& line, BridgeState& s) {
   // Bytes are taken from the line only as the child's socket accepts them, so what it
-  // never reads stays queued for the node.
-  while (s.in_open) {
+  // never reads stays with the line, and a line that is not read holds its sender back.
+  while (s.in_open && s.line_ok) {
     if (s.to_child.empty()) {
-      uint8_t byte;
-      while (s.to_child.size() < kTakePerPass && line.take_byte(&byte)) s.to_child.push_back(char(byte));
+      if (!line.receive(s.to_child, kTakePerPass)) {
+        s.line_ok = false;
+        return;
+      }
       if (s.to_child.empty()) return;
     }
     ssize_t n = send(child.io_fd, s.to_child.data(), s.to_child.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
@@ -90,76 +137,82 @@ void PumpInput(ChildProcess& child, const ChildLine& line, BridgeState& s) {
   }
 }
 
-void SignalGroup(const ChildProcess& child, int sig) {
-  kill(-child.pid, sig);
-  if (sig == SIGHUP) kill(-child.pid, SIGCONT);  // a stopped program must see it too
-}
-
-// The carrier is gone: the child is told, then made, to end.
-void Escalate(const ChildProcess& child, BridgeState& s, int64_t now) {
-  if (s.signals_sent == 0) {
-    SignalGroup(child, SIGHUP);
-    s.signals_sent = 1;
-    s.next_signal_ms = now + kHupToTermMs;
-  } else if (s.signals_sent == 1 && now >= s.next_signal_ms) {
-    SignalGroup(child, SIGTERM);
-    s.signals_sent = 2;
-    s.next_signal_ms = now + kTermToKillMs;
-  } else if (s.signals_sent == 2 && now >= s.next_signal_ms) {
-    SignalGroup(child, SIGKILL);
-    s.signals_sent = 3;
-    s.next_signal_ms = -1;
-  }
-}
-
+// Emulated milliseconds to wait at most.
 int WaitMs(const ChildProcess& child, const BridgeState& s, int64_t now) {
   int ms = child.exit_fd >= 0 ? kIdleCheckMs : kNoPidfdPollMs;
-  if (s.next_signal_ms >= 0) ms = int(std::clamp<int64_t>(s.next_signal_ms - now, 1, ms));
+  if (!s.to_line.empty()) ms = std::min(ms, kHeldOutputPollMs);
+  if (s.steps.next_ms >= 0) ms = int(std::clamp<int64_t>(s.steps.next_ms - now, 0, ms));
   return ms;
 }
 
-std::vector<pollfd> WatchedFds(const ChildProcess& child, const BridgeState& s) {
+std::vector<pollfd> WatchedFds(const ChildProcess& child, const ChildLine& line, const BridgeState& s) {
   std::vector<pollfd> fds;
-  short io_events = short((s.out_open ? POLLIN : 0) | (s.in_open && !s.to_child.empty() ? POLLOUT : 0));
+  bool reading = s.out_open && s.to_line.empty();
+  short io_events = short((reading ? POLLIN : 0) | (s.in_open && !s.to_child.empty() ? POLLOUT : 0));
   if (io_events) fds.push_back(pollfd{child.io_fd, io_events, 0});
-  if (s.err_open) fds.push_back(pollfd{child.err_fd, POLLIN, 0});
+  if (s.err_open && child.err_fd >= 0) fds.push_back(pollfd{child.err_fd, POLLIN, 0});
   if (child.exit_fd >= 0) fds.push_back(pollfd{child.exit_fd, POLLIN, 0});
+  if (line.wait_fd >= 0 && s.line_ok && s.to_child.empty() && !HangingUp(s))
+    fds.push_back(pollfd{line.wait_fd, POLLIN, 0});
   return fds;
+}
+
+// Sleeps until something may have changed: poll for a line with a descriptor, IdleWait
+// (with the watch armed) for the node's UART.
+void Wait(const ChildProcess& child, const ChildLine& line, BridgeState& s, FdWatch* watch,
+          int64_t now) {
+  int ms = WaitMs(child, s, now);
+  std::vector<pollfd> fds = WatchedFds(child, line, s);
+  if (line.wait_fd >= 0) {
+    int real_ms = int(std::min(std::ceil(RealMsFor(double(ms))), 3600000.0));
+    poll(fds.data(), nfds_t(fds.size()), real_ms);
+    return;
+  }
+  if (watch) WatchArm(*watch, fds);
+  IdleWait(watch ? ms : std::min(ms, kNoPidfdPollMs));
+  if (watch) WatchDisarm(*watch);
 }
 
 }  // namespace
 
-int BridgeChild(ChildProcess& child, const ChildLine& line) {
+int BridgeChild(ChildProcess& child, const ChildLine& line, const HangupGrace& grace) {
   BridgeState s;
+  if (child.err_fd < 0) s.err_open = false;
   FdWatch watch;
-  bool watching = WatchStart(watch);
+  bool watching = line.wait_fd < 0 && WatchStart(watch);
   for (;;) {
-    bool carrier = s.signals_sent == 0 && line.carrier();
-    if (s.out_open) s.out_open = PumpOutput(child.io_fd, &line, carrier);
-    if (s.err_open) s.err_open = PumpOutput(child.err_fd, nullptr, false);
+    if (s.out_open || !s.to_line.empty()) s.out_open = PumpOutput(child, line, s) != Output::kEnded;
+    if (s.err_open) s.err_open = PumpErrors(child, line);
     // Looked at just before the caller's bytes are taken: once the child has ended,
-    // what the caller types is the node's.
+    // what the caller types is the line's.
     if (Reap(child, s)) break;
     int64_t now = ClockMs();
-    if (!carrier) {
-      Escalate(child, s, now);
-    } else {
-      PumpInput(child, line, s);
-    }
-    if (watching) WatchArm(watch, WatchedFds(child, s));
-    IdleWait(watching ? WaitMs(child, s, now) : kNoPidfdPollMs);
-    if (watching) WatchDisarm(watch);
+    if (!s.line_ok || (line.carrier && !line.carrier())) StartHangup(s.steps, now);
+    while (int sig = HangupSignalDue(s.steps, grace, now)) SignalGroup(child, sig);
+    if (!HangingUp(s)) PumpInput(child, line, s);
+    Wait(child, line, s, watching ? &watch : nullptr, now);
   }
-  // The child's last words, already in the socket, still go out.
-  bool carrier = s.signals_sent == 0 && line.carrier();
-  if (s.out_open) PumpOutput(child.io_fd, &line, carrier, kReadsAtEnd);
-  if (s.err_open) PumpOutput(child.err_fd, nullptr, false, kReadsAtEnd);
+  // The child's last words, already in the socket, still go out, waiting for the line
+  // to take them as long as the caller is there.
+  int passes = 0;
+  while ((s.out_open || !s.to_line.empty()) && passes < kReadsAtEnd / kReadsPerPass) {
+    Output out = PumpOutput(child, line, s);
+    s.out_open = out != Output::kEnded;
+    if (out == Output::kEmpty) break;
+    if (out == Output::kMore) ++passes;
+    if (out == Output::kHeld) {
+      if (!s.line_ok || (line.carrier && !line.carrier())) break;
+      Wait(child, line, s, nullptr, ClockMs());
+    }
+  }
+  if (s.err_open) PumpErrors(child, line, kReadsAtEnd);
   WatchStop(watch);
+  bool carrier = s.line_ok && !HangingUp(s) && (!line.carrier || line.carrier());
   if (carrier && line.drain_output) line.drain_output();
   // Whatever the child started is not left running on a dead line.
-  if (s.signals_sent > 0 && s.signals_sent < 3) kill(-child.pid, SIGKILL);
+  if (s.steps.sent > 0 && s.steps.sent < 3) kill(-child.pid, SIGKILL);
   close(child.io_fd);
-  close(child.err_fd);
+  if (child.err_fd >= 0) close(child.err_fd);
   if (child.exit_fd >= 0) close(child.exit_fd);
   child = ChildProcess{};
   return ExitCodeOfStatus(s.status);

@@ -19,28 +19,6 @@ namespace {
 
 constexpr int kSocketBufferBytes = 4096;  // caller bytes held for the child: little
 
-int DosErrorOf(int err) {
-  switch (err) {
-    case ENOENT:
-    case ENOTDIR:
-      return 2;  // file not found
-    case EMFILE:
-    case ENFILE:
-      return 4;  // too many open files
-    case EACCES:
-    case EPERM:
-      return 5;  // access denied
-    case ENOMEM:
-    case E2BIG:
-    case EAGAIN:
-      return 8;  // not enough memory
-    case ENOEXEC:
-      return 11;  // invalid format
-    default:
-      return 31;  // general failure
-  }
-}
-
 void CloseIf(int& fd) {
   if (fd >= 0) close(fd);
   fd = -1;
@@ -72,8 +50,8 @@ void GiveTerminal(pid_t group) {
   if (io_fd >= 0) {
     dup2(io_fd, STDIN_FILENO);
     dup2(io_fd, STDOUT_FILENO);
-    dup2(err_fd, STDERR_FILENO);
   }
+  if (err_fd >= 0) dup2(err_fd, STDERR_FILENO);
   // None of the node's descriptors (its line socket, its files) reach the program; the
   // report pipe stays open until the exec succeeds.
   if (syscall(SYS_close_range, 3, ~0U, CLOSE_RANGE_CLOEXEC) != 0)
@@ -87,14 +65,15 @@ void GiveTerminal(pid_t group) {
 
 }  // namespace
 
-bool StartChild(const std::vector<std::string>& argv, bool on_line, ChildProcess& child,
-                int* dos_error) {
+bool StartChild(const std::vector<std::string>& argv, ChildStdio stdio, ChildProcess& child,
+                int* error) {
   child = ChildProcess{};
-  *dos_error = 0;
+  *error = 0;
   if (argv.empty()) {
-    *dos_error = 2;
+    *error = ENOENT;
     return false;
   }
+  const bool on_line = stdio != ChildStdio::kHostTerminal;
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
@@ -109,13 +88,13 @@ bool StartChild(const std::vector<std::string>& argv, bool on_line, ChildProcess
     CloseIf(err_pipe[1]);
     CloseIf(report[0]);
     CloseIf(report[1]);
-    *dos_error = DosErrorOf(err);
+    *error = err;
     return false;
   };
   if (pipe2(report, O_CLOEXEC) != 0) return fail(errno);
   if (on_line) {
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return fail(errno);
-    if (pipe2(err_pipe, O_CLOEXEC) != 0) return fail(errno);
+    if (stdio == ChildStdio::kLine && pipe2(err_pipe, O_CLOEXEC) != 0) return fail(errno);
     int size = kSocketBufferBytes;
     setsockopt(pair[0], SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
   }

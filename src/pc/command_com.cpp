@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
@@ -16,6 +17,29 @@ namespace zun {
 namespace {
 
 constexpr const char* kShell = "/bin/sh";
+
+// What DOS would have said when a program cannot be started.
+int DosErrorOf(int err) {
+  switch (err) {
+    case ENOENT:
+    case ENOTDIR:
+      return 2;  // file not found
+    case EMFILE:
+    case ENFILE:
+      return 4;  // too many open files
+    case EACCES:
+    case EPERM:
+      return 5;  // access denied
+    case ENOMEM:
+    case E2BIG:
+    case EAGAIN:
+      return 8;  // not enough memory
+    case ENOEXEC:
+      return 11;  // invalid format
+    default:
+      return 31;  // general failure
+  }
+}
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -111,15 +135,25 @@ CommandComResult RunOnTerminal(const std::vector<std::string>& argv) {
   ConsoleSuspend();
   ChildProcess child;
   CommandComResult result;
-  if (StartChild(argv, false, child, &result.dos_error)) result.exit_code = WaitForChild(child);
+  int error = 0;
+  if (StartChild(argv, ChildStdio::kHostTerminal, child, &error))
+    result.exit_code = WaitForChild(child);
+  else
+    result.dos_error = DosErrorOf(error);
   ConsoleResume();
   return result;
 }
 
-CommandComResult RunOnLine(const std::vector<std::string>& argv, const ChildLine& line) {
+CommandComResult RunOnLine(const std::vector<std::string>& argv, ChildLine line) {
+  // The program's output and its stderr show on the local screen through CON.
+  line.show = [](const std::string& bytes) { DosConsoleWrite(bytes); };
   ChildProcess child;
   CommandComResult result;
-  if (StartChild(argv, true, child, &result.dos_error)) result.exit_code = BridgeChild(child, line);
+  int error = 0;
+  if (StartChild(argv, ChildStdio::kLine, child, &error))
+    result.exit_code = BridgeChild(child, line);
+  else
+    result.dos_error = DosErrorOf(error);
   return result;
 }
 

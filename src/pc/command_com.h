@@ -25,25 +25,17 @@
 //                    clean; its stderr goes to the local screen only. Bytes the caller
 //                    sends after the program ended stay with the line for the node. A
 //                    carrier drop sends SIGHUP to the program's process group, then
-//                    SIGTERM and SIGKILL after a second each.
+//                    SIGTERM two seconds later and SIGKILL three seconds after that.
 #pragma once
 #include <cstdint>
 #include <string>
 
+#include "pc/child_bridge.h"
+
 namespace zun {
 
-// The caller's line as the node's serial driver gives it.
-struct ChildLine {
-  bool (*take_byte)(uint8_t* byte);           // the next byte received; false: none
-  void (*send_bytes)(const std::string& bytes);  // bytes for the caller
-  bool (*carrier)();                           // the caller is still there
-  // Waits until what was sent has left (nullptr: nothing to wait for). Called when the
-  // program has ended, as a DOS door's last bytes have left the UART when it exits.
-  void (*drain_output)() = nullptr;
-};
-
 struct ChildIo {
-  const ChildLine* line = nullptr;  // nullptr: the host terminal
+  const ChildLine* line = nullptr;  // the caller's line; nullptr: the host terminal
 };
 
 struct CommandComResult {

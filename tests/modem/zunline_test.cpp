@@ -8,7 +8,6 @@
 #include <thread>
 
 #include "daemon_fixture.h"
-#include "modem/line_bridge.h"
 
 namespace zun {
 namespace {
@@ -141,20 +140,6 @@ TEST_F(Zunline, ProgramTalksToTheModemInCommandMode) {
                                 "printf 'ATI\\r'; head -c 23 | tr -d '\\r' >&2"});
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_NE(r.output.find("ZUN virtual modem"), std::string::npos) << r.output;
-}
-
-TEST(HangupSteps, SighupThenSigtermThenSigkillAfterTheGracePeriods) {
-  HangupGrace grace{100, 200};
-  HangupSteps steps;
-  EXPECT_EQ(HangupSignalDue(steps, grace, 0), 0);
-  StartHangup(steps, 1000);
-  EXPECT_EQ(HangupSignalDue(steps, grace, 1000), SIGHUP);
-  EXPECT_EQ(HangupSignalDue(steps, grace, 1099), 0);
-  StartHangup(steps, 1099);  // a second drop does not start over
-  EXPECT_EQ(HangupSignalDue(steps, grace, 1100), SIGTERM);
-  EXPECT_EQ(HangupSignalDue(steps, grace, 1299), 0);
-  EXPECT_EQ(HangupSignalDue(steps, grace, 1300), SIGKILL);
-  EXPECT_EQ(HangupSignalDue(steps, grace, 99999), 0);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "pc/command_com.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,19 +30,26 @@ struct FakeLine {
 };
 FakeLine* fake_line = nullptr;
 
-bool FakeTake(uint8_t* byte) {
+bool FakeTake(std::string& data, size_t max) {
   std::lock_guard<std::mutex> lock(fake_line->mutex);
-  if (fake_line->incoming.empty()) return false;
-  *byte = uint8_t(fake_line->incoming[0]);
-  fake_line->incoming.erase(0, 1);
+  size_t n = std::min(max, fake_line->incoming.size());
+  data.append(fake_line->incoming, 0, n);
+  fake_line->incoming.erase(0, n);
   return true;
 }
-void FakeSend(const std::string& bytes) {
+long FakeSend(const char* bytes, size_t count) {
   std::lock_guard<std::mutex> lock(fake_line->mutex);
-  fake_line->sent += bytes;
+  fake_line->sent.append(bytes, count);
+  return long(count);
 }
 bool FakeCarrier() { return fake_line->carrier; }
-const ChildLine kFakeLine{FakeTake, FakeSend, FakeCarrier};
+const ChildLine kFakeLine = [] {
+  ChildLine line;
+  line.receive = FakeTake;
+  line.send = FakeSend;
+  line.carrier = FakeCarrier;
+  return line;
+}();
 
 class CommandComTest : public BoardTest {
  protected:
@@ -215,6 +223,20 @@ TEST_F(CommandComTest, OnTheHostTerminalTheStatusComesBackAndStartFailuresAreDos
   r = RunCommandCom("", ChildIo{&kFakeLine});
   EXPECT_EQ(r.dos_error, 2);
   unsetenv("SHELL");
+}
+
+TEST(HangupSteps, SighupThenSigtermThenSigkillAfterTheGracePeriods) {
+  HangupGrace grace{100, 200};
+  HangupSteps steps;
+  EXPECT_EQ(HangupSignalDue(steps, grace, 0), 0);
+  StartHangup(steps, 1000);
+  EXPECT_EQ(HangupSignalDue(steps, grace, 1000), SIGHUP);
+  EXPECT_EQ(HangupSignalDue(steps, grace, 1099), 0);
+  StartHangup(steps, 1099);  // a second drop does not start over
+  EXPECT_EQ(HangupSignalDue(steps, grace, 1100), SIGTERM);
+  EXPECT_EQ(HangupSignalDue(steps, grace, 1299), 0);
+  EXPECT_EQ(HangupSignalDue(steps, grace, 1300), SIGKILL);
+  EXPECT_EQ(HangupSignalDue(steps, grace, 99999), 0);
 }
 
 }  // namespace

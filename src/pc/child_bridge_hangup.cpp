@@ -1,6 +1,7 @@
+// The steps after a carrier drop: SIGHUP at once, SIGTERM and SIGKILL after the grace periods.
 #include <signal.h>
 
-#include "modem/line_bridge.h"
+#include "pc/child_bridge.h"
 
 namespace zun {
 

@@ -18,6 +18,7 @@ void Encode(const LineEvent& event, std::string& out) {
     case LineEventKind::Control: AppendControlFrame(out, event.lines); break;
     case LineEventKind::Status: AppendStatusFrame(out, event.lines); break;
     case LineEventKind::Settings: AppendSettingsFrame(out, event.settings); break;
+    case LineEventKind::Transfer: AppendTransferFrame(out, event.transfer); break;
   }
 }
 
@@ -31,6 +32,7 @@ bool Same(const LineEvent& a, const LineEvent& b) {
       return a.settings.speed_bps == b.settings.speed_bps &&
              a.settings.data_bits == b.settings.data_bits &&
              a.settings.parity == b.settings.parity && a.settings.stop_bits == b.settings.stop_bits;
+    case LineEventKind::Transfer: return a.transfer == b.transfer;
   }
   return false;
 }

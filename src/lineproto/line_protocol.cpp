@@ -46,6 +46,11 @@ void AppendSettingsFrame(std::string& out, const LineSettings& settings) {
   AppendFrame(out, kLineFrameSettings, payload, sizeof payload);
 }
 
+void AppendTransferFrame(std::string& out, bool running) {
+  uint8_t flag = running ? 1 : 0;
+  AppendFrame(out, kLineFrameTransfer, &flag, 1);
+}
+
 void PutLineSettings(uint8_t* p, const LineSettings& settings) {
   PutU32(p, settings.speed_bps);
   p[4] = settings.data_bits;
@@ -95,6 +100,11 @@ bool TakeLineEvent(LineDecoder& decoder, LineEvent& event) {
         if (length != kLineSettingsBytes) continue;
         event.kind = LineEventKind::Settings;
         event.settings = GetLineSettings(payload);
+        return true;
+      case kLineFrameTransfer:
+        if (length != 1) continue;
+        event.kind = LineEventKind::Transfer;
+        event.transfer = payload[0] != 0;
         return true;
       default:
         continue;  // unknown type: skipped by its length

@@ -25,6 +25,10 @@
 //   'L' (0x4C) client->modem, 7 bytes: speed in bps (4 bytes little-endian), data
 //       bits (5-8), parity letter ('N','E','O','M','S'), stop bits (1 or 2). Sent
 //       right after connecting and whenever the UART's divisor or LCR changes.
+//   'T' (0x54) client->modem, 1 byte: 1 while a transfer protocol program runs on the
+//       line, 0 when it has ended. The modem bank then passes the caller's bytes
+//       untouched both ways (no character set translation). Sent after the bytes that
+//       precede the program, so the switch falls between the right two bytes.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -37,6 +41,7 @@ constexpr uint8_t kLineFrameData = 'D';
 constexpr uint8_t kLineFrameControl = 'C';
 constexpr uint8_t kLineFrameStatus = 'S';
 constexpr uint8_t kLineFrameSettings = 'L';
+constexpr uint8_t kLineFrameTransfer = 'T';
 
 constexpr size_t kLineFrameHeaderBytes = 3;
 constexpr size_t kLineMaxPayloadBytes = 65535;
@@ -61,13 +66,14 @@ struct LineSettings {
   uint8_t stop_bits = 1;
 };
 
-enum class LineEventKind { Data, Control, Status, Settings };
+enum class LineEventKind { Data, Control, Status, Settings, Transfer };
 
 // One decoded frame of a known type.
 struct LineEvent {
   LineEventKind kind = LineEventKind::Data;
   std::string data;      // Data
   uint8_t lines = 0;     // Control (MCR bits) or Status (MSR bits)
+  bool transfer = false; // Transfer: a transfer program runs
   LineSettings settings; // Settings
 };
 
@@ -77,6 +83,7 @@ void AppendDataFrames(std::string& out, const void* bytes, size_t count);
 void AppendControlFrame(std::string& out, uint8_t mcr);
 void AppendStatusFrame(std::string& out, uint8_t msr);
 void AppendSettingsFrame(std::string& out, const LineSettings& settings);
+void AppendTransferFrame(std::string& out, bool running);
 
 // Reassembles frames from a byte stream that arrives in pieces of any size.
 struct LineDecoder {

@@ -111,11 +111,11 @@ Outcome Hook(Modem& modem, Cursor& cur) {
   int n = cur.Number();
   if (n > 1) return Outcome::Error;
   if (n == 0) {
-    HangUpCall(modem);
+    HangUpCall(modem, ModemHangUp::Ath);
     modem.off_hook = false;
   } else if (modem.call == CallState::Ringing) {
     // Lifting the receiver while it rings takes the call with no modem to talk to.
-    HangUpCall(modem);
+    HangUpCall(modem, ModemHangUp::Ath);
     modem.off_hook = true;
   } else if (modem.call == CallState::None) {
     modem.off_hook = true;

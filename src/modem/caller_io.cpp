@@ -1,11 +1,7 @@
-// A caller's socket: reading (only while the modem takes data, so a caller typing in
-// command mode waits in the network instead of being lost), writing, hanging up
-// gracefully, and noticing the caller has gone.
-#include <sys/socket.h>
-#include <unistd.h>
-
+// A caller's connection, whatever its kind: its bytes through the character set to
+// the modem and back, saying goodbye gracefully, noticing the caller has gone, and
+// logging the end of the call.
 #include <algorithm>
-#include <cerrno>
 
 #include "modem/daemon.h"
 
@@ -16,42 +12,39 @@ namespace {
 // How long a caller being let go may take to read our last words.
 constexpr int64_t kLingerMs = 3000;
 
-void CloseCaller(Caller& caller) {
-  if (caller.fd >= 0) close(caller.fd);
-  caller.fd = -1;
-  EndCallerSession(caller.session);
+void CloseCaller(Daemon& daemon, Caller& caller, int64_t now_ms) {
+  LogCallEnd(daemon.call_log, caller.link->info, caller.record, caller.cause, now_ms);
+  if (caller.counted) ReleaseAddress(daemon.limits, caller.link->info.address);
+  caller.counted = false;
+  caller.link.reset();
   caller.done = true;
 }
 
 }  // namespace
 
+void SendToCaller(Caller& caller, const std::string& bytes) {
+  caller.link->Send(bytes);
+  FlushCaller(caller);
+}
+
 void FlushCaller(Caller& caller) {
-  std::string& out = caller.session.to_network;
-  while (caller.fd >= 0 && !out.empty()) {
-    ssize_t n = send(caller.fd, out.data(), out.size(), MSG_NOSIGNAL);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
-    if (n < 0) {
-      caller.broken = true;
-      out.clear();
-      return;
-    }
-    out.erase(0, size_t(n));
+  if (caller.broken || !caller.link) return;
+  size_t before = caller.link->Backlog();
+  if (!caller.link->Flush()) {
+    caller.broken = true;
+    return;
   }
-  // Everything said: our half closes, and the caller's end of the call follows.
-  if (caller.closing && out.empty() && !caller.shut_down && caller.fd >= 0) {
-    shutdown(caller.fd, SHUT_WR);
-    caller.shut_down = true;
-  }
+  size_t after = caller.link->Backlog();
+  if (before > after) caller.record.bytes_out += before - after;
 }
 
 void StartClosing(Caller& caller, int64_t now_ms) {
   caller.closing = true;
   caller.close_by_ms = now_ms + kLingerMs;
+  if (caller.link) caller.link->CloseAfterFlush();
 }
 
 bool CallerWantsInput(const Daemon& daemon, const Caller& caller) {
-  if (caller.closing) return true;  // read and thrown away, so the close is clean
   if (caller.line < 0) return false;
   const Line& line = *daemon.lines[size_t(caller.line)];
   return ModemTakesCallerData(line.modem) && line.client_fd >= 0 &&
@@ -59,9 +52,10 @@ bool CallerWantsInput(const Daemon& daemon, const Caller& caller) {
 }
 
 void CallerGone(Daemon& daemon, Caller& caller, int64_t now_ms) {
+  if (caller.done) return;
   if (caller.line >= 0) {
     Line& line = *daemon.lines[size_t(caller.line)];
-    LogLine("line " + line.option.path + ": " + caller.peer + " hung up");
+    if (caller.broken && caller.cause == HangUpCause::CallerLeft) caller.cause = HangUpCause::CarrierLost;
     line.caller = nullptr;
     line.caller_pace.pending.clear();
     caller.line = -1;
@@ -69,37 +63,40 @@ void CallerGone(Daemon& daemon, Caller& caller, int64_t now_ms) {
     PumpLine(line);
     FlushLineClient(line);
   }
-  CloseCaller(caller);
+  CloseCaller(daemon, caller, now_ms);
 }
 
-void ReadCaller(Daemon& daemon, Caller& caller, int64_t now_ms) {
-  char buf[16384];
-  for (int reads = 0; reads < 16 && caller.fd >= 0; ++reads) {
-    if (!CallerWantsInput(daemon, caller)) return;
-    ssize_t n = recv(caller.fd, buf, sizeof buf, 0);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
-    if (n <= 0) {
-      CallerGone(daemon, caller, now_ms);
-      return;
-    }
-    if (caller.closing) continue;
-    CallerSession& s = caller.session;
-    CallerFromNetwork(s, buf, size_t(n));
-    if (!s.note.empty()) {
-      LogLine(caller.peer + ": " + s.note);
-      s.note.clear();
-    }
-    if (caller.line >= 0 && !s.to_modem.empty()) {
-      Line& line = *daemon.lines[size_t(caller.line)];
-      ModemCallerData(line.modem, s.to_modem, now_ms);
-      PumpLine(line);
-      FlushLineClient(line);
-    }
-    s.to_modem.clear();
-    FlushCaller(caller);
-    if (size_t(n) < sizeof buf) return;
+void ServiceCaller(Daemon& daemon, Caller& caller, short revents, int64_t now_ms) {
+  if (caller.done) return;
+  bool want = CallerWantsInput(daemon, caller);
+  std::string data;
+  CallerLink& link = *caller.link;
+  size_t before = link.Backlog();
+  bool alive = link.Service(revents, want, data);
+  size_t after = link.Backlog();
+  if (before > after) caller.record.bytes_out += before - after;
+  if (!link.note.empty()) {
+    LogLine(link.info.address + ":" + std::to_string(link.info.port) + ": " + link.note);
+    link.note.clear();
   }
+  caller.record.bytes_in += data.size();
+  if (!alive) {
+    CallerGone(daemon, caller, now_ms);
+    return;
+  }
+  if (caller.closing) return;
+  if (!caller.rang && link.Ready()) RingHuntGroup(daemon, caller, now_ms);
+  if (link.info.terminal_known) ResolveCharset(caller.charset, link.info.terminal);
+  if (caller.line >= 0 && !data.empty()) {
+    Line& line = *daemon.lines[size_t(caller.line)];
+    std::string to_node;
+    ResolveCharset(caller.charset, link.info.terminal);
+    TranslateFromCaller(caller.charset, data.data(), data.size(), to_node);
+    ModemCallerData(line.modem, to_node, now_ms);
+    PumpLine(line);
+    FlushLineClient(line);
+  }
+  FlushCaller(caller);
 }
 
 void RemoveDoneCallers(Daemon& daemon) {

@@ -16,6 +16,7 @@ void CallerFromNetwork(CallerSession& session, const char* bytes, size_t count) 
   if (session.kind == CallerKind::Telnet) {
     TelnetFromNetwork(session, bytes, count);
   } else {
+    if (count > 0) session.heard = true;
     session.to_modem.append(bytes, count);
   }
 }

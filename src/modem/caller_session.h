@@ -1,4 +1,4 @@
-// The caller's side of a connection, telnet or raw TCP: turns network bytes into the
+// The caller's side of a TCP connection, telnet or raw: turns network bytes into the
 // bytes the modem hears, and the modem's bytes into network bytes. No sockets here.
 #pragma once
 #include <string>
@@ -23,6 +23,11 @@ struct CallerSession {
   std::string to_network;  // bytes to write to the socket
   std::string to_modem;    // caller data decoded, for the modem
   std::string note;        // protocol trouble worth a log line, taken by the owner
+  // What the client said of itself (telnet TTYPE and NAWS).
+  std::string terminal;         // "" when none reported
+  bool terminal_known = false;  // reported, or refused
+  int columns = 0, rows = 0;    // 0 until reported
+  bool heard = false;           // the client answered our negotiation or sent bytes
 };
 
 // Starts the session; a telnet server speaks first (its negotiation lands in

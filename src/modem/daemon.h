@@ -7,23 +7,30 @@
 #include <vector>
 
 #include "lineproto/line_protocol.h"
-#include "modem/caller_session.h"
+#include "modem/address_limits.h"
+#include "modem/call_log.h"
+#include "modem/caller_link.h"
+#include "modem/charset.h"
 #include "modem/daemon_options.h"
 #include "modem/line_pacer.h"
 #include "modem/modem.h"
 
 namespace zun {
 
+struct SshServer;  // ssh_link.cpp: the host key and libssh's listener state
+
 struct Caller {
-  int fd = -1;
-  std::string peer;  // address:port, for the log
-  CallerSession session;
+  std::unique_ptr<CallerLink> link;
+  CharsetState charset;
+  CallRecord record;
   int line = -1;         // the line it rings or talks on; -1 when on none
+  bool rang = false;     // it has rung a line (or heard the lines are busy)
   bool closing = false;  // flushing what is left, then closing
-  bool shut_down = false;   // our side of the connection is shut after flushing
   int64_t close_by_ms = -1;  // a caller that will not take the rest is cut off then
-  bool broken = false;      // a write failed: the connection is gone
+  bool broken = false;      // the connection is gone
   bool done = false;        // to be removed
+  bool counted = false;     // holds a place in the per-address limit
+  HangUpCause cause = HangUpCause::CallerLeft;  // why it ends, when the modem says
 };
 
 struct Line {
@@ -37,11 +44,13 @@ struct Line {
   Caller* caller = nullptr;
   LinePacer uart_pace;    // toward the UART, at its programmed speed
   LinePacer caller_pace;  // toward the caller, at the connect speed
+  bool transfer = false;  // the node runs a transfer program: translation steps aside
 };
 
 struct Listener {
   ListenOption option;
   int fd = -1;
+  std::string name;  // "telnet 127.0.0.1:2323", for the logs
 };
 
 struct Daemon {
@@ -49,11 +58,16 @@ struct Daemon {
   std::vector<Listener> listeners;
   std::vector<std::unique_ptr<Caller>> callers;
   int stop_fd = -1;  // readable when a stop signal came
+  CallLog call_log;
+  AddressLimits limits;
+  SshServer* ssh = nullptr;  // when an SSH listener is set up
 };
 
 // Backlogs above which the other side is no longer read, so a slow end holds the
 // fast one back through the sockets instead of filling memory.
 constexpr size_t kBacklogBytes = 256 * 1024;
+// A connection that has not shown it speaks its protocol by then is closed.
+constexpr int64_t kNegotiationMs = 30000;
 
 void LogLine(const std::string& text);
 
@@ -75,9 +89,12 @@ size_t CallerBacklog(const Line& line);
 
 // hunt_group.cpp: new callers.
 void AcceptCallers(Daemon& daemon, Listener& listener, int64_t now_ms);
+// A caller whose link is ready rings the first free line, or hears all are busy.
+void RingHuntGroup(Daemon& daemon, Caller& caller, int64_t now_ms);
 
-// caller_io.cpp: a caller's socket.
-void ReadCaller(Daemon& daemon, Caller& caller, int64_t now_ms);
+// caller_io.cpp: a caller's connection.
+void ServiceCaller(Daemon& daemon, Caller& caller, short revents, int64_t now_ms);
+void SendToCaller(Caller& caller, const std::string& cp437_bytes);
 void FlushCaller(Caller& caller);
 // Says goodbye: what is queued is sent, then the connection closes.
 void StartClosing(Caller& caller, int64_t now_ms);

@@ -52,7 +52,27 @@ int64_t Housekeeping(Daemon& d, int64_t now) {
       CallerGone(d, *c, now);
       continue;
     }
-    if (c->closing) Later(deadline, c->close_by_ms);
+    if (c->closing) {
+      Later(deadline, c->close_by_ms);
+      continue;
+    }
+    // Data the link took in while the modem did not want it goes on as soon as it does.
+    if (c->link->HasInput() && CallerWantsInput(d, *c)) {
+      ServiceCaller(d, *c, 0, now);
+      if (c->done) continue;
+      if (c->link->HasInput() && CallerWantsInput(d, *c)) Later(deadline, now);
+    }
+    // A connection that never speaks its protocol (a port scanner, a stuck client)
+    // is not left holding a place in the hunt group or the address limit.
+    if (!c->link->Negotiated()) {
+      int64_t cut_at = c->record.start_ms + kNegotiationMs;
+      if (now >= cut_at) {
+        c->cause = HangUpCause::Idle;
+        CallerGone(d, *c, now);
+        continue;
+      }
+      Later(deadline, cut_at);
+    }
   }
   RemoveDoneCallers(d);
   return deadline;
@@ -78,10 +98,7 @@ void BuildWatches(const Daemon& d, std::vector<pollfd>& fds, std::vector<Watch>&
   }
   for (size_t i = 0; i < d.callers.size(); ++i) {
     const Caller& c = *d.callers[i];
-    short events = POLLRDHUP;
-    if (CallerWantsInput(d, c)) events |= POLLIN;
-    if (!c.session.to_network.empty()) events |= POLLOUT;
-    add(Slot::Caller, i, c.fd, events);
+    add(Slot::Caller, i, c.link->Fd(), c.link->PollEvents(CallerWantsInput(d, c)));
   }
 }
 
@@ -111,14 +128,8 @@ void Handle(Daemon& d, const Watch& w, short revents, int64_t now) {
     }
     case Slot::Caller: {
       Caller& c = *d.callers[w.index];
-      if (c.done || c.fd != w.fd) return;
-      if (revents & POLLIN) ReadCaller(d, c, now);
-      if (c.done) return;
-      if (revents & POLLOUT) FlushCaller(c);
-      // Hung up while we were not reading (ringing, command mode): the call is over.
-      bool reading = CallerWantsInput(d, c);
-      if ((revents & (POLLHUP | POLLERR)) || ((revents & POLLRDHUP) && !reading))
-        CallerGone(d, c, now);
+      if (c.done || !c.link || c.link->Fd() != w.fd) return;
+      ServiceCaller(d, c, revents, now);
       return;
     }
   }

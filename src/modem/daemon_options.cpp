@@ -1,5 +1,8 @@
 #include "modem/daemon_options.h"
 
+#include <algorithm>
+#include <cctype>
+#include <iterator>
 #include <cstdlib>
 
 namespace zun {
@@ -45,10 +48,21 @@ bool ParseLine(const std::string& text, LineOption& line, std::string& error) {
   return true;
 }
 
-bool ParseListen(const std::string& text, CallerKind kind, ListenOption& listen,
+bool ParseListen(const std::string& given, CallerKind kind, ListenOption& listen,
                  std::string& error) {
   listen = ListenOption{};
   listen.kind = kind;
+  listen.charset = kind == CallerKind::Raw ? Charset::Cp437 : Charset::Auto;
+  std::string text = given;
+  size_t last = text.rfind(':');
+  if (last != std::string::npos && last + 1 < text.size() &&
+      !std::isdigit(static_cast<unsigned char>(text[last + 1]))) {
+    if (!ParseCharset(text.substr(last + 1), listen.charset)) {
+      error = "bad character set in " + given + " (cp437 or utf8)";
+      return false;
+    }
+    text = text.substr(0, last);
+  }
   std::string port = text;
   size_t colon = text.rfind(':');
   if (colon != std::string::npos) {
@@ -57,14 +71,14 @@ bool ParseListen(const std::string& text, CallerKind kind, ListenOption& listen,
     if (address.size() >= 2 && address.front() == '[' && address.back() == ']')
       address = address.substr(1, address.size() - 2);
     if (address.empty()) {
-      error = "empty address in " + text;
+      error = "empty address in " + given;
       return false;
     }
     listen.address = address;
   }
   uint64_t value = 0;
   if (!ParseNumber(port, 0, 65535, value)) {
-    error = "bad port in " + text + " (0 to 65535)";
+    error = "bad port in " + given + " (0 to 65535)";
     return false;
   }
   listen.port = uint16_t(value);
@@ -73,14 +87,35 @@ bool ParseListen(const std::string& text, CallerKind kind, ListenOption& listen,
 
 }  // namespace
 
+const char* CallerKindName(CallerKind kind) {
+  switch (kind) {
+    case CallerKind::Telnet: return "telnet";
+    case CallerKind::Raw: return "raw";
+    case CallerKind::Ssh: return "ssh";
+  }
+  return "?";
+}
+
 std::string DaemonUsage() {
-  return "usage: zunmodem [--line PATH[:SPEED[!]]]... [--telnet [ADDR:]PORT]...\n"
-         "                [--raw [ADDR:]PORT]... [--no-answer-rings N]\n"
+  return "usage: zunmodem [--line PATH[:SPEED[!]]]... [--telnet [ADDR:]PORT[:CHARSET]]...\n"
+         "                [--ssh [ADDR:]PORT[:CHARSET]]... [--raw [ADDR:]PORT[:CHARSET]]...\n"
+         "                [--ssh-key FILE] [--log FILE] [--per-address N] [--rate M]\n"
+         "                [--no-answer-rings N]\n"
          "  --line PATH[:SPEED]  a line: its UART socket PATH; CONNECT reports SPEED\n"
          "                       (default 19200), at most the UART's speed unless\n"
          "                       SPEED ends in '!'\n"
          "  --telnet [ADDR:]PORT take telnet callers (ADDR default 127.0.0.1)\n"
+         "  --ssh [ADDR:]PORT    take SSH callers (any user name, any or no password:\n"
+         "                       the board's own login asks)\n"
          "  --raw [ADDR:]PORT    take raw TCP callers\n"
+         "  :CHARSET             after a port: cp437 (bytes as they are, raw's default)\n"
+         "                       or utf8; telnet and SSH otherwise choose per call\n"
+         "                       from the client's terminal type\n"
+         "  --ssh-key FILE       the SSH host key, made on first start (default\n"
+         "                       zunmodem_host_key)\n"
+         "  --log FILE           the call log (default zunmodem.log)\n"
+         "  --per-address N      calls at once from one address (default 2; 0: any)\n"
+         "  --rate M             connections a minute from one address (default 10; 0: any)\n"
          "  --no-answer-rings N  send an unanswered caller off after N rings (default 10)\n"
          "The listening ports form one hunt group over the lines in the order given.\n"
          "Bytes reach the UART at its programmed speed; ZUN_PACE=1 also paces the caller's side at the connect speed.\n";
@@ -97,7 +132,9 @@ bool ParseDaemonOptions(int argc, char** argv, DaemonOptions& options, std::stri
     std::string value;
     size_t eq = arg.find('=');
     std::string name = arg.substr(0, eq);
-    if (name != "--line" && name != "--telnet" && name != "--raw" && name != "--no-answer-rings") {
+    static const char* const kNames[] = {"--line", "--telnet", "--raw", "--ssh", "--no-answer-rings",
+                                         "--log", "--ssh-key", "--per-address", "--rate"};
+    if (std::find(std::begin(kNames), std::end(kNames), name) == std::end(kNames)) {
       error = "unknown option " + arg;
       return false;
     }
@@ -126,9 +163,24 @@ bool ParseDaemonOptions(int argc, char** argv, DaemonOptions& options, std::stri
         return false;
       }
       options.no_answer_rings = int(n);
+    } else if (name == "--log" || name == "--ssh-key") {
+      if (value.empty()) {
+        error = name + " needs a file name";
+        return false;
+      }
+      (name == "--log" ? options.log_path : options.ssh_key_path) = value;
+    } else if (name == "--per-address" || name == "--rate") {
+      uint64_t n = 0;
+      if (!ParseNumber(value, 0, 100000, n)) {
+        error = "bad count " + value + " for " + name + " (0 to 100000)";
+        return false;
+      }
+      (name == "--rate" ? options.rate : options.per_address) = int(n);
     } else {
       ListenOption listen;
-      CallerKind kind = name == "--telnet" ? CallerKind::Telnet : CallerKind::Raw;
+      CallerKind kind = name == "--telnet" ? CallerKind::Telnet
+                        : name == "--ssh"  ? CallerKind::Ssh
+                                           : CallerKind::Raw;
       if (!ParseListen(value, kind, listen, error)) return false;
       options.listeners.push_back(listen);
     }

@@ -1,5 +1,7 @@
 // zunmodem's command line:
-//   zunmodem [--line PATH[:SPEED[!]]]... [--telnet [ADDR:]PORT]... [--raw [ADDR:]PORT]...
+//   zunmodem [--line PATH[:SPEED[!]]]... [--telnet [ADDR:]PORT[:CHARSET]]...
+//            [--ssh [ADDR:]PORT[:CHARSET]]... [--raw [ADDR:]PORT[:CHARSET]]...
+//            [--ssh-key FILE] [--log FILE] [--per-address N] [--rate M]
 //            [--no-answer-rings N]
 // Each --line adds a line whose UART socket is PATH and whose modem reports CONNECT
 // SPEED (default 19200), or less when the UART is programmed slower; a '!' after the
@@ -7,11 +9,15 @@
 // over the lines in the order given; ADDR defaults to 127.0.0.1 ([::1] style for
 // IPv6); port 0 takes a free port (the log says which). With ZUN_PACE=1 in the
 // environment, bytes move no faster than the line's speeds: toward the UART at its
-// programmed speed, toward the caller at the connect speed.
+// programmed speed, toward the caller at the connect speed. CHARSET is cp437 (bytes
+// as they are; the default of raw listeners) or utf8; without it telnet and SSH
+// choose per call from the client's terminal type.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "modem/charset.h"
 
 namespace zun {
 
@@ -21,18 +27,24 @@ struct LineOption {
   bool report_speed_always = false;
 };
 
-enum class CallerKind { Telnet, Raw };
+enum class CallerKind { Telnet, Raw, Ssh };
+const char* CallerKindName(CallerKind kind);
 
 struct ListenOption {
   CallerKind kind = CallerKind::Telnet;
   std::string address = "127.0.0.1";
   uint16_t port = 0;
+  Charset charset = Charset::Auto;
 };
 
 struct DaemonOptions {
   std::vector<LineOption> lines;
   std::vector<ListenOption> listeners;
   int no_answer_rings = 10;
+  std::string log_path = "zunmodem.log";
+  std::string ssh_key_path = "zunmodem_host_key";  // made on first start when missing
+  int per_address = 2;  // calls at once from one address
+  int rate = 10;        // connection attempts a minute from one address
   bool show_help = false;
 };
 

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "modem/daemon.h"
+#include "pc/clock.h"
 
 namespace zun {
 
@@ -80,7 +81,7 @@ bool OpenLineSocket(Line& line, std::string& error) {
 
 bool OpenListener(Listener& listener, std::string& error) {
   const ListenOption& opt = listener.option;
-  const char* kind = opt.kind == CallerKind::Telnet ? "telnet" : "raw";
+  const char* kind = CallerKindName(opt.kind);
   std::string where = opt.address + ":" + std::to_string(opt.port);
   sockaddr_storage storage{};
   socklen_t length = 0;
@@ -119,15 +120,20 @@ bool OpenListener(Listener& listener, std::string& error) {
                       : ntohs(reinterpret_cast<sockaddr_in6*>(&bound)->sin6_port);
   listener.option.port = port;
   listener.fd = fd;
-  LogLine(std::string("listening for ") + kind + " callers on " + opt.address + ":" +
-          std::to_string(port));
+  bool is_v6 = opt.address.find(':') != std::string::npos;
+  std::string at = (is_v6 ? "[" + opt.address + "]" : opt.address) + ":" + std::to_string(port);
+  listener.name = std::string(kind) + " " + at;
+  std::string charset = opt.charset == Charset::Auto ? "" : std::string(", ") + CharsetName(opt.charset);
+  LogLine(std::string("listening for ") + kind + " callers on " + at + charset);
   return true;
 }
 
 void CloseDaemon(Daemon& daemon) {
+  int64_t now = ClockMs();
   for (auto& caller : daemon.callers) {
-    if (caller->fd >= 0) close(caller->fd);
-    EndCallerSession(caller->session);
+    if (caller->done || !caller->link) continue;
+    caller->cause = HangUpCause::Stopped;
+    LogCallEnd(daemon.call_log, caller->link->info, caller->record, caller->cause, now);
   }
   daemon.callers.clear();
   for (Listener& l : daemon.listeners) {

@@ -1,4 +1,5 @@
-// New callers: each rings the first line, in the order given, whose modem would take
+// New callers: each connection is checked against the per-address limits, then, once
+// its link is ready, rings the first line, in the order given, whose modem would take
 // a call and that has a UART on it; when none would, the caller hears the lines are
 // busy and is let go.
 #include <arpa/inet.h>
@@ -11,6 +12,7 @@
 #include <cstring>
 
 #include "modem/daemon.h"
+#include "modem/ssh_link.h"
 
 namespace zun {
 
@@ -18,7 +20,7 @@ namespace {
 
 constexpr char kBusyText[] = "\r\nAll lines are busy. Please call again later.\r\n";
 
-std::string PeerName(const sockaddr_storage& addr) {
+void PeerName(const sockaddr_storage& addr, CallInfo& info) {
   char host[INET6_ADDRSTRLEN] = "?";
   uint16_t port = 0;
   if (addr.ss_family == AF_INET) {
@@ -30,7 +32,8 @@ std::string PeerName(const sockaddr_storage& addr) {
     inet_ntop(AF_INET6, &a->sin6_addr, host, sizeof host);
     port = ntohs(a->sin6_port);
   }
-  return std::string(host) + ":" + std::to_string(port);
+  info.address = host;
+  info.port = port;
 }
 
 // A caller whose network vanished without a word is noticed within minutes.
@@ -52,7 +55,36 @@ int FreeLine(const Daemon& daemon) {
   return -1;
 }
 
+std::unique_ptr<CallerLink> MakeLink(Daemon& daemon, const Listener& listener, int fd) {
+  if (listener.option.kind == CallerKind::Ssh) return MakeSshLink(*daemon.ssh, fd);
+  return MakeStreamLink(fd, listener.option.kind);
+}
+
 }  // namespace
+
+void RingHuntGroup(Daemon& daemon, Caller& caller, int64_t now_ms) {
+  caller.rang = true;
+  int index = FreeLine(daemon);
+  if (index < 0) {
+    LogCallEvent(daemon.call_log, caller.link->info, "busy: all lines busy");
+    caller.cause = HangUpCause::Busy;
+    caller.link->Send(kBusyText);
+    StartClosing(caller, now_ms);
+    FlushCaller(caller);
+    return;
+  }
+  Line& line = *daemon.lines[size_t(index)];
+  LogCallEvent(daemon.call_log, caller.link->info, "rings line " + line.option.path);
+  caller.record.line = line.option.path;
+  caller.line = index;
+  caller.charset.suspended = line.transfer;
+  line.caller = &caller;
+  line.caller_pace.pending.clear();
+  ModemIncomingCall(line.modem, now_ms);
+  PumpLine(line);
+  FlushLineClient(line);
+  FlushCaller(caller);
+}
 
 void AcceptCallers(Daemon& daemon, Listener& listener, int64_t now_ms) {
   for (;;) {
@@ -66,26 +98,30 @@ void AcceptCallers(Daemon& daemon, Listener& listener, int64_t now_ms) {
       return;
     }
     KeepAlive(fd);
-    auto caller = std::make_unique<Caller>();
-    caller->fd = fd;
-    caller->peer = PeerName(addr);
-    StartCallerSession(caller->session, listener.option.kind);
-    int index = FreeLine(daemon);
-    if (index < 0) {
-      LogLine("call from " + caller->peer + ": all lines busy");
-      CallerToNetwork(caller->session, kBusyText);
-      StartClosing(*caller, now_ms);
-    } else {
-      Line& line = *daemon.lines[size_t(index)];
-      LogLine("call from " + caller->peer + " rings line " + line.option.path);
-      caller->line = index;
-      line.caller = caller.get();
-      line.caller_pace.pending.clear();
-      ModemIncomingCall(line.modem, now_ms);
-      PumpLine(line);
-      FlushLineClient(line);
+    CallInfo info;
+    info.listener = listener.name;
+    PeerName(addr, info);
+    std::string refusal = AdmitAddress(daemon.limits, info.address, now_ms);
+    if (!refusal.empty()) {
+      // Told in one line, before any protocol: a refused caller costs no key exchange.
+      LogCallEvent(daemon.call_log, info, "refused: " + refusal);
+      std::string text = refusal + "\r\n";
+      ssize_t ignored = send(fd, text.data(), text.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+      (void)ignored;
+      close(fd);
+      continue;
     }
+    auto caller = std::make_unique<Caller>();
+    caller->counted = true;
+    caller->link = MakeLink(daemon, listener, fd);
+    caller->link->info.listener = info.listener;
+    caller->link->info.address = info.address;
+    caller->link->info.port = info.port;
+    caller->charset.charset = listener.option.charset;
+    caller->record.start_ms = now_ms;
+    LogCallEvent(daemon.call_log, info, "connected");
     FlushCaller(*caller);
+    if (caller->link->Ready()) RingHuntGroup(daemon, *caller, now_ms);
     daemon.callers.push_back(std::move(caller));
   }
 }

@@ -23,8 +23,17 @@ size_t UartBacklog(const Line& line) { return line.to_client.size() + line.uart_
 
 size_t CallerBacklog(const Line& line) {
   size_t n = line.caller_pace.pending.size();
-  if (line.caller) n += line.caller->session.to_network.size();
+  if (line.caller) n += line.caller->link->Backlog();
   return n;
+}
+
+// Bytes the node sent before the switch have been translated already (PumpLine runs
+// after every event); those after it pass as they are.
+void SetTransfer(Line& line, bool running) {
+  if (line.transfer == running) return;
+  line.transfer = running;
+  LogLine("line " + line.option.path + (running ? ": transfer program running" : ": transfer program ended"));
+  if (line.caller) SuspendTranslation(line.caller->charset, running);
 }
 
 void AcceptLineClient(Line& line, int64_t now_ms) {
@@ -39,6 +48,8 @@ void AcceptLineClient(Line& line, int64_t now_ms) {
             (line.client_fd >= 0 ? ": UART connected, replacing the one before" : ": UART connected"));
     DropLineClient(line);
     line.client_fd = fd;
+    ModemUartConnected(line.modem);
+    line.transfer = false;
     line.sent_status = ModemStatusBits(line.modem);
     AppendStatusFrame(line.to_client, line.sent_status);
     FlushLineClient(line);
@@ -71,6 +82,9 @@ void ReadLineClient(Line& line, int64_t now_ms) {
           line.uart_pace.chars_per_second =
               CharsPerSecond(event.settings.speed_bps, event.settings.data_bits,
                              event.settings.parity, event.settings.stop_bits);
+          break;
+        case LineEventKind::Transfer:
+          SetTransfer(line, event.transfer);
           break;
         case LineEventKind::Status:
           break;  // the modem's own frame type; a client has no business sending it
@@ -111,23 +125,32 @@ void PumpLine(Line& line) {
 
   line.caller_pace.chars_per_second = m.connected_speed / 10.0;
   if (line.caller) {
-    PaceBytes(line.caller_pace, m.to_caller);
+    // Translated before pacing, so a transfer switch between two bytes stays there.
+    std::string translated;
+    if (!m.to_caller.empty()) ResolveCharset(line.caller->charset, line.caller->link->info.terminal);
+    TranslateToCaller(line.caller->charset, m.to_caller.data(), m.to_caller.size(), translated);
+    PaceBytes(line.caller_pace, translated);
     std::string out;
     if (m.hang_up_caller) {
       out.swap(line.caller_pace.pending);  // last words before a hang-up go out whole
     } else {
       out = ReleasePaced(line.caller_pace, now);
     }
-    if (!out.empty()) CallerToNetwork(line.caller->session, out);
+    if (!out.empty()) SendToCaller(*line.caller, out);
   }
   m.to_caller.clear();
   if (m.hang_up_caller) {
     m.hang_up_caller = false;
     line.caller_pace.pending.clear();
     if (line.caller) {
-      LogLine("line " + line.option.path + ": hung up on " + line.caller->peer);
-      line.caller->line = -1;
-      line.caller->closing = true;
+      Caller& c = *line.caller;
+      switch (m.hang_up_reason) {
+        case ModemHangUp::Dtr: c.cause = HangUpCause::Dtr; break;
+        case ModemHangUp::NoAnswer: c.cause = HangUpCause::NoAnswer; break;
+        default: c.cause = HangUpCause::Ath; break;
+      }
+      c.line = -1;
+      c.closing = true;
       line.caller = nullptr;
     }
   }

@@ -50,6 +50,9 @@ struct CommandInput {
   std::string last_line;  // for "A/"
 };
 
+// Why the modem sent its caller off.
+enum class ModemHangUp { None, Dtr, Ath, NoAnswer };
+
 struct Modem {
   ModemSettings settings;
   ModemProfile profile;         // E V Q X M &C &D and the S-registers in force
@@ -61,6 +64,9 @@ struct Modem {
   uint32_t connected_speed = 0;
 
   uint8_t uart_mcr = 0;  // last 'C' from the UART (kept when its client goes away)
+  // A call has ended and the node has not yet raised DTR again after its hang-up:
+  // the line stays busy, so a new call does not ring into the hang-up sequence.
+  bool awaiting_dtr = false;
   uint32_t uart_speed_bps = 0;  // 0 until an 'L' arrived
 
   RingCadence ring;
@@ -71,6 +77,7 @@ struct Modem {
   std::string to_uart;       // bytes for the UART to receive
   std::string to_caller;     // bytes for the caller (before any telnet encoding)
   bool hang_up_caller = false;  // close the caller's connection after to_caller
+  ModemHangUp hang_up_reason = ModemHangUp::None;  // why, when hang_up_caller
 };
 
 void InitModem(Modem& modem, const ModemSettings& settings);
@@ -79,9 +86,12 @@ void InitModem(Modem& modem, const ModemSettings& settings);
 void ModemUartData(Modem& modem, const std::string& bytes, int64_t now_ms);
 void ModemUartControl(Modem& modem, uint8_t mcr, int64_t now_ms);
 void ModemUartSettings(Modem& modem, const LineSettings& settings);
+// A new program took the UART: a hang-up the last one left unfinished is over.
+void ModemUartConnected(Modem& modem);
 
 // From the caller side.
-// Whether the modem would ring for a new caller: on hook, not busy, no call, DTR high.
+// Whether the modem would ring for a new caller: on hook, not busy, no call, DTR high
+// (and raised again since the last call ended).
 bool ModemCanTakeCall(const Modem& modem);
 // A caller arrives: the modem starts ringing. Call only when ModemCanTakeCall.
 void ModemIncomingCall(Modem& modem, int64_t now_ms);

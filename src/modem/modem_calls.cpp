@@ -43,15 +43,19 @@ void AnswerCall(Modem& modem, int64_t now_ms) {
   SendResult(modem, ResultCode::Connect);
 }
 
-void HangUpCall(Modem& modem) {
-  if (modem.call != CallState::None) modem.hang_up_caller = true;
+void HangUpCall(Modem& modem, ModemHangUp reason) {
+  if (modem.call != CallState::None) {
+    modem.hang_up_caller = true;
+    modem.hang_up_reason = reason;
+  }
+  if (modem.call == CallState::Connected) modem.awaiting_dtr = true;
   StopRinging(modem);
   modem.call = CallState::None;
   modem.online = false;
 }
 
 void ResetModem(Modem& modem) {
-  HangUpCall(modem);
+  HangUpCall(modem, ModemHangUp::Ath);
   modem.off_hook = false;
   modem.profile = modem.stored_profile;
   modem.input.stage = CommandInput::Stage::WantA;
@@ -73,7 +77,9 @@ void ModemUartData(Modem& modem, const std::string& bytes, int64_t now_ms) {
 void ModemUartControl(Modem& modem, uint8_t mcr, int64_t now_ms) {
   (void)now_ms;
   bool dropped = (modem.uart_mcr & kMcrDtrMask) && !(mcr & kMcrDtrMask);
+  bool raised = !(modem.uart_mcr & kMcrDtrMask) && (mcr & kMcrDtrMask);
   modem.uart_mcr = mcr;
+  if (raised) modem.awaiting_dtr = false;
   if (!dropped) return;
   switch (modem.profile.dtr) {
     case DtrMode::Ignore:
@@ -87,9 +93,12 @@ void ModemUartControl(Modem& modem, uint8_t mcr, int64_t now_ms) {
     case DtrMode::HangUp:
     case DtrMode::HangUpAndReset: {
       bool had_carrier = modem.call == CallState::Connected;
-      if (modem.call == CallState::Connected) HangUpCall(modem);
+      if (modem.call == CallState::Connected) HangUpCall(modem, ModemHangUp::Dtr);
       modem.off_hook = false;
-      if (modem.profile.dtr == DtrMode::HangUpAndReset) ResetModem(modem);
+      if (modem.profile.dtr == DtrMode::HangUpAndReset) {
+        ResetModem(modem);
+        if (modem.hang_up_caller) modem.hang_up_reason = ModemHangUp::Dtr;
+      }
       if (had_carrier) SendResult(modem, ResultCode::NoCarrier);
       return;
     }
@@ -100,8 +109,11 @@ void ModemUartSettings(Modem& modem, const LineSettings& settings) {
   modem.uart_speed_bps = settings.speed_bps;
 }
 
+void ModemUartConnected(Modem& modem) { modem.awaiting_dtr = false; }
+
 bool ModemCanTakeCall(const Modem& modem) {
-  return modem.call == CallState::None && !modem.off_hook && (modem.uart_mcr & kMcrDtrMask);
+  return modem.call == CallState::None && !modem.off_hook && !modem.awaiting_dtr &&
+         (modem.uart_mcr & kMcrDtrMask);
 }
 
 void ModemIncomingCall(Modem& modem, int64_t now_ms) {
@@ -121,6 +133,7 @@ void ModemCallerData(Modem& modem, const std::string& bytes, int64_t now_ms) {
 void ModemCallerGone(Modem& modem, int64_t now_ms) {
   (void)now_ms;
   bool had_carrier = modem.call == CallState::Connected;
+  if (had_carrier) modem.awaiting_dtr = true;
   StopRinging(modem);
   modem.call = CallState::None;
   modem.online = false;

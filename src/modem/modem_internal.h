@@ -14,7 +14,7 @@ void SendInfo(Modem& modem, const std::string& text);
 // Ringing -> Connected, in data mode, with CONNECT <speed>.
 void AnswerCall(Modem& modem, int64_t now_ms);
 // Ends a ringing or connected call from this side: the caller's connection closes.
-void HangUpCall(Modem& modem);
+void HangUpCall(Modem& modem, ModemHangUp reason);
 // Data mode again (answer, ATO): the guard time starts over.
 void EnterDataMode(Modem& modem, int64_t now_ms);
 // ATZ and &D3: hang up and take the stored profile.

@@ -2,7 +2,8 @@
 // already agreed is never acknowledged again), IAC doubling out, IAC IAC collapsing
 // and sub-negotiations that span reads in. Enter mapping outside binary mode is ours:
 // CR LF and CR NUL from the caller become CR (also split across reads), and a CR we
-// send that is not followed by LF gets the NUL the protocol asks for.
+// send that is not followed by LF gets the NUL the protocol asks for. The client's
+// terminal type (TTYPE) and window size (NAWS) are asked for and kept.
 #include <cstdarg>
 #include <cstddef>
 
@@ -18,6 +19,8 @@ const telnet_telopt_t kOptions[] = {
     {TELNET_TELOPT_ECHO, TELNET_WILL, TELNET_DONT},
     {TELNET_TELOPT_SGA, TELNET_WILL, TELNET_DO},
     {TELNET_TELOPT_BINARY, TELNET_WILL, TELNET_DO},
+    {TELNET_TELOPT_TTYPE, TELNET_WONT, TELNET_DO},
+    {TELNET_TELOPT_NAWS, TELNET_WONT, TELNET_DO},
     {-1, 0, 0},
 };
 
@@ -39,25 +42,58 @@ void ReceiveData(CallerSession& s, const char* bytes, size_t count) {
   }
 }
 
-void OnEvent(telnet_t*, telnet_event_t* ev, void* user) {
+// A terminal type is a name: printable ASCII, cut to a sane length, so nothing a
+// client sends can reach the log as control bytes.
+std::string CleanTerminalName(const char* name) {
+  std::string out;
+  for (const char* p = name; p && *p && out.size() < 40; ++p) {
+    if (*p > ' ' && *p < 127) out += *p;
+  }
+  return out;
+}
+
+void WindowSize(CallerSession& s, const char* bytes, size_t size) {
+  if (size != 4) return;
+  auto at = [&](size_t i) { return int(static_cast<unsigned char>(bytes[i])); };
+  s.columns = at(0) * 256 + at(1);
+  s.rows = at(2) * 256 + at(3);
+}
+
+void OnEvent(telnet_t* telnet, telnet_event_t* ev, void* user) {
   CallerSession& s = *static_cast<CallerSession*>(user);
   switch (ev->type) {
     case TELNET_EV_DATA:
+      if (ev->data.size > 0) s.heard = true;
       ReceiveData(s, ev->data.buffer, ev->data.size);
       break;
     case TELNET_EV_SEND:
       s.to_network.append(ev->data.buffer, ev->data.size);
       break;
     case TELNET_EV_WILL:
+      s.heard = true;
       if (ev->neg.telopt == TELNET_TELOPT_BINARY) s.telnet.remote_binary = true;
+      if (ev->neg.telopt == TELNET_TELOPT_TTYPE) telnet_ttype_send(telnet);
       break;
     case TELNET_EV_WONT:
+      s.heard = true;
       if (ev->neg.telopt == TELNET_TELOPT_BINARY) s.telnet.remote_binary = false;
+      if (ev->neg.telopt == TELNET_TELOPT_TTYPE) s.terminal_known = true;
+      break;
+    case TELNET_EV_TTYPE:
+      if (ev->ttype.cmd == TELNET_TTYPE_IS && !s.terminal_known) {
+        s.terminal = CleanTerminalName(ev->ttype.name);
+        s.terminal_known = true;
+      }
+      break;
+    case TELNET_EV_SUBNEGOTIATION:
+      if (ev->sub.telopt == TELNET_TELOPT_NAWS) WindowSize(s, ev->sub.buffer, ev->sub.size);
       break;
     case TELNET_EV_DO:
+      s.heard = true;
       if (ev->neg.telopt == TELNET_TELOPT_BINARY) s.telnet.local_binary = true;
       break;
     case TELNET_EV_DONT:
+      s.heard = true;
       if (ev->neg.telopt == TELNET_TELOPT_BINARY) s.telnet.local_binary = false;
       break;
     case TELNET_EV_WARNING:
@@ -79,6 +115,8 @@ void StartTelnet(CallerSession& session) {
   telnet_negotiate(session.telnet.telnet, TELNET_WILL, TELNET_TELOPT_BINARY);
   telnet_negotiate(session.telnet.telnet, TELNET_DO, TELNET_TELOPT_BINARY);
   telnet_negotiate(session.telnet.telnet, TELNET_DO, TELNET_TELOPT_SGA);
+  telnet_negotiate(session.telnet.telnet, TELNET_DO, TELNET_TELOPT_TTYPE);
+  telnet_negotiate(session.telnet.telnet, TELNET_DO, TELNET_TELOPT_NAWS);
 }
 
 void EndTelnet(CallerSession& session) {

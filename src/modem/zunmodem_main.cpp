@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "modem/daemon.h"
+#include "modem/ssh_link.h"
 
 namespace {
 
@@ -72,7 +73,21 @@ int main(int argc, char** argv) {
     line->caller_pace.enabled = pacing;
     daemon.lines.push_back(std::move(line));
   }
-  for (const ListenOption& opt : options.listeners) daemon.listeners.push_back(Listener{opt, -1});
+  for (const ListenOption& opt : options.listeners) daemon.listeners.push_back(Listener{opt, -1, ""});
+  daemon.limits.per_address = options.per_address;
+  daemon.limits.per_minute = options.rate;
+  if (!OpenCallLog(daemon.call_log, options.log_path, error)) {
+    LogLine(error);
+    return 1;
+  }
+  for (const ListenOption& opt : options.listeners) {
+    if (opt.kind != CallerKind::Ssh || daemon.ssh) continue;
+    daemon.ssh = StartSshServer(options.ssh_key_path, error);
+    if (!daemon.ssh) {
+      LogLine(error);
+      return 1;
+    }
+  }
 
   for (auto& line : daemon.lines) {
     if (!OpenLineSocket(*line, error)) {
@@ -92,6 +107,8 @@ int main(int argc, char** argv) {
   }
   int code = RunDaemon(daemon);
   CloseDaemon(daemon);
+  StopSshServer(daemon.ssh);
+  CloseCallLog(daemon.call_log);
   LogLine(code == 0 ? "stopped" : "stopped after an error");
   return code;
 }

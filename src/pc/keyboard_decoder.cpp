@@ -1,6 +1,6 @@
 #include "pc/keyboard_decoder.h"
 
-#include "pc/cp437.h"
+#include "shared/cp437.h"
 
 namespace zun {
 namespace {

@@ -1,6 +1,6 @@
 #include "pc/render_frame.h"
 
-#include "pc/cp437.h"
+#include "shared/cp437.h"
 
 namespace zun {
 namespace {

@@ -38,7 +38,9 @@ ModemBank::ModemBank(const std::string& dir, int speed) {
   if (pid_ == 0) {
     int log = open((dir + "/zunmodem.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(log, 2);
-    execl(bin.c_str(), bin.c_str(), "--line", line.c_str(), "--raw", raw.c_str(), nullptr);
+    std::string calls = dir + "/calls.log";
+    execl(bin.c_str(), bin.c_str(), "--line", line.c_str(), "--raw", raw.c_str(), "--log", calls.c_str(),
+          "--per-address", "0", "--rate", "0", nullptr);
     _exit(127);
   }
   for (int i = 0; i < 200 && access(socket_.c_str(), F_OK) != 0; ++i)

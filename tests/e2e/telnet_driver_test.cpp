@@ -23,7 +23,11 @@ TEST(TelnetCall, RealClientRingsIsAnsweredByTheDriverAndIsHungUp) {
   if (modem == 0) {
     std::string bin = BinaryPath("src/modem/zunmodem"), line = sock, tcp = "127.0.0.1:" + std::to_string(port);
     freopen((dir.File("zunmodem.log")).c_str(), "w", stderr);
-    execl(bin.c_str(), bin.c_str(), "--line", line.c_str(), "--telnet", tcp.c_str(), nullptr);
+    // CP437 as it is: the client's 8-bit bytes come back untouched.
+    std::string calls = dir.File("calls.log");
+    tcp += ":cp437";
+    execl(bin.c_str(), bin.c_str(), "--line", line.c_str(), "--telnet", tcp.c_str(), "--log", calls.c_str(),
+          nullptr);
     _exit(127);
   }
   for (int i = 0; i < 200 && access(sock.c_str(), F_OK) != 0; ++i)

@@ -1,5 +1,6 @@
 #include "daemon_fixture.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -114,9 +115,20 @@ bool ModemDaemon::Start(const std::vector<std::string>& args, double clock_rate)
   log_path = dir + "/zunmodem.log";
   size_t expected = 0;
   for (const std::string& a : args)
-    if (a == "--line" || a == "--telnet" || a == "--raw") ++expected;
+    if (a == "--line" || a == "--telnet" || a == "--raw" || a == "--ssh") ++expected;
   std::vector<std::string> argv{ZunBinary("zunmodem")};
   argv.insert(argv.end(), args.begin(), args.end());
+  calls_path = dir + "/calls.log";
+  if (std::find(args.begin(), args.end(), "--log") == args.end()) {
+    argv.push_back("--log");
+    argv.push_back(calls_path);
+  }
+  // Every test caller comes from one address: the limits only where a test sets them.
+  for (const char* limit : {"--per-address", "--rate"}) {
+    if (std::find(args.begin(), args.end(), limit) != args.end()) continue;
+    argv.push_back(limit);
+    argv.push_back("0");
+  }
   std::string rate = "ZUN_CLOCK_RATE=" + std::to_string(clock_rate);
   pid = fork();
   if (pid == 0) {

@@ -24,6 +24,7 @@ struct ModemDaemon {
   std::string dir;
   int pid = -1;
   std::string log_path;
+  std::string calls_path;  // the call log
   int telnet_port = 0, raw_port = 0;
   std::vector<std::string> env;  // extra NAME=value entries for the daemon
 

@@ -235,7 +235,7 @@ TEST_F(Bank, PacingHoldsBytesToTheLineSpeeds) {
 // A telnet caller, seen byte by byte.
 constexpr char IAC = char(255), WILL = char(251), WONT = char(252), DO = char(253),
                DONT = char(254), SB = char(250), SE = char(240);
-constexpr char kBinary = 0, kEcho = 1, kSga = 3, kTtype = 24;
+constexpr char kBinary = 0, kEcho = 1, kSga = 3, kTtype = 24, kNaws = 31;
 
 std::string Neg(char verb, char opt) { return std::string{IAC, verb, opt}; }
 
@@ -244,10 +244,10 @@ TEST_F(Bank, TelnetServerSpeaksFirstAndKeepsIacAndSubnegotiationsOutOfTheData) {
   TcpCaller caller;
   ASSERT_TRUE(caller.Connect(daemon.telnet_port));
   const std::string opening = Neg(WILL, kEcho) + Neg(WILL, kSga) + Neg(WILL, kBinary) +
-                              Neg(DO, kBinary) + Neg(DO, kSga);
+                              Neg(DO, kBinary) + Neg(DO, kSga) + Neg(DO, kTtype) + Neg(DO, kNaws);
   ASSERT_TRUE(caller.WaitFor(opening));
   caller.Send(Neg(DO, kEcho) + Neg(DO, kSga) + Neg(DO, kBinary) + Neg(WILL, kBinary) +
-              Neg(WILL, kSga));
+              Neg(WILL, kSga) + Neg(WONT, kTtype) + Neg(WONT, kNaws));
   ASSERT_TRUE(uart.WaitFor("RING"));
   ASSERT_TRUE(uart.Command("ATA", "CONNECT 2400\r\n"));
   caller.Drain(100);

@@ -28,7 +28,8 @@ def fail(why):
 
 try:
     with open(log_path, "w") as log:
-        procs.append(subprocess.Popen([zunmodem, "--line", line + ":2400", "--telnet", "0"],
+        procs.append(subprocess.Popen([zunmodem, "--line", line + ":2400", "--telnet", "0:cp437",
+                                       "--log", os.path.join(work, "calls.log")],
                                       stderr=log, env=env))
     port = None
     for _ in range(200):

@@ -11,7 +11,7 @@
 
 #include "console_fixture.h"
 #include "pc/console.h"
-#include "pc/cp437.h"
+#include "shared/cp437.h"
 #include "pc/headless_dump.h"
 #include "pc/render_frame.h"
 

@@ -1,4 +1,4 @@
-#include "pc/cp437.h"
+#include "shared/cp437.h"
 
 #include <array>
 

@@ -1,0 +1,71 @@
+// How a caller's connection of any kind (telnet, raw TCP, SSH, ...) plugs into the
+// hunt group. A link owns its socket and its protocol; zunmodem sees only caller bytes
+// in and out, the call's description, and whether the connection is still there.
+// The character set is not the link's business: the caller's bytes come out as the
+// client sent them and go in as they are to be sent.
+//
+// A new kind of connection: a class derived from CallerLink, made by its listener's
+// accept (see hunt_group.cpp) from an accepted descriptor.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "modem/daemon_options.h"
+
+namespace zun {
+
+// What zunmodem knows of a call, for the call log and the character set choice.
+struct CallInfo {
+  std::string listener;  // the listener's name: "telnet 127.0.0.1:2323"
+  std::string address;   // the caller's address
+  uint16_t port = 0;     // and port
+  std::string terminal;  // the terminal type the client reported; "" when none
+  bool terminal_known = false;  // reported, or the client said it will not
+  int columns = 0;       // window size; 0 when not reported
+  int rows = 0;
+};
+
+class CallerLink {
+ public:
+  virtual ~CallerLink() = default;
+
+  // The descriptor to poll and the events wanted now. want_data: the modem takes
+  // caller data now; when it does not, the caller's bytes wait (in the network or,
+  // a little of them, in the link).
+  virtual int Fd() const = 0;
+  virtual short PollEvents(bool want_data) const = 0;
+
+  // The descriptor is ready (revents as poll() gave them): reads and handles what came,
+  // appends caller data to data (only while want_data), and sends what is queued.
+  // False when the connection is gone.
+  virtual bool Service(short revents, bool want_data, std::string& data) = 0;
+
+  // Bytes for the caller, queued; Flush sends what the connection takes now (false
+  // when the connection is gone). Backlog: bytes queued and not yet sent.
+  virtual void Send(const std::string& bytes) = 0;
+  virtual bool Flush() = 0;
+  virtual size_t Backlog() const = 0;
+  // After what is queued has gone, our side of the connection closes.
+  virtual void CloseAfterFlush() = 0;
+
+  // The call may ring the hunt group: the connection is set up (SSH: a session
+  // channel asked for its shell). Telnet and raw callers are ready at once.
+  virtual bool Ready() const = 0;
+  // The client has shown it speaks the protocol (an answer to our negotiation, or
+  // bytes); a connection that never does is closed after a while.
+  virtual bool Negotiated() const = 0;
+  // Caller data already received and held inside the link (not in the socket), to
+  // be taken by Service once the modem wants it.
+  virtual bool HasInput() const { return false; }
+
+  // Protocol trouble worth a log line; the owner takes it after Service.
+  std::string note;
+  CallInfo info;
+};
+
+// stream_link.cpp: telnet or raw TCP on an accepted socket (non-blocking).
+std::unique_ptr<CallerLink> MakeStreamLink(int fd, CallerKind kind);
+
+}  // namespace zun

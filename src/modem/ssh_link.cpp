@@ -1,0 +1,267 @@
+// One SSH connection, driven without blocking from zunmodem's poll loop: the key
+// exchange step by step, then libssh's packet handling whenever the socket is ready.
+// Caller data is taken from the channel only while the modem wants it, so the SSH
+// window holds a fast client back as TCP does for telnet.
+#include "modem/ssh_link.h"
+
+#include <libssh/callbacks.h>
+#include <libssh/libssh.h>
+#include <libssh/server.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace zun {
+
+struct SshServer {
+  ssh_bind bind = nullptr;
+};
+
+namespace {
+
+constexpr size_t kReadBytes = 16384;
+
+std::string PrintableName(const char* text) {
+  std::string out;
+  for (const char* p = text; p && *p && out.size() < 40; ++p)
+    if (*p > ' ' && *p < 127) out += *p;
+  return out;
+}
+
+class SshLink final : public CallerLink {
+ public:
+  SshLink(SshServer& server, int fd) : fd_(fd) {
+    session_ = ssh_new();
+    if (!session_ || ssh_bind_accept_fd(server.bind, session_, fd) != SSH_OK) {
+      note = "ssh: cannot take the connection";
+      if (!session_) close(fd);
+      gone_ = true;
+      return;
+    }
+    ssh_callbacks_init(&server_callbacks_);
+    server_callbacks_.userdata = this;
+    server_callbacks_.auth_none_function = [](ssh_session, const char*, void*) -> int {
+      return SSH_AUTH_SUCCESS;
+    };
+    server_callbacks_.auth_password_function = [](ssh_session, const char*, const char*, void*) -> int {
+      return SSH_AUTH_SUCCESS;
+    };
+    server_callbacks_.channel_open_request_session_function = [](ssh_session, void* self) {
+      return static_cast<SshLink*>(self)->OpenChannel();
+    };
+    ssh_set_server_callbacks(session_, &server_callbacks_);
+    ssh_set_auth_methods(session_, SSH_AUTH_METHOD_NONE | SSH_AUTH_METHOD_PASSWORD);
+    ssh_set_blocking(session_, 0);
+    event_ = ssh_event_new();
+    KeyExchange();
+  }
+
+  ~SshLink() override {
+    if (event_ && in_event_) ssh_event_remove_session(event_, session_);
+    if (event_) ssh_event_free(event_);
+    if (channel_) ssh_channel_free(channel_);
+    if (session_) {
+      ssh_disconnect(session_);
+      ssh_free(session_);  // closes the socket
+    }
+  }
+
+  int Fd() const override { return fd_; }
+
+  short PollEvents(bool) const override {
+    short events = POLLIN;
+    if (session_ && (ssh_get_poll_flags(session_) & SSH_WRITE_PENDING)) events |= POLLOUT;
+    if (!out_.empty() && channel_ && ssh_channel_window_size(channel_) > 0) events |= POLLOUT;
+    return events;
+  }
+
+  bool Service(short revents, bool want_data, std::string& data) override {
+    if (gone_) return false;
+    if (!kex_done_) {
+      KeyExchange();
+    } else if (revents != 0) {
+      if (ssh_event_dopoll(event_, 0) == SSH_ERROR) Lost();
+    }
+    if (gone_) return false;
+    if (want_data && channel_) {
+      char buf[kReadBytes];
+      int n = ssh_channel_read_nonblocking(channel_, buf, sizeof buf, 0);
+      if (n > 0) data.append(buf, size_t(n));
+      if (n == SSH_ERROR) Lost();
+    }
+    if (!Flush()) return false;
+    if (channel_ && (ssh_channel_is_closed(channel_) || ssh_channel_is_eof(channel_)) &&
+        !HasInput())
+      Lost();
+    if (session_ && !ssh_is_connected(session_)) Lost();
+    return !gone_;
+  }
+
+  void Send(const std::string& bytes) override { out_ += bytes; }
+
+  bool Flush() override {
+    if (gone_) return false;
+    if (!channel_ || !ready_) return true;
+    while (!out_.empty()) {
+      if (ssh_get_poll_flags(session_) & SSH_WRITE_PENDING) break;  // libssh still holds some
+      uint32_t window = ssh_channel_window_size(channel_);
+      if (window == 0) break;
+      size_t n = std::min<size_t>({out_.size(), window, 32768});
+      int written = ssh_channel_write(channel_, out_.data(), uint32_t(n));
+      if (written == SSH_ERROR) {
+        Lost();
+        return false;
+      }
+      if (written <= 0) break;
+      out_.erase(0, size_t(written));
+    }
+    if (closing_ && out_.empty() && !eof_sent_) {
+      ssh_channel_send_eof(channel_);
+      ssh_channel_close(channel_);
+      eof_sent_ = true;
+    }
+    return true;
+  }
+
+  size_t Backlog() const override { return out_.size(); }
+
+  void CloseAfterFlush() override {
+    closing_ = true;
+    if (!ready_) Lost();  // nothing was said: there is no channel to say goodbye on
+  }
+
+  bool Ready() const override { return ready_; }
+  bool Negotiated() const override { return ready_; }
+  bool HasInput() const override {
+    return channel_ && ssh_channel_poll(channel_, 0) > 0;
+  }
+
+ private:
+  void KeyExchange() {
+    int rc = ssh_handle_key_exchange(session_);
+    if (rc == SSH_AGAIN) return;
+    if (rc != SSH_OK) {
+      note = std::string("ssh: ") + ssh_get_error(session_);
+      Lost();
+      return;
+    }
+    kex_done_ = true;
+    ssh_event_add_session(event_, session_);
+    in_event_ = true;
+  }
+
+  void Lost() { gone_ = true; }
+
+  ssh_channel OpenChannel() {
+    if (channel_) return nullptr;  // one call per connection
+    channel_ = ssh_channel_new(session_);
+    if (!channel_) return nullptr;
+    ssh_callbacks_init(&channel_callbacks_);
+    channel_callbacks_.userdata = this;
+    channel_callbacks_.channel_pty_request_function =
+        [](ssh_session, ssh_channel, const char* term, int width, int height, int, int, void* self) -> int {
+      auto& link = *static_cast<SshLink*>(self);
+      if (link.ready_) return -1;
+      link.info.terminal = PrintableName(term);
+      link.info.terminal_known = true;
+      link.info.columns = width;
+      link.info.rows = height;
+      return 0;
+    };
+    channel_callbacks_.channel_pty_window_change_function =
+        [](ssh_session, ssh_channel, int width, int height, int, int, void* self) -> int {
+      auto& link = *static_cast<SshLink*>(self);
+      link.info.columns = width;
+      link.info.rows = height;
+      return 0;
+    };
+    channel_callbacks_.channel_shell_request_function = [](ssh_session, ssh_channel, void* self) -> int {
+      auto& link = *static_cast<SshLink*>(self);
+      if (link.ready_) return 1;
+      link.ready_ = true;
+      link.info.terminal_known = true;  // no pty: no terminal type, CP437
+      return 0;
+    };
+    channel_callbacks_.channel_exec_request_function =
+        [](ssh_session, ssh_channel, const char*, void* self) -> int {
+      static_cast<SshLink*>(self)->note = "ssh: exec request refused";
+      return 1;
+    };
+    channel_callbacks_.channel_subsystem_request_function =
+        [](ssh_session, ssh_channel, const char* name, void* self) -> int {
+      static_cast<SshLink*>(self)->note = "ssh: subsystem " + PrintableName(name) + " refused";
+      return 1;
+    };
+    channel_callbacks_.channel_env_request_function =
+        [](ssh_session, ssh_channel, const char*, const char*, void*) -> int { return 1; };
+    ssh_set_channel_callbacks(channel_, &channel_callbacks_);
+    return channel_;
+  }
+
+  int fd_;
+  ssh_session session_ = nullptr;
+  ssh_event event_ = nullptr;
+  ssh_channel channel_ = nullptr;
+  ssh_server_callbacks_struct server_callbacks_{};
+  ssh_channel_callbacks_struct channel_callbacks_{};
+  std::string out_;
+  bool kex_done_ = false;
+  bool in_event_ = false;
+  bool ready_ = false;
+  bool closing_ = false;
+  bool eof_sent_ = false;
+  bool gone_ = false;
+};
+
+}  // namespace
+
+SshServer* StartSshServer(const std::string& key_path, std::string& error) {
+  ssh_key key = nullptr;
+  struct stat st;
+  if (stat(key_path.c_str(), &st) != 0) {
+    if (ssh_pki_generate(SSH_KEYTYPE_ED25519, 0, &key) != SSH_OK) {
+      error = "cannot make an SSH host key";
+      return nullptr;
+    }
+    // Written under a private umask and renamed into place, so the key is never
+    // readable by others, not even for a moment, and never half written.
+    std::string temporary = key_path + ".new";
+    mode_t old_mask = umask(077);
+    int rc = ssh_pki_export_privkey_file(key, nullptr, nullptr, nullptr, temporary.c_str());
+    umask(old_mask);
+    if (rc != SSH_OK || chmod(temporary.c_str(), 0600) != 0 ||
+        rename(temporary.c_str(), key_path.c_str()) != 0) {
+      unlink(temporary.c_str());
+      ssh_key_free(key);
+      error = "cannot write the SSH host key " + key_path;
+      return nullptr;
+    }
+  } else if (ssh_pki_import_privkey_file(key_path.c_str(), nullptr, nullptr, nullptr, &key) != SSH_OK) {
+    error = "cannot read the SSH host key " + key_path;
+    return nullptr;
+  }
+  auto* server = new SshServer;
+  server->bind = ssh_bind_new();
+  if (!server->bind || ssh_bind_options_set(server->bind, SSH_BIND_OPTIONS_IMPORT_KEY, key) != SSH_OK) {
+    ssh_key_free(key);
+    StopSshServer(server);
+    error = "cannot use the SSH host key " + key_path;
+    return nullptr;
+  }
+  return server;
+}
+
+void StopSshServer(SshServer* server) {
+  if (!server) return;
+  if (server->bind) ssh_bind_free(server->bind);
+  delete server;
+}
+
+std::unique_ptr<CallerLink> MakeSshLink(SshServer& server, int fd) {
+  return std::make_unique<SshLink>(server, fd);
+}
+
+}  // namespace zun

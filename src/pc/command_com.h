@@ -55,4 +55,7 @@ CommandComResult RunCommandCom(const std::string& tail, ChildIo io);
 std::string DosGetCurrentDirectory();
 bool DosSetCurrentDirectory(const std::string& directory);
 
+// SET NAME=VALUE: the environment every program started afterwards gets.
+void DosSetEnvironment(const std::string& name, const std::string& value);
+
 }  // namespace zun

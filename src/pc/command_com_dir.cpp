@@ -1,6 +1,7 @@
 // The current directory: finding a program there in any case, as DOS does, and
-// noting and restoring it around the DOS shell.
+// noting and restoring it around the DOS shell and doors; the environment they get.
 #include <dirent.h>
+#include <stdlib.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -42,6 +43,10 @@ std::string DosGetCurrentDirectory() {
 
 bool DosSetCurrentDirectory(const std::string& directory) {
   return !directory.empty() && chdir(directory.c_str()) == 0;
+}
+
+void DosSetEnvironment(const std::string& name, const std::string& value) {
+  setenv(name.c_str(), value.c_str(), 1);
 }
 
 }  // namespace zun

@@ -23,6 +23,8 @@ namespace {
 
 // Changes that come close together are drawn as one frame after this many real ms.
 constexpr int kFlushDelayMs = 20;
+// How soon a resized terminal is drawn again when the screen itself does not change.
+constexpr int kResizeCheckMs = 250;
 
 struct Console {
   bool started = false;
@@ -56,15 +58,24 @@ void OnVideoChange() {
 
 void Flusher() {
   for (;;) {
+    bool resized = false;
     {
       std::unique_lock<std::mutex> lock(console.wake_mutex);
-      console.wake_cv.wait(lock, [] { return console.wake; });
+      while (!console.wake && !resized) {
+        if (!console.on_terminal) {
+          console.wake_cv.wait(lock);
+          continue;
+        }
+        console.wake_cv.wait_for(lock, std::chrono::milliseconds(kResizeCheckMs));
+        resized = TtyTakeResized();
+      }
       console.wake = false;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(kFlushDelayMs));
     ArmVideoChangeHook();  // before the snapshot, so no later change goes unseen
     std::lock_guard<std::mutex> lock(console.render_mutex);
     if (console.closed) return;
+    if ((resized || TtyTakeResized()) && !console.suspended) TerminalRendererRedrawAll();
     RenderLocked();
   }
 }
@@ -99,7 +110,10 @@ void ConsoleStartup() {
 
   StartScreenDumpFromEnvironment();
   console.on_terminal = isatty(STDOUT_FILENO);
-  if (console.on_terminal) TerminalRendererStart();
+  if (console.on_terminal) {
+    TerminalRendererStart();
+    TtyWatchResize();
+  }
   KeyboardStart();
   if (console.on_terminal || isatty(STDIN_FILENO)) TtyInstallSignalHandlers();
   AtProgramExit(OnExit);

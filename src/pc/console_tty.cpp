@@ -21,6 +21,7 @@ struct termios saved_input;
 int raw_fd = -1;
 std::atomic<bool> input_raw{false};
 std::atomic<bool> screen_taken{false};
+std::atomic<bool> resized{false};
 
 void WriteRaw(const char* bytes, size_t len) {
   while (len > 0) {
@@ -74,6 +75,19 @@ void TtyReleaseScreen() {
 }
 
 void TtyWrite(const std::string& bytes) { WriteRaw(bytes.data(), bytes.size()); }
+
+void TtyWatchResize() {
+  static std::atomic<bool> installed{false};
+  if (installed.exchange(true)) return;
+  struct sigaction sa;
+  std::memset(&sa, 0, sizeof sa);
+  sa.sa_handler = [](int) { resized.store(true); };
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  sigaction(SIGWINCH, &sa, nullptr);
+}
+
+bool TtyTakeResized() { return resized.exchange(false); }
 
 void TtyInstallSignalHandlers() {
   static std::atomic<bool> installed{false};

@@ -22,6 +22,11 @@ bool StdoutIsTerminal();
 // Writes all the bytes to stdout, retrying short writes.
 void TtyWrite(const std::string& bytes);
 
+// A resized terminal (SIGWINCH) is noted; TtyTakeResized says whether it happened
+// since the last call. The watch is installed once.
+void TtyWatchResize();
+bool TtyTakeResized();
+
 // On SIGTERM, SIGINT, SIGHUP and SIGQUIT: the terminal is put back, then the signal
 // ends the program as it would have. Installed once.
 void TtyInstallSignalHandlers();

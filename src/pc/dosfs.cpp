@@ -128,6 +128,11 @@ bool DosRename(const std::string& from, const std::string& to) {
   return std::rename(HostPath(from).c_str(), HostPath(to).c_str()) == 0;
 }
 
+bool DosMakeDirectory(const std::string& dos_path) {
+  std::string host = HostPath(dos_path);
+  return mkdir(host.c_str(), 0777) == 0 || IsDirectory(host);
+}
+
 bool CreateEmptyFile(const std::string& dos_path) {
   FILE* f = DosOpen(dos_path, "wb");
   if (!f) return false;

@@ -20,6 +20,8 @@ int OpenErrorNumber();
 bool DosFileExists(const std::string& dos_path);
 bool DosDelete(const std::string& dos_path);
 bool DosRename(const std::string& from, const std::string& to);
+// Makes the directory (MD); true when it is there afterwards.
+bool DosMakeDirectory(const std::string& dos_path);
 // Creates (or truncates) an empty file; false when it cannot be made.
 bool CreateEmptyFile(const std::string& dos_path);
 // Writes the bytes to a new file beside the target and renames it over the target, so a

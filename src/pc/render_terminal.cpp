@@ -25,6 +25,12 @@ void TerminalRender(const ScreenSnapshot& snap) {
   if (!frame.empty()) TtyWrite(frame);
 }
 
+void TerminalRendererRedrawAll() {
+  if (!active) return;
+  TtyWrite("\x1b[0m\x1b[2J");
+  view = TerminalView{};
+}
+
 void TerminalRendererStop(const ScreenSnapshot& last) {
   if (!active) return;
   active = false;

@@ -10,6 +10,9 @@ void TerminalRendererStart();
 bool TerminalRendererActive();
 // Brings the terminal up to date with the snapshot.
 void TerminalRender(const ScreenSnapshot& snap);
+// The next frame draws every cell again (the terminal was resized and may have lost
+// or moved what it showed).
+void TerminalRendererRedrawAll();
 // Gives the terminal's own screen back and leaves the text of the last screen there, as
 // a PC's screen stays when a program ends.
 void TerminalRendererStop(const ScreenSnapshot& last);

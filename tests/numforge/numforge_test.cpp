@@ -18,9 +18,9 @@ class NumforgeTest : public BoardTest {
   NumforgeTest() : BoardTest("zun_numforge") {}
   void SetUp() override { ASSERT_TRUE(board.ready()); }
   // Runs NUMFORGE here; returns what it wrote to standard output.
-  std::string Run() {
+  std::string Run(const std::string& args = "") {
     std::string program = std::string(ZUN_BIN_DIR) + "/src/numforge/NUMFORGE";
-    FILE* out = popen(("'" + program + "'").c_str(), "r");
+    FILE* out = popen(("'" + program + "' " + args).c_str(), "r");
     std::string text;
     if (!out) return text;
     char buf[512];
@@ -77,6 +77,12 @@ TEST_F(NumforgeTest, MissingListLeavesTheOldFile) {
   Write("CNUMS.DAT", Records({{4, 4}}));
   Run();
   EXPECT_EQ(Read("CNUMS.DAT"), Records({{4, 4}}));
+}
+
+TEST_F(NumforgeTest, HelpPrintsTheUsageAndCompilesNothing) {
+  Write("CNUMS.TXT", "  7\r\n");
+  EXPECT_EQ(Run("--help").rfind("Usage: NUMFORGE\n", 0), 0u);
+  EXPECT_FALSE(Exists("CNUMS.DAT"));
 }
 
 TEST(ConferenceColumns, NumbersMustFillTheirColumnsOrEndTheLine) {

@@ -4,7 +4,6 @@
 
 #include "external/external.h"
 #include "node/node.h"
-#include "pc/dosfs.h"
 #include "shared/text.h"
 #include "users/users.h"
 
@@ -15,27 +14,32 @@ constexpr size_t kLastNameMax = 20;
 
 }  // namespace
 
-std::vector<std::string> DoorInfoLines() {
-  const std::string& name = CurrentUser.Name;
+NameParts SplitName(const std::string& name) {
   size_t blank = name.find(' ');
-  std::string first = blank == std::string::npos ? "" : name.substr(0, blank);
-  std::string last = Cut(blank == std::string::npos ? name : name.substr(blank + 1), kLastNameMax);
+  if (blank == std::string::npos) return {"", Cut(name, kLastNameMax)};
+  return {name.substr(0, blank), Cut(name.substr(blank + 1), kLastNameMax)};
+}
+
+std::vector<std::string> DoorInfoLines() {
+  NameParts caller = SplitName(CurrentUser.Name);
+  // The board's own names where the configuration has them; the fixed words else.
+  std::string system = TrimRight(NodeConfig.SystemName);
+  std::string sysop_name = TrimRight(NodeConfig.SysopName);
+  NameParts sysop = sysop_name.empty() ? NameParts{"SYSOPS", "NAME"} : SplitName(sysop_name);
   return {
-      "UNKNOWN",
-      "SYSOPS",
-      "NAME",
+      system.empty() ? "UNKNOWN" : system,
+      sysop.first,
+      sysop.last,
       LocalSession ? "COM0" : "COM" + std::to_string(NodeConfig.ComPort),
       (LocalSession ? std::string("0") : SpeedText) + " BAUD,N,8,1",
       "0",
-      first,
-      last,
+      caller.first,
+      caller.last,
       CurrentUser.From,
       LocalSession ? "1" : "0",
       std::to_string(CurrentUser.SecLevel),
       std::to_string(CurrentUser.TimeLeft),
   };
 }
-
-void WriteDoorInfo() { WriteTextLines("DORINFO1.DEF", DoorInfoLines()); }
 
 }  // namespace zun

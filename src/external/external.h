@@ -20,10 +20,28 @@ ChildIo SessionChildIo();
 CommandComResult RunSessionCommand(const std::string& tail);
 
 // ---- Doors ----------------------------------------------------------------------------
-// DORINFO1.DEF's 12 lines for the current caller and call, and writing them (CR LF
-// each) to the current directory; write failures are not reported.
+// A name cut at its first blank: first name before it (empty without a blank), last
+// name after it (the whole name without a blank), at most 20 characters.
+struct NameParts {
+  std::string first, last;
+};
+NameParts SplitName(const std::string& name);
+// The drop files' lines for the current caller and call: DORINFO1.DEF's 12 (system
+// and sysop names from the configuration), DOOR.SYS's 52, DOOR32.SYS's 11 (comm type
+// 0 local or 2 telnet; the line is the door's standard input and output, handle 0).
 std::vector<std::string> DoorInfoLines();
+std::vector<std::string> DoorSysLines();
+std::vector<std::string> Door32SysLines();
+// Where the drop files go (a DOS path): "" (the current directory) on a single-node
+// board, NODE<suffix> when several nodes run (/MU), so each door sees its own caller.
+std::string DropDirectory();
+// Writes the three drop files (CR LF lines) there, making the directory when missing;
+// write failures are not reported.
 void WriteDoorInfo();
+// Runs "/C " + argument on the session's line with ZUN_DROP_DIR naming the drop
+// directory, which is also the door's current directory; a program named relative to
+// the board is still found from there.
+CommandComResult RunDoorCommand(const std::string& argument);
 // Minutes from one minute of the day to another, across midnight when end < start.
 int MinutesBetween(int start_minute, int end_minute);
 // Menu code 16: the menu command's Argument runs as "/C " + Argument; the minutes it

@@ -27,7 +27,7 @@ void RunDoor(const std::string& argument) {
   int start = MinuteOfDay();
   // The outcome is not looked at: a door that fails or cannot start still costs its
   // minutes and is logged as returned.
-  RunSessionCommand("/C " + argument);
+  RunDoorCommand(argument);
   if (!LocalOnly) {
     int32_t speed = NodeConfig.LockSpeed == 1 ? NodeConfig.ModemSpeed : int32_t(SpeedFactor) * 300;
     ComSetLine(NodeConfig.ComPort, speed, 'N', 8, 1);

@@ -169,32 +169,36 @@ TEST(RunnerDoor, ABatchDoorRunsOnTheCallersLineAndTheRestartChargesTheTimeAway) 
 // The example door by itself, on a drop file and input of the test's own: the cases the
 // remote sessions above do not reach.
 TEST(ExampleDoor, ReadsTheDropFileAtTheConsoleAndEndsWhenInputDoes) {
-  auto drop = [](const std::string& port, const std::string& speed, const std::string& first,
-                 const std::string& last, const std::string& local, const std::string& minutes) {
-    return "UNKNOWN\r\nSYSOPS\r\nNAME\r\n" + port + "\r\n" + speed + " BAUD,N,8,1\r\n0\r\n" + first + "\r\n" + last +
-           "\r\nWARWICK, RI\r\n" + local + "\r\n99\r\n" + minutes + "\r\n";
+  // DOOR.SYS with the lines the door reads (1 port, 2 speed, 10 name, 19 minutes).
+  auto drop = [](const std::string& port, const std::string& speed, const std::string& name,
+                 const std::string& minutes) {
+    std::vector<std::string> lines(52, "0");
+    lines[0] = port, lines[1] = speed, lines[9] = name, lines[18] = minutes;
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    return text;
   };
   struct Case {
     const char* what;
-    std::string dorinfo;  // empty: no drop file
+    std::string door_sys;  // empty: no drop file
     std::string input;
     int exit_code;
     std::vector<std::string> shown;
   };
   const Case cases[] = {
-      {"a one-word name at the local console", drop("COM0", "0", "", "SYSOP", "1", "12"), "green\n\n", 0,
+      {"a one-word name at the local console", drop("COM0:", "0", "SYSOP", "12"), "green\n\n", 0,
        {"Hello, Sysop!", "You are at the local console.\r\n", "You have 12 minutes left today.\r\n",
         "green? A fine choice, Sysop.\r\n"}},
-      {"a caller gone before answering", drop("COM2", "9600", "ANN", "LEE", "0", "7"), "", 0,
+      {"a caller gone before answering", drop("COM2:", "9600", "ANN LEE", "7"), "", 0,
        {"Hello, Ann!", "You are connected at 9600 bps.\r\n", "No colour at all?"}},
-      {"no drop file", "", "", 1, {"DORINFO1.DEF is not here"}},
+      {"no drop file", "", "", 1, {"DOOR.SYS is not here"}},
   };
   const std::string door = std::string(ZUN_SOURCE_DIR) + "/board/files/DOORS/HELLO.BAT";
   for (const Case& c : cases) {
     BoardDir dir;
-    if (!c.dorinfo.empty()) dir.Write("DORINFO1.DEF", c.dorinfo);
+    if (!c.door_sys.empty()) dir.Write("DOOR.SYS", c.door_sys);
     dir.Write("in", c.input);
-    std::string command = "cd '" + dir.path() + "' && timeout 5 /bin/sh '" + door + "' < in > out 2>&1";
+    std::string command = "cd '" + dir.path() + "' && unset ZUN_DROP_DIR && timeout 5 /bin/sh '" + door + "' < in > out 2>&1";
     int status = std::system(command.c_str());
     EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, c.exit_code) << c.what;
     std::string out = dir.Read("out");

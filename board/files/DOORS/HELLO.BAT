@@ -1,27 +1,28 @@
 #!/bin/sh
-# HELLO: the starter board's example door (menu key O). The node writes DORINFO1.DEF
-# into the current directory and runs this script with the caller's line as standard
-# input and output; at the local console they are the sysop's terminal.
-# DORINFO1.DEF lines used: 5 speed ("2400 BAUD,N,8,1"), 7 first name, 8 last name,
-# 10 local console ("1") or remote ("0"), 12 minutes left.
+# HELLO: the starter board's example door (menu key O). The node writes the drop files
+# (DOOR.SYS, DOOR32.SYS, DORINFO1.DEF) into the door's current directory, named also
+# by ZUN_DROP_DIR, and runs this script with the caller's line as standard input and
+# output; at the local console they are the sysop's terminal.
+# DOOR.SYS lines used: 1 port ("COM0:" at the local console), 2 connect speed,
+# 10 the caller's name, 19 minutes left.
 
-INFO=DORINFO1.DEF
+INFO=${ZUN_DROP_DIR:-.}/DOOR.SYS
 say() { printf '%s\r\n' "$*"; }
 
 if [ ! -r "$INFO" ]; then
-  say "HELLO: $INFO is not here; this door runs from the board's menu."
+  say "HELLO: DOOR.SYS is not here; this door runs from the board's menu."
   exit 1
 fi
 field() { sed -n "${1}p" "$INFO" | tr -d '\r'; }
 
-first=$(field 7)
-[ -n "$first" ] || first=$(field 8)  # a one-word name is on the last-name line
+first=$(field 10)
+first=${first%% *}
 # Names are kept in capitals: greet JOHN as John.
 first=$(printf '%s\n' "$first" | awk '{ print toupper(substr($0, 1, 1)) tolower(substr($0, 2)) }')
-speed=$(field 5)
-speed=${speed%% *}
-minutes=$(field 12)
-local_console=$(field 10)
+speed=$(field 2)
+minutes=$(field 19)
+local_console=0
+[ "$(field 1)" != COM0: ] || local_console=1
 
 # One key from a remote caller as its decimal code; empty at the end of input. Bytes
 # are read one at a time, so nothing typed after this door ends is taken from the node.

@@ -82,8 +82,7 @@ void LockOutCaller() {
   if (UserNumber != 0 || NamedUserNumber < 1) return;
   FILE* file = OpenUserFileOrStop(kUserFileName, "r+b");
   long offset = OffsetOf(NamedUserNumber);
-  RecordLock lock;
-  bool locked = LockRecord(lock, file, offset, long(kUserRecordSize), RecordLockKind::Write);
+  RegionLock lock(file, offset, long(kUserRecordSize), RegionLockKind::Write);
   uint8_t bytes[kUserRecordSize];
   // The record read at the name prompt, unless the editor renamed it since.
   if (offset + long(kUserRecordSize) <= FileSize(file) && ReadRecordAt(file, offset, bytes, sizeof bytes)) {
@@ -94,7 +93,7 @@ void LockOutCaller() {
       if (!WriteRecordAt(file, offset, bytes, sizeof bytes)) RuntimeError(kRuntimeErrorWriteFault);
     }
   }
-  if (locked) UnlockRecord(lock);
+  lock.Release();
   CloseOrStop(file);
 }
 

@@ -16,12 +16,11 @@ namespace {
 
 std::string ReadWhole(const std::string& name) {
   std::string bytes;
-  FILE* f = DosOpen(name, "rb");
+  DosFile f = DosOpen(name, "rb");
   if (!f) return bytes;
   char buffer[4096];
   size_t got;
   while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, got);
-  std::fclose(f);
   return bytes;
 }
 
@@ -39,10 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ConferenceRecord back = UnpackConferenceRecord(bytes);
     FuzzCheck(back.BaseNumber == ParseConferenceLine(line).BaseNumber, "record round trip");
   }
-  FILE* out = std::fopen("/dev/null", "w");
+  DosFile out(std::fopen("/dev/null", "w"));
   FuzzCheck(out != nullptr, "no /dev/null");
   CompileConferences(out);
-  std::fclose(out);
   FuzzCheck(ReadWhole("CNUMS.DAT") == expected, "CNUMS.DAT differs from the lines read");
   return 0;
 }

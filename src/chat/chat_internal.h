@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <string>
 
+#include "pc/dos_file.h"
+
 namespace zun {
 
 // Prompt numbers of the chat (the wording is the sysop's).
@@ -21,7 +23,7 @@ struct ChatState {
   bool caller_typed_last = false;
   bool sysop_typed_last = false;
   bool recording = false;
-  FILE* record = nullptr;  // the record file while recording
+  DosFile record;  // the record file while recording
 };
 
 // True when the minute of the day lies strictly after start and strictly before end

@@ -29,8 +29,7 @@ void WriteRecordLine(ChatState& chat, const std::string& text) {
 void CloseRecord(ChatState& chat, const std::string& closing) {
   std::string dashes(77, '-');
   for (const std::string& text : {std::string(), dashes, closing, dashes}) WriteRecordLine(chat, text);
-  std::fclose(chat.record);
-  chat.record = nullptr;
+  chat.record.Close();
   chat.recording = false;
 }
 
@@ -46,7 +45,7 @@ void StartRecording(ChatState& chat) {
   }
   std::string name = Cut(answer, kRecordNameMax);
   chat.record = DosOpen(name, "ab");
-  if (chat.record == nullptr) {
+  if (!chat.record) {
     SendChatNotice("SYSOP: Cannot open " + name + " for the record.\r\n");
     return;
   }

@@ -25,13 +25,13 @@ long ReadListLevel(DosTextReader& reader) {
 }
 
 bool ReadableFileSize(const std::string& dos_path, int64_t& size) {
-  FILE* file = DosOpen(dos_path, "rb");
+  DosFile file = DosOpen(dos_path, "rb");
   if (!file) return false;
   // A directory opens too, but cannot be read.
   std::fgetc(file);
   bool readable = !std::ferror(file) && std::fseek(file, 0, SEEK_END) == 0;
   long end = readable ? std::ftell(file) : -1;
-  std::fclose(file);
+  file.Close();
   if (end < 0) return false;
   size = end;
   return true;

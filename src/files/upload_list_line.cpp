@@ -19,14 +19,13 @@ int ByteFromEnd(FILE* file, long offset, long size) {
 
 bool ListOpensForAppend(const std::string& dos_path) {
   // Appending never makes a list: a number without a list is refused.
-  FILE* file = DosOpen(dos_path, "r+b");
+  DosFile file = DosOpen(dos_path, "r+b");
   if (!file) return false;
-  std::fclose(file);
   return true;
 }
 
 bool AppendListLine(const std::string& dos_path, const std::string& line) {
-  FILE* file = DosOpen(dos_path, "r+b");
+  DosFile file = DosOpen(dos_path, "r+b");
   if (!file) return false;
   bool ok = std::fseek(file, 0, SEEK_END) == 0;
   long size = ok ? std::ftell(file) : -1;
@@ -40,7 +39,7 @@ bool AppendListLine(const std::string& dos_path, const std::string& line) {
   if (ok && write_at > 0 && ByteFromEnd(file, size - write_at + 1, size) != '\n') text = "\r\n" + text;
   ok = ok && std::fseek(file, write_at, SEEK_SET) == 0 &&
        std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  if (std::fclose(file) != 0) ok = false;
+  if (!file.Close()) ok = false;
   return ok;
 }
 

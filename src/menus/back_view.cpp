@@ -24,12 +24,11 @@ constexpr int kMorePrompt = 2;
 constexpr int kMoreHelpPrompt = 3;
 
 bool ReadWholeFile(const std::string& name, std::string& bytes) {
-  FILE* file = DosOpen(name, "rb");
+  DosFile file = DosOpen(name, "rb");
   if (!file) return false;
   char buffer[4096];
   size_t got;
   while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, got);
-  std::fclose(file);
   return true;
 }
 

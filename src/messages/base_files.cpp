@@ -12,8 +12,8 @@
 namespace zun {
 namespace {
 
-FILE* header_file = nullptr;  // M<n>.MES
-FILE* text_file = nullptr;    // M<n>.TXT
+DosFile header_file;  // M<n>.MES
+DosFile text_file;    // M<n>.TXT
 
 long FileSize(FILE* file) {
   if (!file || std::fflush(file) != 0 || std::fseek(file, 0, SEEK_END) != 0) return 0;
@@ -46,12 +46,11 @@ void OpenBase(int32_t base) {
 }
 
 void CloseBase() {
-  if (header_file) std::fclose(header_file);
-  if (text_file) std::fclose(text_file);
-  header_file = text_file = nullptr;
+  header_file.Close();
+  text_file.Close();
 }
 
-bool BaseIsOpen() { return header_file != nullptr; }
+bool BaseIsOpen() { return bool(header_file); }
 
 int32_t MessageCount() {
   long records = FileSize(header_file) / long(kMessageHeaderSize);
@@ -124,7 +123,7 @@ bool RewriteHeader(int32_t m) {
 bool OpenHeaderScan(HeaderScan& scan, int32_t base) {
   CloseHeaderScan(scan);
   scan.file = DosOpen(BaseFileName(BaseText(base), ".MES"), "rb");
-  return scan.file != nullptr;
+  return bool(scan.file);
 }
 
 int32_t ScanRecordCount(HeaderScan& scan) {
@@ -140,9 +139,6 @@ bool ScanHeader(HeaderScan& scan, int32_t record, MessageHeader& header) {
   return true;
 }
 
-void CloseHeaderScan(HeaderScan& scan) {
-  if (scan.file) std::fclose(scan.file);
-  scan.file = nullptr;
-}
+void CloseHeaderScan(HeaderScan& scan) { scan.file.Close(); }
 
 }  // namespace zun

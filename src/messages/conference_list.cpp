@@ -24,12 +24,11 @@ void LoadConferenceList() {
   count = 0;
   cursor = -1;
   start_mark = 0;
-  FILE* file = DosOpen("CNUMS.DAT", "rb");
+  DosFile file = DosOpen("CNUMS.DAT", "rb");
   if (!file) return;
   uint8_t bytes[kConferenceRecordSize];
   while (count < kMaxConferences && std::fread(bytes, 1, sizeof bytes, file) == sizeof bytes)
     entries[size_t(++count)] = UnpackConferenceRecord(bytes);
-  std::fclose(file);
   cursor = 1;
 }
 

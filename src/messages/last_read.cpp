@@ -34,24 +34,22 @@ long FileSize(FILE* file) {
 }  // namespace
 
 int32_t ReadLastRead(int32_t base) {
-  FILE* file = DosOpen(LastReadFile(base), "rb");
+  DosFile file = DosOpen(LastReadFile(base), "rb");
   if (!file) return 0;
   int32_t number = ReadCallerRecord(file);
-  std::fclose(file);
   return number;
 }
 
 int32_t ReadLastReadChecked(int32_t base) {
-  FILE* file = DosOpen(LastReadFile(base), "rb");
+  DosFile file = DosOpen(LastReadFile(base), "rb");
   if (!file) RuntimeError(OpenErrorNumber());
   int32_t number = ReadCallerRecord(file);
-  std::fclose(file);
   return number;
 }
 
 void WriteLastRead(int32_t base, int32_t number) {
   if (UserNumber < 0) return;
-  FILE* file = DosOpen(LastReadFile(base), "r+b");
+  DosFile file = DosOpen(LastReadFile(base), "r+b");
   if (!file) return;
   uint8_t bytes[kLastReadSize];
   PutI32(bytes, number);
@@ -64,8 +62,6 @@ void WriteLastRead(int32_t base, int32_t number) {
     WriteRecordAt(file, end, zeros.data(), zeros.size());
   }
   WriteRecordAt(file, CallerOffset(), bytes, sizeof bytes);
-  lock.Release();
-  std::fclose(file);
 }
 
 }  // namespace zun

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <string>
 
+#include "pc/dos_file.h"
+
 namespace zun {
 
 // ---- Record layouts ---------------------------------------------------------------
@@ -104,7 +106,7 @@ bool RewriteHeader(int32_t m);
 // Walking the headers of any base without touching the open one (the new-mail
 // summary): records count from 0, message number = PackOffset + record + 1.
 struct HeaderScan {
-  FILE* file = nullptr;
+  DosFile file;
 };
 bool OpenHeaderScan(HeaderScan& scan, int32_t base);  // false when M<n>.MES is missing
 int32_t ScanRecordCount(HeaderScan& scan);

@@ -42,10 +42,9 @@ std::string WithoutControls(const std::string& text) {
 
 // A failure is not the sender's business: the message simply waits nowhere.
 void AppendToFile(const std::string& dos_path, const std::string& bytes) {
-  FILE* f = DosOpen(dos_path, "ab");
+  DosFile f = DosOpen(dos_path, "ab");
   if (!f) return;
   std::fwrite(bytes.data(), 1, bytes.size(), f);
-  std::fclose(f);
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ namespace {
 
 constexpr size_t kLogBufferSize = 1024;
 
-FILE* log_file = nullptr;
+DosFile log_file;
 std::string log_name;
 std::string log_buffer;
 
@@ -55,8 +55,7 @@ void FlushLog() { WriteOut(); }
 
 void CloseLog() {
   WriteOut();
-  if (log_file) std::fclose(log_file);
-  log_file = nullptr;
+  log_file.Close();
 }
 
 }  // namespace zun

@@ -9,11 +9,11 @@ namespace zun {
 bool LoadConfig(int node_number) {
   if (node_number == 0) node_number = 1;
   std::string name = "ZUN" + std::to_string(node_number) + ".CNF";
-  FILE* f = DosOpen(name, "rb");
+  DosFile f = DosOpen(name, "rb");
   if (!f) return false;
   uint8_t bytes[kNodeConfigSize];
   size_t got = std::fread(bytes, 1, sizeof bytes, f);
-  std::fclose(f);
+  f.Close();
   // A file shorter than one record cannot be read as one: treat it as missing.
   if (got != sizeof bytes) return false;
   NodeConfig = UnpackConfig(bytes);

@@ -49,11 +49,10 @@ void SaveNodeState() {
 
 void LoadNodeState() {
   uint8_t bytes[kNodeStateSize];
-  FILE* f = DosOpen(StateFileName(), "rb");
+  DosFile f = DosOpen(StateFileName(), "rb");
   size_t got = 0;
   if (f) {
     got = std::fread(bytes, 1, sizeof bytes, f);
-    std::fclose(f);
   }
   NodeState = got == sizeof bytes ? UnpackNodeState(bytes) : NodeStateRecord{};
   NodeState.KeyboardLock = false;

@@ -16,11 +16,11 @@ void ListActiveNodes() {
   for (int i = 1; i <= 10; ++i) {
     std::string name = "D:\\STATUS." + std::to_string(i);
     if (!DosFileExists(name)) continue;
-    FILE* f = DosOpen(name, "rb");
+    DosFile f = DosOpen(name, "rb");
     if (!f) RuntimeError(kRuntimeErrorReadFault);
     uint8_t bytes[kNodeStatusSize] = {};
     size_t got = std::fread(bytes, 1, sizeof bytes, f);
-    std::fclose(f);
+    f.Close();
     if (got != sizeof bytes) RuntimeError(kRuntimeErrorReadFault);
     NodeStatusRecord s = UnpackNodeStatus(bytes);
     std::string line = std::to_string(i) + " " + s.Name + " (" + s.From + ")";

@@ -93,11 +93,11 @@ std::string LocateProgram(const std::string& word) {
 constexpr size_t kLargestDosBatchBytes = 100000;  // well inside one argument's limit
 
 bool ReadDosBatch(const std::string& script, std::string* lines) {
-  FILE* f = std::fopen(script.c_str(), "rb");
+  DosFile f(std::fopen(script.c_str(), "rb"));
   if (!f) return false;
   std::string bytes(kLargestDosBatchBytes + 1, '\0');
   bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
-  std::fclose(f);
+  f.Close();
   if (bytes.size() > kLargestDosBatchBytes) return false;
   if (bytes.find('\r') == std::string::npos && bytes.find('\x1a') == std::string::npos) return false;
   bytes = bytes.substr(0, bytes.find('\x1a'));

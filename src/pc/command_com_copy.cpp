@@ -32,20 +32,17 @@ std::string BaseName(const std::string& host) {
 
 bool CopyBytes(const std::string& from, const std::string& to) {
   std::string temp = to + ".$" + std::to_string(getpid());
-  FILE* in = std::fopen(from.c_str(), "rb");
+  DosFile in(std::fopen(from.c_str(), "rb"));
   if (!in) return false;
-  FILE* out = std::fopen(temp.c_str(), "wb");
-  if (!out) {
-    std::fclose(in);
-    return false;
-  }
+  DosFile out(std::fopen(temp.c_str(), "wb"));
+  if (!out) return false;
   char buf[65536];
   bool ok = true;
   size_t n;
   while (ok && (n = std::fread(buf, 1, sizeof buf, in)) > 0) ok = std::fwrite(buf, 1, n, out) == n;
   ok = ok && !std::ferror(in);
-  std::fclose(in);
-  ok = (std::fclose(out) == 0) && ok;
+  in.Close();
+  ok = out.Close() && ok;
   if (ok) ok = std::rename(temp.c_str(), to.c_str()) == 0;
   if (!ok) unlink(temp.c_str());
   return ok;

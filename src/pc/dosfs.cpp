@@ -107,10 +107,10 @@ std::string HostPath(const std::string& dos_path) {
   return path;
 }
 
-FILE* DosOpen(const std::string& dos_path, const char* mode) {
+DosFile DosOpen(const std::string& dos_path, const char* mode) {
   std::string host = HostPath(dos_path);
   errno = 0;
-  FILE* file = std::fopen(host.c_str(), mode);
+  DosFile file(std::fopen(host.c_str(), mode));
   last_open_error = file ? 0 : DosErrorOf(errno);
   return file;
 }
@@ -134,9 +134,8 @@ bool DosMakeDirectory(const std::string& dos_path) {
 }
 
 bool CreateEmptyFile(const std::string& dos_path) {
-  FILE* f = DosOpen(dos_path, "wb");
-  if (!f) return false;
-  return std::fclose(f) == 0;
+  DosFile f = DosOpen(dos_path, "wb");
+  return f && f.Close();
 }
 
 namespace {
@@ -200,12 +199,12 @@ bool ReplaceFile(const std::string& dos_path, const std::string& bytes) {
   std::string temp = target + ".new" + std::to_string(getpid());
   if (temp.size() >= sizeof pending_replacement) return false;
   PendingReplacement pending(temp);
-  FILE* f = std::fopen(temp.c_str(), "wb");
+  DosFile f(std::fopen(temp.c_str(), "wb"));
   if (!f) return false;
   bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
   ok = (std::fflush(f) == 0) && ok;
   ok = (fsync(fileno(f)) == 0) && ok;
-  ok = (std::fclose(f) == 0) && ok;
+  ok = f.Close() && ok;
   if (ok) ok = std::rename(temp.c_str(), target.c_str()) == 0;
   return ok;
 }
@@ -225,7 +224,7 @@ void RemoveReplaceLeftovers(const std::string& dos_path) {
 bool OpenText(DosTextReader& reader, const std::string& dos_path) {
   reader.file = DosOpen(dos_path, "rb");
   reader.at_end = false;
-  return reader.file != nullptr;
+  return bool(reader.file);
 }
 
 bool ReadTextLine(DosTextReader& reader, std::string& line) {
@@ -249,10 +248,7 @@ bool ReadTextLine(DosTextReader& reader, std::string& line) {
   }
 }
 
-void CloseText(DosTextReader& reader) {
-  if (reader.file) std::fclose(reader.file);
-  reader.file = nullptr;
-}
+void CloseText(DosTextReader& reader) { reader.file.Close(); }
 
 bool ReadTextLines(const std::string& dos_path, std::vector<std::string>& lines) {
   lines.clear();
@@ -265,14 +261,14 @@ bool ReadTextLines(const std::string& dos_path, std::vector<std::string>& lines)
 }
 
 bool WriteTextLines(const std::string& dos_path, const std::vector<std::string>& lines) {
-  FILE* f = DosOpen(dos_path, "wb");
+  DosFile f = DosOpen(dos_path, "wb");
   if (!f) return false;
   bool ok = true;
   for (const std::string& l : lines) {
     ok = std::fwrite(l.data(), 1, l.size(), f) == l.size() && ok;
     ok = std::fwrite("\r\n", 1, 2, f) == 2 && ok;
   }
-  return (std::fclose(f) == 0) && ok;
+  return f.Close() && ok;
 }
 
 }  // namespace zun

@@ -8,12 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "pc/dos_file.h"
+
 namespace zun {
 
 // The host path that a DOS path names.
 std::string HostPath(const std::string& dos_path);
-// fopen on the host path ("rb", "r+b", "wb", "ab" ...).
-FILE* DosOpen(const std::string& dos_path, const char* mode);
+// fopen on the host path ("rb", "r+b", "wb", "ab" ...), held until it goes out of scope.
+DosFile DosOpen(const std::string& dos_path, const char* mode);
 // The run-time error number DOS gives the last failed DosOpen of this thread: 2 file
 // not found, 3 path not found, 5 access denied, otherwise 100 (read fault).
 int OpenErrorNumber();
@@ -35,7 +37,7 @@ void RemovePendingReplacement();
 
 // Reading DOS text: lines end in CR LF or LF; Ctrl-Z ends the file.
 struct DosTextReader {
-  FILE* file = nullptr;
+  DosFile file;
   bool at_end = false;
 };
 bool OpenText(DosTextReader& reader, const std::string& dos_path);

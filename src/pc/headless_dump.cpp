@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "pc/dos_file.h"
 #include "pc/render_text.h"
 
 namespace zun {
@@ -29,9 +30,9 @@ void Replace(DumpTarget& target, const std::string& bytes) {
   if (target.path.empty()) return;
   std::string temp = target.path + "." + std::to_string(getpid()) + ".tmp";
   bool ok = false;
-  if (FILE* f = std::fopen(temp.c_str(), "wb")) {
+  if (DosFile f(std::fopen(temp.c_str(), "wb")); f) {
     ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    ok = (std::fclose(f) == 0) && ok;
+    ok = f.Close() && ok;
     ok = ok && std::rename(temp.c_str(), target.path.c_str()) == 0;
     if (!ok) std::remove(temp.c_str());
   }

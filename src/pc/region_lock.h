@@ -5,7 +5,8 @@
 // A lock belongs to the open file it was taken on (an open-file-description lock), not
 // to the process: closing some other stream on the same file keeps it, and two opens of
 // one file in the same process exclude each other as two nodes do. It is held by a
-// RegionLock and released when that goes out of scope.
+// RegionLock and released when that goes out of scope; declared after the file it
+// locks, it is released before the file is closed.
 #pragma once
 #include <cstddef>
 #include <cstdio>

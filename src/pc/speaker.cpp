@@ -6,16 +6,14 @@
 #include <cstdlib>
 
 #include "pc/clock.h"
+#include "pc/dos_file.h"
 
 namespace zun {
 namespace {
 void LogTone(int frequency_hz, int duration_ms) {
   const char* log = std::getenv("ZUN_SPEAKER");
   if (log && *log) {
-    if (FILE* f = std::fopen(log, "a")) {
-      std::fprintf(f, "%d %d\n", frequency_hz, duration_ms);
-      std::fclose(f);
-    }
+    if (DosFile f(std::fopen(log, "a")); f) std::fprintf(f, "%d %d\n", frequency_hz, duration_ms);
   } else if (frequency_hz > 0 && isatty(STDOUT_FILENO)) {
     ssize_t ignored = write(STDOUT_FILENO, "\a", 1);
     (void)ignored;

@@ -28,8 +28,8 @@ void WriteLocalScreen(const std::string& text) {
 
 // Opens the answer file for appending (creating it), or stops with the run-time I/O
 // error report: answers that cannot be kept must not be asked for.
-FILE* OpenAnswers(const std::string& name, size_t buffer_size) {
-  FILE* file = DosOpen(name, "ab");
+DosFile OpenAnswers(const std::string& name, size_t buffer_size) {
+  DosFile file = DosOpen(name, "ab");
   if (!file) RuntimeError(OpenErrorNumber());
   // One buffer for the whole block: it reaches the file in one write, so another node
   // appending to the same file never splits it.
@@ -38,9 +38,9 @@ FILE* OpenAnswers(const std::string& name, size_t buffer_size) {
 }
 
 void AppendBlock(const std::string& name, const std::string& block) {
-  FILE* file = OpenAnswers(name, block.size() + 1);
+  DosFile file = OpenAnswers(name, block.size() + 1);
   bool written = std::fwrite(block.data(), 1, block.size(), file) == block.size();
-  if (std::fclose(file) != 0 || !written) RuntimeError(kRuntimeErrorWriteFault);
+  if (!file.Close() || !written) RuntimeError(kRuntimeErrorWriteFault);
 }
 
 }  // namespace
@@ -53,7 +53,7 @@ void RunQuestionnaire(const std::string& name) {
     LogLine("Questionnaire not found: " + script_name);
     return;
   }
-  std::fclose(OpenAnswers(answer_name, BUFSIZ));  // created now, before any question
+  OpenAnswers(answer_name, BUFSIZ).Close();  // created now, before any question
 
   std::string block = std::string(kSeparatorLength, '-') + "\r\n" + CurrentUser.Name + " From: " +
                       CurrentUser.From + " With a " + CurrentUser.Computer + "\r\n";

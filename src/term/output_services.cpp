@@ -30,9 +30,8 @@ int MinuteOfDay() {
 bool FileExists(const std::string& name) {
   std::string path = Cut(name, 20);
   if (!DosFileExists(path)) return false;
-  FILE* file = DosOpen(path, "rb");
+  DosFile file = DosOpen(path, "rb");
   if (!file) return false;
-  std::fclose(file);
   return true;
 }
 

@@ -18,8 +18,7 @@ void OpenUserFile(UserFile& users) {
 }
 
 void CloseUserFile(UserFile& users) {
-  if (users.file) std::fclose(users.file);
-  users.file = nullptr;
+  users.file.Close();
 }
 
 long UserCount(UserFile& users) {

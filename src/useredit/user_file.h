@@ -6,12 +6,13 @@
 #include <cstdio>
 #include <string>
 
+#include "pc/dos_file.h"
 #include "shared/user_record.h"
 
 namespace zun {
 
 struct UserFile {
-  FILE* file = nullptr;
+  DosFile file;
 };
 
 void OpenUserFile(UserFile& users);

@@ -21,9 +21,7 @@ bool IsBadName(const std::string& name) {
       if (c == '_') c = ' ';
     bad = upper.find(part) != std::string::npos;
   }
-  bool failed = std::ferror(reader.file) != 0;
-  CloseText(reader);
-  if (failed) RuntimeError(kRuntimeErrorReadFault);
+  if (std::ferror(reader.file)) RuntimeError(kRuntimeErrorReadFault);
   return bad;
 }
 

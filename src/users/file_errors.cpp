@@ -5,8 +5,8 @@
 
 namespace zun {
 
-FILE* OpenUserFileOrStop(const std::string& name, const char* mode) {
-  FILE* file = DosOpen(name, mode);
+DosFile OpenUserFileOrStop(const std::string& name, const char* mode) {
+  DosFile file = DosOpen(name, mode);
   if (!file) RuntimeError(OpenErrorNumber());
   return file;
 }

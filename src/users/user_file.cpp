@@ -26,24 +26,21 @@ long FileSize(FILE* file) {
   return size;
 }
 
-void CloseOrStop(FILE* file) {
-  if (std::fclose(file) != 0) RuntimeError(kRuntimeErrorWriteFault);
+void CloseOrStop(DosFile& file) {
+  if (!file.Close()) RuntimeError(kRuntimeErrorWriteFault);
 }
 
 }  // namespace
 
 bool ReadUser(int n) {
   if (n < 1) return false;
-  FILE* file = OpenUserFileOrStop(kUserFileName, "r+b");
+  DosFile file = OpenUserFileOrStop(kUserFileName, "r+b");
   long offset = OffsetOf(n);
   // A record cut short at the end of the file is no record.
-  if (offset + long(kUserRecordSize) > FileSize(file)) {
-    std::fclose(file);
-    return false;
-  }
+  if (offset + long(kUserRecordSize) > FileSize(file)) return false;
   uint8_t bytes[kUserRecordSize];
   if (!ReadRecordLocked(file, offset, bytes, sizeof bytes)) RuntimeError(kRuntimeErrorReadFault);
-  std::fclose(file);
+  file.Close();
   CurrentUser = UnpackUser(bytes);
   return true;
 }
@@ -52,7 +49,7 @@ void SaveUser() {
   if (UserNumber == 0) return;
   CurrentUser.LastCall = DateStr();
   if (UserNumber < 0) RefuseSave();
-  FILE* file = OpenUserFileOrStop(kUserFileName, "r+b");
+  DosFile file = OpenUserFileOrStop(kUserFileName, "r+b");
   long offset = OffsetOf(UserNumber);
   // One write lock over the compare and the write, so nobody changes the record between.
   RegionLock lock(file, offset, long(kUserRecordSize), RegionLockKind::Write);
@@ -67,8 +64,9 @@ void SaveUser() {
     refused = UnpackUser(bytes).Name != CurrentUser.Name;
   }
   if (refused) {
+    // Let go of both before the refusal, which ends the session.
     lock.Release();
-    std::fclose(file);
+    file.Close();
     RefuseSave();
   }
   PackUser(CurrentUser, bytes);
@@ -99,7 +97,7 @@ void LockOutCaller() {
 
 bool WriteNewUser(int n, const UserRecord& user) {
   if (n < 1) return false;
-  FILE* file = OpenUserFileOrStop(kUserFileName, "r+b");
+  DosFile file = OpenUserFileOrStop(kUserFileName, "r+b");
   long offset = OffsetOf(n);
   RegionLock lock(file, offset, long(kUserRecordSize), RegionLockKind::Write);
   bool fits = offset <= FileSize(file);

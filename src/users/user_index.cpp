@@ -30,14 +30,11 @@ bool LineNumber(const std::string& line, int& number) {
 // Calls visit(line) for each line from the first until it returns true.
 template <typename Visit>
 void ScanIndex(Visit visit) {
-  FILE* file = OpenUserIndex();
-  if (std::fseek(file, 0, SEEK_SET) != 0) RuntimeError(kRuntimeErrorReadFault);
-  DosTextReader reader{file, false};
+  DosTextReader reader{OpenUserIndex(), false};
   std::string line;
   while (ReadTextLine(reader, line))
     if (visit(line)) break;
-  if (std::ferror(file)) RuntimeError(kRuntimeErrorReadFault);
-  CloseUserIndex(file);
+  if (std::ferror(reader.file)) RuntimeError(kRuntimeErrorReadFault);
 }
 
 // Where an appended line goes: over any Ctrl-Z marks at the end (a reader stops at the
@@ -88,14 +85,13 @@ void AddIndexLine(int number, const std::string& name) {
   std::string line = std::to_string(number);
   if (line.size() < kNumberColumn) line += std::string(kNumberColumn - line.size(), ' ');
   line += name + "\r\n";
-  FILE* file = OpenUserIndex();
+  DosFile file = OpenUserIndex();
   bool needs_line_end = false;
   long position = AppendPosition(file, needs_line_end);
   if (needs_line_end) line = "\r\n" + line;
   if (std::fseek(file, position, SEEK_SET) != 0) RuntimeError(kRuntimeErrorWriteFault);
   bool ok = std::fwrite(line.data(), 1, line.size(), file) == line.size();
-  if (!ok || std::fflush(file) != 0) RuntimeError(kRuntimeErrorWriteFault);
-  CloseUserIndex(file);
+  if (!ok || !file.Close()) RuntimeError(kRuntimeErrorWriteFault);
 }
 
 }  // namespace zun

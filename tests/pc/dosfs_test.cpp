@@ -112,5 +112,31 @@ TEST_F(DosFsTest, LeftoversOfAKilledReplaceAreSweptAndNothingElse) {
             (std::vector<std::string>{"ZUN1.REC", "ZUN1.REC.new", "ZUN1.REC.newer", "ZUN2.REC.new5"}));
 }
 
+TEST_F(DosFsTest, AFailedOpenGivesTheDosErrorNumber) {
+  Write("FILE.TXT", "x");
+  board.MakeFolder("DIR");
+  struct Case {
+    const char* path;
+    const char* mode;
+    int number;
+  } cases[] = {
+      {"MISSING.TXT", "rb", 2},    // file not found
+      {"FILE.TXT\\X", "rb", 3},   // a file where a directory should be: path not found
+      {"DIR", "r+b", 5},           // a directory cannot be written: access denied
+  };
+  for (const Case& c : cases) {
+    EXPECT_FALSE(DosOpen(c.path, c.mode)) << c.path;
+    EXPECT_EQ(OpenErrorNumber(), c.number) << c.path;
+  }
+}
+
+TEST(DosFile, CloseReportsAWriteThatNeverReachedTheFile) {
+  DosFile full(std::fopen("/dev/full", "wb"));
+  ASSERT_TRUE(full);
+  std::fputs("lost", full);  // buffered: only the close finds out
+  EXPECT_FALSE(full.Close());
+  EXPECT_TRUE(full.Close());  // nothing left to close
+}
+
 }  // namespace
 }  // namespace zun

@@ -78,7 +78,7 @@ void SaveUser() {
 void LockOutCaller() {
   CurrentUser.Lockout = 1;
   if (UserNumber != 0 || NamedUserNumber < 1) return;
-  FILE* file = OpenUserFileOrStop(kUserFileName, "r+b");
+  DosFile file = OpenUserFileOrStop(kUserFileName, "r+b");
   long offset = OffsetOf(NamedUserNumber);
   RegionLock lock(file, offset, long(kUserRecordSize), RegionLockKind::Write);
   uint8_t bytes[kUserRecordSize];

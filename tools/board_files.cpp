@@ -7,6 +7,7 @@
 #include <iterator>
 #include <random>
 
+#include "shared/first_password.h"
 #include "shared/scramble.h"
 #include "shared/text.h"
 #include "shared/user_record.h"
@@ -118,9 +119,15 @@ bool CreateBoard(const BoardOptions& options, BoardResult* result, std::string* 
   uint8_t record[kNodeConfigSize];
   std::memset(record, 0, sizeof record);
   if (!BuildConfigText(config_text, record, error)) return false;
-  for (int n = 1; n <= options.nodes; ++n) {
-    fs::path cnf = dir / ("ZUN" + std::to_string(n) + ".CNF");
-    if (!WriteNew(cnf, std::string(reinterpret_cast<char*>(record), sizeof record), error)) return false;
+  std::string defaults(reinterpret_cast<char*>(record), sizeof record);
+  if (!WriteNew(dir / "ZUN1.CNF", defaults, error)) return false;
+  // Further nodes start from node 1's configuration as the sysop has made it: every
+  // node of a board answers as the same board. A file too short to be one is not used.
+  std::string first;
+  if (!ReadFile(dir / "ZUN1.CNF", &first) || first.size() < kNodeConfigSize) first = defaults;
+  first.resize(kNodeConfigSize);
+  for (int n = 2; n <= options.nodes; ++n) {
+    if (!WriteNew(dir / ("ZUN" + std::to_string(n) + ".CNF"), first, error)) return false;
   }
   if (fs::is_directory(data / "files") && !CopyMissing(data / "files", dir, error)) return false;
   if (!CopyPerNodeFiles(dir, options.nodes, error)) return false;
@@ -136,6 +143,11 @@ bool CreateBoard(const BoardOptions& options, BoardResult* result, std::string* 
     std::string index_line = "1" + std::string(9, ' ') + result->sysop_name + "\r\n";
     if (!WriteNew(dir / "Users.Idx", index_line, error)) return false;
     result->user_file_made = true;
+    // A made-up password is shown once, on a screen the board soon draws over.
+    if (options.password.empty() && !WriteFirstPasswordFile(dir.string(), result->sysop_name, result->password)) {
+      *error = "cannot write " + (dir / kFirstPasswordFile).string();
+      return false;
+    }
   }
   if (!WriteNew(dir / "Users.Idx", "", error)) return false;
   // Message base 0, where every session starts.

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "shared/first_password.h"
 #include "tools/board_files.h"
 
 #ifndef ZUN_BOARD_DATA
@@ -38,8 +39,12 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::printf("Board in %s ready for %d node(s).\n", options.directory.c_str(), options.nodes);
-  if (result.user_file_made)
+  if (result.user_file_made) {
     std::printf("The sysop's account is record 1: name %s, password %s (change it with useredit).\n",
                 result.sysop_name.c_str(), result.password.c_str());
+    if (options.password.empty())
+      std::printf("It is kept in %s/%s (readable by you only) until you change it.\n",
+                  options.directory.c_str(), zun::kFirstPasswordFile);
+  }
   return 0;
 }

@@ -103,6 +103,7 @@ void ToggleFromConsole(WaitState& w, int key) {
 void WaitForCall() {
   WaitState w;
   if (HasSwitch("/C") && Resume()) return;
+  ReloadWhenAsked();
   w.colours = ChooseWaitingColours();
   LoadSlides();
   // The stored toggles and last caller are read before the screen is drawn, so the
@@ -135,6 +136,7 @@ void WaitForCall() {
     std::string now = TimeStr();
     if (now != w.last_time) {
       OncePerSecond(w, now, true);
+      ReloadWhenAsked();
       LockForEvents(w, now);
     }
     RunDueEvents(w, now);

@@ -20,6 +20,10 @@ struct WaitState {
 
 // The once-a-second work: date, time, slides, idle count (and blanking when allowed).
 void OncePerSecond(WaitState& w, const std::string& now, bool allow_blanking);
+// The sysop asked for the configuration to be read again (RELOAD<suffix>, left by
+// zunrun --reload): the marker goes and the node ends with exit code 0 between calls,
+// so the runner starts it again, reading ZUN<n>.CNF as every start does.
+void ReloadWhenAsked();
 // An event's minute has come: the node goes off hook and is locked until it runs.
 void LockForEvents(WaitState& w, const std::string& now);
 // An event's second has come: BATCH<suffix>.BAT, RR<suffix>.8 and exit code 8.

@@ -62,6 +62,17 @@ void OncePerSecond(WaitState& w, const std::string& now, bool allow_blanking) {
   }
 }
 
+void ReloadWhenAsked() {
+  std::string marker = "RELOAD" + NodeSuffix;
+  if (!DosFileExists(marker)) return;
+  DosDelete(marker);
+  LogLine("Restarting to read ZUN" + std::to_string(NodeNumber) + ".CNF again");
+  SaveNodeState();
+  FlushLog();
+  ComClose(false);
+  EndNode(0);
+}
+
 void LockForEvents(WaitState& w, const std::string& now) {
   for (int k = 0; k < 10; ++k) {
     const std::string& event = NodeConfig.EventTime[size_t(k)];

@@ -3,6 +3,7 @@
 #include "pc/dosfs.h"
 #include "pc/region_lock.h"
 #include "pc/runtime_error.h"
+#include "shared/first_password.h"
 
 namespace zun {
 namespace {
@@ -45,9 +46,11 @@ void ChangeUserRecord(UserFile& users, long number, void (*change)(UserRecord&, 
   uint8_t bytes[kUserRecordSize];
   if (!ReadRecordAt(users.file, offset, bytes, sizeof bytes)) RuntimeError(kRuntimeErrorReadFault);
   UserRecord user = UnpackUser(bytes);
+  std::string old_password = user.Password;
   change(user, typed);
   PackUser(user, bytes);
   if (!WriteRecordAt(users.file, offset, bytes, sizeof bytes)) RuntimeError(kRuntimeErrorWriteFault);
+  ForgetFirstPasswordWhenChanged(int(number), old_password, user.Password);
 }
 
 }  // namespace zun

@@ -6,6 +6,7 @@
 #include "node/node.h"
 #include "pc/region_lock.h"
 #include "pc/runtime_error.h"
+#include "shared/first_password.h"
 #include "term/term.h"
 #include "users/file_errors.h"
 #include "users/save_refusal.h"
@@ -56,12 +57,15 @@ void SaveUser() {
   long size = FileSize(file);
   uint8_t bytes[kUserRecordSize];
   bool refused = false;
+  std::string stored_password = CurrentUser.Password;
   if (offset > size) {
     // Writing there would leave a gap of undefined records before this one.
     refused = true;
   } else if (offset < size) {
     if (!ReadRecordAt(file, offset, bytes, sizeof bytes)) RuntimeError(kRuntimeErrorReadFault);
-    refused = UnpackUser(bytes).Name != CurrentUser.Name;
+    UserRecord stored = UnpackUser(bytes);
+    refused = stored.Name != CurrentUser.Name;
+    stored_password = stored.Password;
   }
   if (refused) {
     // Let go of both before the refusal, which ends the session.
@@ -73,6 +77,7 @@ void SaveUser() {
   if (!WriteRecordAt(file, offset, bytes, sizeof bytes)) RuntimeError(kRuntimeErrorWriteFault);
   lock.Release();
   CloseOrStop(file);
+  ForgetFirstPasswordWhenChanged(UserNumber, stored_password, CurrentUser.Password);
 }
 
 void LockOutCaller() {

@@ -18,6 +18,8 @@ import unittest
 
 SOURCE_DIR = os.environ.get("ZUN_SOURCE_DIR", os.path.join(os.path.dirname(__file__), "..", ".."))
 ZUNRUN = os.path.join(SOURCE_DIR, "tools", "zunrun")
+BIN_DIR = os.environ.get("ZUN_BIN_DIR", os.path.join(SOURCE_DIR, "build"))
+ZUNNEWBOARD = os.path.join(BIN_DIR, "tools", "zunnewboard")
 
 FAKE_ZUN = r"""#!/bin/sh
 n=$1
@@ -82,8 +84,9 @@ class Runner(unittest.TestCase):
         self.env = dict(os.environ)
         self.env["PATH"] = self.bin + ":" + self.env.get("PATH", "/usr/bin:/bin")
         self.env["ZUNRUN_BACKOFF_MS"] = "20"
+        self.env["ZUNNEWBOARD_BIN"] = ZUNNEWBOARD
         self.env["TMUX_TMPDIR"] = self.tmp
-        for key in ("ZUN_MAINT", "ZUN_CONFIG", "ZUN_COMM", "ZUN_DRIVE_D", "TMUX"):
+        for key in ("ZUN_MAINT", "ZUN_CONFIG", "ZUN_COMM", "ZUN_DRIVE_D", "TMUX", "ZUN_DROP_DIR"):
             self.env.pop(key, None)
         self.cnf(1)
 
@@ -215,6 +218,32 @@ class Restarts(Runner):
         self.assertEqual(len(self.runs()), 1)
 
 
+    def test_a_killed_modem_bank_is_started_again_and_stopped_with_the_runner(self):
+        self.env["ZUNRUN_BACKOFF_MS"] = "300"
+        self.plan(1, "exec sleep 30")
+        runner = self.start_board()
+        pid_file = self.path("lines/zunmodem.pid")
+        starts = lambda: read(self.path("modem.log")).count("--line")
+        try:
+            self.assertTrue(self.wait_until(lambda: self.runs()))
+            for kill in range(4):
+                self.assertTrue(self.wait_until(lambda: starts() == kill + 1 and os.path.exists(self.sock(1))))
+                os.kill(int(read(pid_file)), signal.SIGKILL)
+            self.assertTrue(self.wait_until(lambda: starts() == 5))
+            runner.send_signal(signal.SIGTERM)
+            self.assertEqual(runner.wait(timeout=5), 0)
+        finally:
+            runner.kill()
+        self.assert_modem_stopped()
+        log = self.log()
+        self.assertEqual(log.count("zunmodem ended with exit code 137\n"), 4, log)
+        self.assertEqual(log.count("restarting zunmodem (calls in progress were lost)\n"), 4, log)
+        # The third quick ending in a row waits, as a node's would; the node ran on.
+        self.assertIn("zunmodem: ended quickly 3 times in a row; waiting 0.300 s", log)
+        self.assertIn("zunmodem: ended quickly 4 times in a row; waiting 0.600 s", log)
+        self.assertEqual(len(self.runs()), 1)
+
+
 class Batches(Runner):
     def test_event_runs_batch_on_host_and_restarts(self):
         write(self.path("Nightly.Bat"), 'echo "ran $1" > nightly.out\n')
@@ -246,7 +275,7 @@ class Batches(Runner):
                 if on_line:
                     sock, command = read(self.path("zunline.log")).rstrip("\n").split("\t")
                     self.assertEqual(sock, self.sock(1))
-                    self.assertTrue(command.startswith("/bin/sh -c /bin/sh "), command)
+                    self.assertTrue(command.startswith("env ZUN_DROP_DIR=%s /bin/sh -c " % self.board), command)
                     self.assertEqual(read(self.path("line.out")), "door x\n")
                 else:
                     self.assertFalse(os.path.exists(self.path("zunline.log")))
@@ -299,6 +328,55 @@ class Nodes(Runner):
         self.assert_modem_stopped()
         self.assertFalse(os.path.exists(self.path("RR2.6")))
 
+    def test_batch_door_of_a_second_node_runs_in_its_drop_directory(self):
+        self.cnf(2)
+        write(self.path("DOOR.BAT"), 'pwd > "$ZUN_DROP_DIR/../door.out"; echo "$ZUN_DROP_DIR $1" >> ../door.out\n')
+        self.plan(1, ": > RR1.6; exit 6")
+        self.plan(2, r"mkdir -p NODE2; printf '0\r\n' > USER2.OUT; printf 'DOOR two\r\n' > DO2.BAT; exit 0",
+                  ": > RR2.6; exit 6")
+        self.assertEqual(self.run_board("--nodes", "2"), 0, self.stderr)
+        node_dir = self.path("NODE2")
+        self.assertEqual(read(self.path("door.out")), "%s\n%s two\n" % (node_dir, node_dir))
+
+    def test_missing_node_files_are_added_from_node_1(self):
+        with open(self.path("ZUN1.CNF"), "r+b") as f:
+            f.write(b"\x04DEN!")  # the sysop's own system name
+        self.plan(1, ": > RR1.6; exit 6")
+        self.plan(2, ": > RR2.6; exit 6")
+        self.assertEqual(self.run_board("--nodes", "2"), 0, self.stderr)
+        self.assertEqual(read(self.path("ZUN2.CNF")), read(self.path("ZUN1.CNF")))
+        self.assertTrue(os.path.exists(self.path("MENU2.DEF")))
+        self.assertEqual([r["args"] for r in self.runs(2)], ["2 /MU"])
+        self.assertIn("added the files of node(s) 2", self.stdout)
+        self.assertIn("added the files of node(s) 2 (zunnewboard --nodes 2)", self.log())
+
+    def test_without_console_node_1_runs_like_the_others_and_actions_go_to_stdout(self):
+        self.plan(1, "exit 0", ": > RR1.6; exit 6")
+        self.assertEqual(self.run_board("--no-console"), 0, self.stderr)
+        self.assertEqual([r["screen"] for r in self.runs()], [self.path("lines/screen1.txt")] * 2)
+        self.assertTrue(os.path.exists(self.path("lines/keys1")))
+        self.assertIn("Node 1: ended with exit code 0\n", self.stdout)
+        self.assertIn("every node has stopped; zunrun ends\n", self.stdout)
+
+    def test_reload_marks_every_node_and_a_start_clears_the_mark(self):
+        self.cnf(2)
+        self.plan(1, "while [ ! -f RELOAD1 ]; do sleep 0.05; done; exit 0",
+                  "[ -f RELOAD1 ] && : > stale.out; : > RR1.6; exit 6")
+        self.plan(2, ": > RR2.6; exit 6")
+        self.assertEqual(self.run_board("--reload"), 2)
+        self.assertIn("no zunrun runs this board", self.stderr)
+        runner = self.start_board()
+        try:
+            self.assertTrue(self.wait_until(lambda: self.runs(1)))
+            self.assertEqual(self.run_board("--reload"), 0, self.stderr)
+            self.assertIn("node(s) 1 2 read their configuration again", self.stdout)
+            self.assertEqual(runner.wait(timeout=10), 0)
+        finally:
+            runner.kill()
+        self.assertEqual(len(self.runs(1)), 2)
+        self.assertFalse(os.path.exists(self.path("stale.out")))
+        self.assertIn("reload asked: node(s) 1 2", self.log())
+
     def test_local_node_runs_without_a_modem(self):
         self.plan(1, "exit 0")
         code = subprocess.run(["/bin/sh", ZUNRUN, "--local", "--zun", os.path.join(self.bin, "zun")],
@@ -312,7 +390,9 @@ class Nodes(Runner):
         os.mkdir(self.path("empty"))
         write(self.path("zunrun.pid"), "%d\n" % os.getpid())
         cases = [
-            (["--nodes", "2"], "zunmodem", 2, "no ZUN2.CNF here"),
+            (["--nodes", "2", "--zunnewboard", "/nonexistent/zunnewboard"], "zunmodem", 2,
+             "node(s) 2 have no files yet and zunnewboard is not found"),
+            (["--local", "--no-console"], "zunmodem", 2, "--local needs the console"),
             (["--bogus"], "zunmodem", 2, "unknown option --bogus"),
             (["--nodes", "0"], "zunmodem", 2, "--nodes needs a number"),
             ([], "zunmodem", 2, "another zunrun (pid %d) runs this board" % os.getpid()),
@@ -357,6 +437,42 @@ class Tmux(Runner):
             os.kill(self.runs()[0]["pid"], 0)
         self.assertTrue(self.wait_until(lambda: not self.session_alive()))
         self.assert_modem_stopped()
+
+
+class Service(Runner):
+    def test_the_unit_runs_this_board_with_the_options_and_passes_verify(self):
+        unit = os.path.join(self.tmp, "zun-test.service")
+        self.assertEqual(self.run_board("--install-service", "--unit-file", unit, "--nodes", "2",
+                                        "--telnet", "0.0.0.0:2323", "--", "/G"), 0, self.stderr)
+        self.assertIn("systemctl enable --now zun-test.service", self.stdout)
+        self.assertIn("journalctl -u zun-test.service", self.stdout)
+        text = read(unit)
+        lines = dict(line.split("=", 1) for line in text.splitlines() if "=" in line and not line.startswith("#"))
+        self.assertEqual(lines["WorkingDirectory"], os.path.realpath(self.board))
+        self.assertEqual(lines["User"], subprocess.run(["id", "-un"], capture_output=True, text=True).stdout.strip())
+        self.assertEqual(lines["ExecStart"],
+                         "'%s' --no-console --nodes 2 --zun '%s/zun' --zunmodem '%s/zunmodem' --zunline '%s/zunline' "
+                         "--zunnewboard '%s' --telnet '0.0.0.0:2323' -- '/G'"
+                         % (os.path.realpath(ZUNRUN), self.bin, self.bin, self.bin, ZUNNEWBOARD))
+        self.assertEqual(lines["ExecReload"], "'%s' --reload" % os.path.realpath(ZUNRUN))
+        self.assertEqual(lines["Restart"], "on-failure")
+        self.assertEqual(lines["WantedBy"], "multi-user.target")
+        self.assertFalse(os.path.exists(self.path("ZUN2.CNF")))  # made when the service runs
+        if shutil.which("systemd-analyze"):
+            verify = subprocess.run(["systemd-analyze", "verify", unit], capture_output=True, text=True)
+            self.assertEqual(verify.returncode, 0, verify.stderr)
+            self.assertNotIn("zun-test.service", verify.stderr)
+
+    def test_words_systemd_would_misread_are_refused(self):
+        unit = os.path.join(self.tmp, "zun-test.service")
+        for args, message in ((["--telnet", "127.0.0.1:23 x"], 'cannot put "127.0.0.1:23 x" into a unit file'),
+                              (["--", "/E%h"], 'cannot put "/E%h"'),
+                              (["--service-user", "nobody-here-at-all"], "no account nobody-here-at-all"),
+                              (["--local"], "--local cannot go with --install-service")):
+            with self.subTest(args=args):
+                self.assertEqual(self.run_board("--install-service", "--unit-file", unit, *args), 2)
+                self.assertIn(message, self.stderr)
+                self.assertFalse(os.path.exists(unit))
 
 
 if __name__ == "__main__":

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <fstream>
@@ -53,7 +54,16 @@ TEST_F(BoardTest, AgainOverALiveBoardAddsNodesAndKeepsTheSysopsFiles) {
   ASSERT_TRUE(CreateBoard(options_, &result, &error)) << error;
   EXPECT_TRUE(result.user_file_made);
   EXPECT_EQ(result.password.size(), 10u);  // made up and reported, never a built-in one
+  // ... and kept for the sysop alone to find again.
+  struct stat st;
+  ASSERT_EQ(stat((options_.directory + "/SYSOP-PASSWORD.TXT").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_NE(Read(options_.directory + "/SYSOP-PASSWORD.TXT").find("password " + result.password + "\n"),
+            std::string::npos);
   std::ofstream(options_.directory + "/ZUN1.TXT", std::ios::binary) << "my own prompts\r\n";
+  std::string node1 = Read(options_.directory + "/ZUN1.CNF");
+  node1[1] = 'X';  // the sysop's own system name
+  std::ofstream(options_.directory + "/ZUN1.CNF", std::ios::binary) << node1;
   std::string users = Read(options_.directory + "/ZUN.USR");
   options_.nodes = 2;
   BoardResult again;
@@ -62,7 +72,7 @@ TEST_F(BoardTest, AgainOverALiveBoardAddsNodesAndKeepsTheSysopsFiles) {
   EXPECT_EQ(Read(options_.directory + "/ZUN1.TXT"), "my own prompts\r\n");
   EXPECT_EQ(Read(options_.directory + "/ZUN2.TXT"), "my own prompts\r\n");  // node 2 copies node 1
   EXPECT_FALSE(Read(options_.directory + "/MENU2.DEF").empty());
-  EXPECT_EQ(Read(options_.directory + "/ZUN2.CNF").size(), 2746u);
+  EXPECT_EQ(Read(options_.directory + "/ZUN2.CNF"), node1);  // node 2 starts as node 1 is
   EXPECT_EQ(Read(options_.directory + "/ZUN.USR"), users);
 }
 

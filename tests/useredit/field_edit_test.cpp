@@ -104,6 +104,22 @@ TEST(UserEditFields, InputEndingInsideAnEditStoresNothing) {
   EXPECT_EQ(dir.ReadFile("ZUN.USR"), before);
 }
 
+TEST(UserEditFields, ChangingTheSysopsPasswordRemovesTheFirstPasswordFile) {
+  // Only a change of record 1's password does; other edits leave the file.
+  struct Case {
+    std::string input;
+    bool kept;
+  } cases[] = {{"E\n1\nJANE\n", true}, {"2\nE\n6\nother\n", true}, {"E\n6\nnewone\n", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    EditorDir dir;
+    dir.WriteUsers(SampleUsers({100, 10}));
+    dir.WriteFile("SYSOP-PASSWORD.TXT", "password OLD\n");
+    EXPECT_EQ(dir.Run(c.input + "Q\n").exit_code, 0);
+    EXPECT_EQ(!dir.ReadFile("SYSOP-PASSWORD.TXT").empty(), c.kept);
+  }
+}
+
 TEST(UserEditFields, AnEditKeepsWhatANodeSavedMeanwhile) {
   // A node saves the caller while the sysop types the new value: the editor reads the
   // record again when it writes, so the node's change is not undone by the older copy.

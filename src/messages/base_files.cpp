@@ -14,6 +14,9 @@ namespace {
 
 DosFile header_file;  // M<n>.MES
 DosFile text_file;    // M<n>.TXT
+HeaderBlock ahead;   // headers of header_file read ahead for a scan
+
+constexpr int32_t kBlockRecords = 256;  // about 40 KB of headers per read
 
 long FileSize(FILE* file) {
   if (!file || std::fflush(file) != 0 || std::fseek(file, 0, SEEK_END) != 0) return 0;
@@ -30,6 +33,33 @@ int32_t RecordOf(int32_t m) {
   return int32_t(record);
 }
 
+// Reads the block of headers that starts at `record` (at most kBlockRecords, fewer at
+// the end of the file) under one shared lock over the range read. False when the
+// record is not in the file.
+bool LoadHeaderBlock(FILE* file, int32_t record, HeaderBlock& block) {
+  block.count = 0;
+  long records = FileSize(file) / long(kMessageHeaderSize);
+  if (record < 0 || record >= records) return false;
+  long count = records - record;
+  if (count > kBlockRecords) count = kBlockRecords;
+  block.bytes.resize(size_t(count) * kMessageHeaderSize);
+  long offset = HeaderOffset(record);
+  {
+    RegionLock lock(file, offset, long(block.bytes.size()), RegionLockKind::Read);
+    if (!ReadRecordAt(file, offset, block.bytes.data(), block.bytes.size())) return false;
+  }
+  block.first = record;
+  block.count = int32_t(count);
+  return true;
+}
+
+// The bytes of one header through the block, reading the block it falls in when needed.
+const uint8_t* BlockHeader(FILE* file, int32_t record, HeaderBlock& block) {
+  bool held = record >= block.first && record < block.first + block.count;
+  if (!held && !LoadHeaderBlock(file, record, block)) return nullptr;
+  return block.bytes.data() + size_t(record - block.first) * kMessageHeaderSize;
+}
+
 void ClearHeader(int32_t m) {
   CurrentHeader = MessageHeader{};
   CurrentHeader.Number = m;
@@ -40,6 +70,7 @@ void ClearHeader(int32_t m) {
 
 void OpenBase(int32_t base) {
   CloseBase();
+  DropHeadersAhead();
   std::string text = BaseText(base);
   header_file = DosOpen(BaseFileName(text, ".MES"), "r+b");
   text_file = DosOpen(BaseFileName(text, ".TXT"), "r+b");
@@ -48,6 +79,24 @@ void OpenBase(int32_t base) {
 void CloseBase() {
   header_file.Close();
   text_file.Close();
+  DropHeadersAhead();
+}
+
+void DropHeadersAhead() { ahead = HeaderBlock{}; }
+
+bool ReadHeaderAhead(int32_t m) {
+  int64_t record = int64_t(m) - PackOffset - 1;
+  const uint8_t* bytes =
+      header_file && record >= 0 && record <= INT32_MAX
+          ? BlockHeader(header_file, int32_t(record), ahead)
+          : nullptr;
+  if (!bytes) {
+    ClearHeader(m);
+    return false;
+  }
+  CurrentHeader = UnpackMessageHeader(bytes);
+  CurrentLineCount = 0;
+  return true;
 }
 
 bool BaseIsOpen() { return bool(header_file); }
@@ -86,6 +135,7 @@ bool ReadMessage(int32_t m) {
 
 bool AppendMessage(int count) {
   if (!header_file || !text_file) return false;
+  DropHeadersAhead();
   if (count < 0) count = 0;
   if (count > kMaxStoredLines) count = kMaxStoredLines;
   if (count > kMessageLineCount) count = kMessageLineCount;
@@ -115,6 +165,7 @@ bool AppendMessage(int count) {
 bool RewriteHeader(int32_t m) {
   int32_t record = RecordOf(m);
   if (record < 0) return false;
+  DropHeadersAhead();
   uint8_t bytes[kMessageHeaderSize];
   PackMessageHeader(CurrentHeader, bytes);
   return WriteRecordLocked(header_file, HeaderOffset(record), bytes, sizeof bytes);
@@ -132,13 +183,15 @@ int32_t ScanRecordCount(HeaderScan& scan) {
 }
 
 bool ScanHeader(HeaderScan& scan, int32_t record, MessageHeader& header) {
-  uint8_t bytes[kMessageHeaderSize];
-  if (record < 0 || !ReadRecordLocked(scan.file, HeaderOffset(record), bytes, sizeof bytes))
-    return false;
+  const uint8_t* bytes = scan.file ? BlockHeader(scan.file, record, scan.block) : nullptr;
+  if (!bytes) return false;
   header = UnpackMessageHeader(bytes);
   return true;
 }
 
-void CloseHeaderScan(HeaderScan& scan) { scan.file.Close(); }
+void CloseHeaderScan(HeaderScan& scan) {
+  scan.file.Close();
+  scan.block = HeaderBlock{};
+}
 
 }  // namespace zun

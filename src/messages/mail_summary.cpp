@@ -56,14 +56,14 @@ void Walk(Summary& s, int32_t base, int32_t start) {
   int64_t highest = PackOffset + records;
   int64_t interval = (highest - start - 1) / 10;
   if (interval < 1) interval = 1;
-  // Messages removed by packing are not in the file: the walk starts at the first one
-  // that is.
-  int64_t first = int64_t(start) + 1;
-  if (first < int64_t(PackOffset) + 1) first = int64_t(PackOffset) + 1;
+  // Messages removed by packing are not in the file any more, but they are still new to
+  // a caller who last read before them: they count for the progress marks.
+  int64_t first_in_file = int64_t(PackOffset) + 1;
   int64_t walked = 0;
-  for (int64_t m = first; m <= highest; ++m) {
+  for (int64_t m = int64_t(start) + 1; m <= highest; ++m) {
     MessageHeader h;
-    if (ScanHeader(scan, int32_t(m - PackOffset - 1), h) && h.Status != kStatusKilled)
+    if (m >= first_in_file && ScanHeader(scan, int32_t(m - first_in_file), h) &&
+        h.Status != kStatusKilled)
       TakeMessage(s, int32_t(m), h);
     if (FrontEndMode) continue;
     if (++walked % interval == 0) SendText(GetPrompt(kProgressPrompt));

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "pc/dos_file.h"
 
@@ -102,11 +103,26 @@ bool ReadMessage(int32_t m);
 bool AppendMessage(int count);
 // Writes CurrentHeader back over message m's record. False when m is not in the base.
 bool RewriteHeader(int32_t m);
+// A scan's look at message m: its header only, into CurrentHeader (no lines: the line
+// count is 0), taken from headers read ahead in blocks. The headers ahead are dropped
+// by DropHeadersAhead, by any write to the base and when the base is opened or closed;
+// a scan drops them whenever it waits for the caller, so it never acts on headers
+// older than its own run. False when m is not in the base.
+bool ReadHeaderAhead(int32_t m);
+void DropHeadersAhead();
+
+// Headers read in one block (records first .. first + count - 1).
+struct HeaderBlock {
+  int32_t first = 0;
+  int32_t count = 0;
+  std::vector<uint8_t> bytes;
+};
 
 // Walking the headers of any base without touching the open one (the new-mail
 // summary): records count from 0, message number = PackOffset + record + 1.
 struct HeaderScan {
   DosFile file;
+  HeaderBlock block;  // read ahead under one shared lock per block
 };
 bool OpenHeaderScan(HeaderScan& scan, int32_t base);  // false when M<n>.MES is missing
 int32_t ScanRecordCount(HeaderScan& scan);

@@ -37,6 +37,8 @@ std::string Continuation() { return "C " + std::to_string(ConferenceCursorBase()
 
 // The prompt with its default, and the caller's answer.
 std::string AskAtPrompt() {
+  // What was read ahead is older than anything the caller decides at the prompt.
+  DropHeadersAhead();
   if (ReadLoop.Direction == 'Y') SendText("\r\n");
   if (HasSwitch("/MU")) CheckNodeMessages();
   if (ReadLoop.Direction == 'Y' && Current() + 1 > ReadLoop.Highest) ReadLoop.Direction = '+';
@@ -115,10 +117,17 @@ void SendTurningMark() {
 
 void BlankScanLine() { SendText("\r" + Blanks(33) + "\r"); }
 
-// Reading by number or direction: the message is shown or passed over.
+// The reading of one message: shown or passed over. A scan looks at the header alone
+// first (most messages are passed over) and reads the lines only of one it shows; a
+// waiting key ends the scan after the message it arrived at was passed over or shown.
 void ReadOne(bool by_number) {
-  ReadMessage(ReadPrompt.Current);
-  ReadLoop.HeaderIsCurrent = true;
+  bool scanning = ReadLoop.Direction == 'Y';
+  if (scanning)
+    ReadHeaderAhead(ReadPrompt.Current);
+  else
+    ReadMessage(ReadPrompt.Current);
+  // A header without its lines is not the message in memory: commands read it again.
+  ReadLoop.HeaderIsCurrent = !scanning;
   ReadLoop.LastMessageRead = ReadPrompt.Current;
   bool step_on = false;
   ReadPrompt.Hidden = !CallerMayRead();
@@ -129,18 +138,21 @@ void ReadOne(bool by_number) {
     step_on = true;
     if (by_number) SendLine("That message is private.");
   }
-  if (ReadLoop.Direction == 'Y') {
+  if (scanning) {
+    if (!CallersOwnMessage()) step_on = true;
     if (TakeWaitingKey()) {
       ReadLoop.Direction = '+';
       BlankScanLine();
-    } else if (!CallersOwnMessage()) {
-      step_on = true;
     }
   }
   if (step_on) {
     if (ReadLoop.Direction == 'Y') SendTurningMark();
   } else {
     if (ReadLoop.Direction == 'Y') BlankScanLine();
+    if (scanning) {
+      ReadMessage(ReadPrompt.Current);
+      ReadLoop.HeaderIsCurrent = true;
+    }
     ShowMessage();
     ReadPrompt.Shown = true;
   }

@@ -2,6 +2,7 @@
 // ten characters and then the name, in order of registration.
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "pc/dosfs.h"
 #include "pc/runtime_error.h"
@@ -27,14 +28,65 @@ bool LineNumber(const std::string& line, int& number) {
   return ok && value >= 1;
 }
 
-// Calls visit(line) for each line from the first until it returns true.
+// The line's name column, upper-cased and without trailing blanks, is `wanted`.
+bool HoldsName(const std::string& line, const std::string& wanted) {
+  size_t end = line.size();
+  while (end > kNumberColumn && line[end - 1] == ' ') --end;
+  if (end < kNumberColumn || end - kNumberColumn != wanted.size()) return false;
+  for (size_t k = 0; k < wanted.size(); ++k) {
+    char c = line[kNumberColumn + k];
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    if (c != wanted[k]) return false;
+  }
+  return true;
+}
+
+// Calls visit(line) for each line from the first until it returns true. The file is
+// read in blocks (an index of thousands of callers is searched at every login); lines
+// end as in any DOS text file (CR LF, CR or LF) and a Ctrl-Z ends the text.
 template <typename Visit>
 void ScanIndex(Visit visit) {
-  DosTextReader reader{OpenUserIndex(), false};
+  constexpr size_t kBlockBytes = 65536;
+  DosFile file = OpenUserIndex();
+  if (std::fseek(file, 0, SEEK_SET) != 0) RuntimeError(kRuntimeErrorReadFault);
+  std::vector<char> block(kBlockBytes);
   std::string line;
-  while (ReadTextLine(reader, line))
-    if (visit(line)) break;
-  if (std::ferror(reader.file)) RuntimeError(kRuntimeErrorReadFault);
+  bool in_line = false;   // characters of a line not yet ended were read
+  bool after_cr = false;  // the last character was a CR: an LF now belongs to it
+  bool done = false;
+  while (!done) {
+    size_t got = std::fread(block.data(), 1, block.size(), file);
+    if (got == 0) break;
+    const char* at = block.data();
+    const char* end = at + got;
+    while (at < end && !done) {
+      if (after_cr) {
+        after_cr = false;
+        if (*at == '\n') {
+          ++at;
+          continue;
+        }
+      }
+      const char* stop = at;
+      while (stop < end && *stop != '\r' && *stop != '\n' && *stop != kCtrlZ) ++stop;
+      line.append(at, stop);
+      in_line = in_line || stop > at;
+      if (stop == end) break;
+      if (*stop == kCtrlZ) {
+        if (in_line) visit(line);
+        in_line = false;
+        done = true;
+        break;
+      }
+      after_cr = *stop == '\r';
+      at = stop + 1;
+      done = visit(line);
+      line.clear();
+      in_line = false;
+    }
+  }
+  if (std::ferror(file)) RuntimeError(kRuntimeErrorReadFault);
+  if (!done && in_line) visit(line);
 }
 
 // Where an appended line goes: over any Ctrl-Z marks at the end (a reader stops at the
@@ -61,10 +113,12 @@ long AppendPosition(FILE* file, bool& needs_line_end) {
 bool UserNumberFits(int number) { return number >= 1 && number <= kMaxUserNumber; }
 
 int FindUser(const std::string& name) {
-  std::string wanted = UpperStr(name);
+  // The whole name: a part of one must never reach another caller's account.
+  std::string wanted = UpperStr(TrimRight(name));
+  if (wanted.empty()) return 0;
   int found = 0;
   ScanIndex([&](const std::string& line) {
-    if (line.find(wanted) == std::string::npos) return false;
+    if (!HoldsName(line, wanted)) return false;
     LineNumber(line, found);
     return true;
   });

@@ -29,7 +29,8 @@ void SaveUser();
 // F2 and F4: the caller is locked out. CurrentUser is marked (the ending saves it);
 // before the password the record named is marked on disk, and only that byte changes.
 void LockOutCaller();
-// The record number of the first Users.Idx line holding the upper-cased name, or 0.
+// The record number of the first Users.Idx line whose name is the whole name given
+// (both upper-cased, trailing blanks removed), or 0.
 int FindUser(const std::string& name);
 int NextUserNumber();
 void AddIndexLine(int number, const std::string& name);

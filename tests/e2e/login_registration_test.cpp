@@ -48,7 +48,7 @@ TEST(Registration, RefusesBadAnswersAndSavesTheConfirmedRound) {
     const char* message;
   } refused[] = {
       {kNameQ, "JOHNSMITH", "There must be a space seperating your first from your last name."},
-      {kNameQ, "john smith", "Sorry, your name duplicates a current bbs user."},
+      {kNameQ, "john smithson", "Sorry, your name duplicates a current bbs user."},
       {kNameQ, "the sys op", "Only real names are allowed."},
       {kNameQ, "EVIL\x1a NAME", "Only real names are allowed."},  // ^Z would end Users.Idx
   };

@@ -92,8 +92,25 @@ TEST_F(MailSummaryTest, PackedBaseOfAnotherBaseLeavesTheCurrentNumbering) {
   MakeBase(4, "Fours", Publics(2), 120);  // messages 121 and 122
   PackOffset = 0;
   std::string seen = Summary(4);
-  EXPECT_EQ(seen, "P93? Fours\r\nP97? 2\r\n");
+  // LastRead 0 is below the pack offset: the 120 packed messages count for the marks
+  // too, one every (122 - 0 - 1) div 10 = 12 messages.
+  std::string marks;
+  for (int k = 0; k < 10; ++k) marks += "P94?";
+  EXPECT_EQ(seen, "P93? Fours" + marks + "\r\nP97? 2\r\n");
   EXPECT_EQ(PackOffset, 0);
+  SetLastRead(4, 100);  // 22 messages after it, a mark every 2
+  marks.clear();
+  for (int k = 0; k < 11; ++k) marks += "P94?";
+  EXPECT_EQ(Summary(4), "P93? Fours" + marks + "\r\nP97? 2\r\n");
+}
+
+TEST_F(MailSummaryTest, ABaseOfManyBlocksOfHeadersIsWalkedWhole) {
+  std::vector<TestMessage> messages = Publics(600);
+  for (int number : {256, 257, 513, 600}) messages[size_t(number - 1)].to = "JOHN DOE";
+  messages[511].status = kStatusKilled;
+  MakeBase(0, "Main Board", messages);
+  FrontEndMode = true;
+  EXPECT_EQ(Summary(0), "P93? Main Board\r\nP95? 256 257 513 600 \r\nP97? 599\r\n");
 }
 
 TEST_F(MailSummaryTest, MissingLastReadOrHeaderFileStopsTheNode) {

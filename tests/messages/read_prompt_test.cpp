@@ -81,13 +81,26 @@ TEST_F(ReadPromptTest, ScanShowsOnlyTheCallersMailWithTurningMarks) {
   EXPECT_EQ(LastReadOnDisk(0), 6);
 }
 
-TEST_F(ReadPromptTest, KeyDuringAScanEndsItAndReadsOnForward) {
-  MakeBase(0, "Main Board", ScanBase());
-  line.Type("Y\rx");  // the x waits while the scan starts
-  std::string seen = Read(0, {{Prompt(1, 6, "2[+]: "), "Q\r"}});
-  EXPECT_TRUE(AllFound(InOrder(seen, {kScanning + kBlankScanLine, NumberLine(1), Prompt(1, 6, "2[+]: ")})))
-      << seen;
-  EXPECT_FALSE(Holds(seen, kOddMark));
+TEST_F(ReadPromptTest, KeyDuringAScanEndsItAfterTheMessageItArrivedAt) {
+  struct Case {
+    int32_t last_read;
+    int shown;  // the message shown next, read forward
+  } cases[] = {
+      {0, 2},  // message 1 is not the caller's: passed over, then reading goes on at 2
+      {1, 2},  // message 2 is the caller's: shown, and the scan is over
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.last_read);
+    MakeBase(0, "Main Board", ScanBase());
+    SetLastRead(0, c.last_read);
+    line.Type("Y\rx");  // the x waits while the scan starts
+    std::string next = std::to_string(c.shown + 1) + "[+]: ";
+    std::string seen = Read(0, {{Prompt(1, 6, next), "Q\r"}});
+    EXPECT_TRUE(AllFound(InOrder(seen, {kScanning + kBlankScanLine, NumberLine(c.shown), Prompt(1, 6, next)})))
+        << seen;
+    EXPECT_FALSE(Holds(seen, NumberLine(1)));
+    EXPECT_FALSE(Holds(seen, kOddMark));
+  }
 }
 
 TEST_F(ReadPromptTest, ConferenceRoundOffersTheNextBasesAndEndsWithQuit) {

@@ -7,6 +7,7 @@
 #include "menus/menus.h"
 #include "messages/message_base.h"
 #include "messages/messages.h"
+#include "shared/bytes.h"
 #include "support/message_files.h"
 
 namespace zun {
@@ -18,6 +19,11 @@ class SelectBaseTest : public RemoteCallerTest {
     RemoteCallerTest::SetUp();
     MakeBase("0", "Main Board\r\n");
     MakeBase("5", "PACK: 120\r\nFives\r\n");
+    // Both callers read base 5 up to what was packed away: nothing there is new.
+    std::string read_up_to_pack(2 * kLastReadSize, '\0');
+    for (size_t slot = 0; slot < 2; ++slot)
+      PutI32(reinterpret_cast<uint8_t*>(read_up_to_pack.data()) + slot * kLastReadSize, 120);
+    board.Write("M5.LMR", read_up_to_pack);
     board.Write("TEXT/TEXT.006", "The list of bases\r\n");
     CurrentBaseNumber = 3;
     CurrentBaseName = "Threes";

@@ -14,25 +14,52 @@ using IndexTest = UsersTest;
 const char kIndex[] =
     "1         SYSOP ONE\r\n"
     "12        JOHN SMITH\r\n"
-    "13        JANE SMITH\r\n"
-    "123456789 LONG NUMBER\n"  // a bare LF ends a line too
-    "          NO NUMBER\r\n";
+    "13        JANE SMITH  \r\n"
+    "14        ALICE TESTER\r\n"
+    "15        alice test\r"  // a bare CR ends a line too, and a hand-edited name
+    "123456789 LONG NUMBER\n"  // a bare LF as well
+    "          NO NUMBER\r\n"
+    "16        LAST LINE";  // no line end
 
-TEST_F(IndexTest, FindUserTakesTheFirstLineHoldingTheName) {
+TEST_F(IndexTest, FindUserTakesTheLineOfTheWholeName) {
   Write("Users.Idx", kIndex);
   struct Case {
     const char* name;
     int number;
   } cases[] = {
-      {"SMITH", 12},        // first of two lines holding it
-      {"jane smith", 13},   // upper-cased before the search
-      {"HN SM", 12},        // any part of a name
-      {"2        J", 12},   // the number column matches as well
-      {"LONG", 12345},      // five characters read, up to the first blank
-      {"NO NUMBER", 0},     // found, but the line carries no number
+      {"JOHN SMITH", 12},
+      {"jane smith", 13},     // upper-cased, the line's trailing blanks ignored
+      {"JANE SMITH   ", 13},  // the typed name's trailing blanks too
+      {"ALICE TEST", 15},     // not the longer name that holds it
+      {"ALICE TESTER", 14},
+      {"ALICE TESTE", 0},
+      {"ES", 0},              // a part of a name reaches nobody
+      {"SMITH", 0},
+      {"1", 0},               // nor does the number column
+      {"2        JOHN SMITH", 0},
+      {" JOHN SMITH", 0},
+      {"", 0},
+      {"LONG NUMBER", 12345},  // five characters read, up to the first blank
+      {"NO NUMBER", 0},        // found, but the line carries no number
+      {"LAST LINE", 16},
       {"NOBODY", 0},
   };
   for (const Case& c : cases) EXPECT_EQ(FindUser(c.name), c.number) << c.name;
+}
+
+TEST_F(IndexTest, FindUserReadsAnIndexLongerThanOneBlock) {
+  // Lines cross the block boundaries at every offset; a Ctrl-Z hides what follows it.
+  std::string index;
+  for (int n = 1; n <= 9000; ++n)
+    index += std::to_string(n) + std::string(10 - std::to_string(n).size(), ' ') +
+             "CALLER NUMBER " + std::to_string(n) + "\r\n";
+  index += "9001      HIDDEN ONE\x1a" "9002      HIDDEN TWO\r\n";
+  Write("Users.Idx", index);
+  EXPECT_EQ(FindUser("CALLER NUMBER 1"), 1);
+  EXPECT_EQ(FindUser("CALLER NUMBER 4321"), 4321);
+  EXPECT_EQ(FindUser("CALLER NUMBER 9000"), 9000);
+  EXPECT_EQ(FindUser("HIDDEN ONE"), 9001);  // the line before the Ctrl-Z counts
+  EXPECT_EQ(FindUser("HIDDEN TWO"), 0);
 }
 
 TEST_F(IndexTest, NextUserNumberFollowsTheLastNumberedLine) {
@@ -42,7 +69,7 @@ TEST_F(IndexTest, NextUserNumberFollowsTheLastNumberedLine) {
   } cases[] = {
       {"", 1},
       {"1         SYSOP ONE\r\n", 2},
-      {kIndex, 12346},  // the last line without a number is skipped
+      {kIndex, 17},  // the last numbered line decides, not the highest number
       {"7         A B\r\n\r\n0         C D\r\n", 8},  // 0 is no record number
       {"3         A B\r\n\x1a" "9         C D\r\n", 4},  // Ctrl-Z ends the text
   };

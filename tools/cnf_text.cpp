@@ -7,6 +7,7 @@
 #include "node/config_fields.h"
 #include "shared/bytes.h"
 #include "shared/text.h"
+#include "tools/cnf_comments.h"
 
 namespace zun {
 namespace {
@@ -106,9 +107,11 @@ std::string ElementName(const ConfigField& f, int k) {
 
 }  // namespace
 
-std::string DumpConfigText(const uint8_t* record) {
+std::string DumpConfigText(const uint8_t* record, bool comments) {
   std::string out;
   for (const ConfigField& f : ConfigFields()) {
+    std::string comment = comments ? ConfigFieldComment(f.name) : "";
+    if (!comment.empty()) out += (out.empty() ? "# " : "\n# ") + comment + "\n";
     for (int k = 0; k < f.count; ++k) {
       const uint8_t* p = record + f.offset + k * f.stride;
       std::string name = ElementName(f, k);

@@ -10,7 +10,9 @@
 
 namespace zun {
 
-std::string DumpConfigText(const uint8_t* record);
+// With comments, each field (an array once) has a "#" line above it saying what it is
+// and its unit or allowed values; BuildConfigText skips "#" lines and empty lines.
+std::string DumpConfigText(const uint8_t* record, bool comments = false);
 // Builds a record from text over the bytes already in record (zeros for a new file).
 // On an error, returns false with a message naming the line; record is then unchanged.
 bool BuildConfigText(const std::string& text, uint8_t* record, std::string* error);

@@ -1,5 +1,6 @@
 // zuncnf: the sysop's editor for a node configuration file ZUN<n>.CNF.
-//   zuncnf dump FILE                 the file as "Field = value" lines
+//   zuncnf dump FILE                 the file as "Field = value" lines, each field
+//                                    under a comment (--bare: without them)
 //   zuncnf build FILE [TEXT]         a new file from such lines (TEXT or standard input)
 //   zuncnf set FILE "Field = value"  change fields of an existing file in place
 #include <cstdio>
@@ -15,7 +16,7 @@ namespace {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: zuncnf dump FILE\n"
+               "usage: zuncnf dump [--bare] FILE   (--bare: no comment lines)\n"
                "       zuncnf build FILE [TEXTFILE]   (text from standard input without TEXTFILE)\n"
                "       zuncnf set FILE \"Field = value\" ...\n");
   return 2;
@@ -64,12 +65,17 @@ bool WriteRecord(const char* path, const uint8_t* record) {
 int main(int argc, char** argv) {
   if (argc < 3) return Usage();
   std::string command = argv[1];
+  bool bare = command == "dump" && std::string(argv[2]) == "--bare";
+  if (bare) {
+    --argc;
+    ++argv;
+  }
   const char* file = argv[2];
   uint8_t record[zun::kNodeConfigSize];
   std::memset(record, 0, sizeof record);
   if (command == "dump" && argc == 3) {
     if (!ReadRecord(file, record)) return 1;
-    std::fputs(zun::DumpConfigText(record).c_str(), stdout);
+    std::fputs(zun::DumpConfigText(record, !bare).c_str(), stdout);
     return 0;
   }
   std::string text;

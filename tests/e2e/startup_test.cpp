@@ -39,7 +39,7 @@ TEST(Startup, WithAConfigurationItOpensTheLogAndReadsThePromptFile) {
   EXPECT_NE(node.Screen().find("% Error : ZUN1.TXT file missing."), std::string::npos);
 }
 
-TEST(Startup, ConfigurationDumpedAndRebuiltIsByteIdentical) {
+TEST(Startup, ConfigurationDumpedWithCommentsAndRebuiltIsByteIdentical) {
   BoardDir dir;
   dir.MakeStarterBoard(1);
   dir.SetConfig(1, {"EventTime[1] = \"23:00:00\"", "SysopName = \"A SYSOP\""});
@@ -50,6 +50,8 @@ TEST(Startup, ConfigurationDumpedAndRebuiltIsByteIdentical) {
   EXPECT_EQ(dir.Read("ZUN1.CNF"), dir.Read("REBUILT.CNF"));
   EXPECT_EQ(dir.Read("ZUN1.CNF").size(), 2746u);
   EXPECT_NE(dir.Read("dump.txt").find("EventTime[1] = \"23:00:00\""), std::string::npos);
+  // The comments above the fields are what the build skips.
+  EXPECT_NE(dir.Read("dump.txt").find("# the board's name"), std::string::npos);
 }
 
 }  // namespace

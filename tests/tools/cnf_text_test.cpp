@@ -4,24 +4,41 @@
 #include <random>
 
 #include "node/node_config.h"
+#include "node/config_fields.h"
+#include "tools/cnf_comments.h"
 #include "tools/cnf_text.h"
 
 namespace zun {
 namespace {
 
-TEST(CnfText, AnyRecordDumpsAndRebuildsByteForByte) {
+TEST(CnfText, AnyRecordDumpsAndRebuildsByteForByteWithOrWithoutComments) {
   std::mt19937 rng(7);
   for (int round = 0; round < 20; ++round) {
     uint8_t original[kNodeConfigSize];
     for (uint8_t& b : original) b = uint8_t(rng());
     if (round == 0) std::memset(original, 0, sizeof original);
-    std::string text = DumpConfigText(original);
+    std::string text = DumpConfigText(original, round % 2 == 0);
     uint8_t rebuilt[kNodeConfigSize];
     std::memset(rebuilt, 0, sizeof rebuilt);
     std::string error;
     ASSERT_TRUE(BuildConfigText(text, rebuilt, &error)) << error;
     ASSERT_EQ(std::memcmp(original, rebuilt, kNodeConfigSize), 0) << "round " << round;
   }
+}
+
+TEST(CnfText, EveryFieldHasItsCommentOnceAboveIt) {
+  uint8_t rec[kNodeConfigSize] = {};
+  std::string dump = DumpConfigText(rec, true);
+  for (const ConfigField& f : ConfigFields()) {
+    if (f.kind == ConfigKind::Unused) continue;
+    SCOPED_TRACE(f.name);
+    std::string comment = ConfigFieldComment(f.name);
+    ASSERT_FALSE(comment.empty());
+    std::string first = std::string(f.name) + (f.count > 1 ? "[1]" : "") + " = ";
+    EXPECT_NE(dump.find("# " + comment + "\n" + first), std::string::npos);
+    EXPECT_EQ(dump.find("# " + comment + "\n"), dump.rfind("# " + comment + "\n"));
+  }
+  EXPECT_EQ(DumpConfigText(rec).find('#'), std::string::npos);
 }
 
 TEST(CnfText, FieldsByNameAndArraysCountedFromOne) {

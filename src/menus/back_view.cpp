@@ -46,6 +46,7 @@ int WaitForKey() {
   int key = 0;
   for (;;) {
     CheckCarrier();
+    CheckTimeLeft();  // the idle log-off and the caller's minutes run here too
     if (int local = ReadConsoleKey()) {
       key = local < 256 ? local : 0;
       break;

@@ -42,6 +42,7 @@ MoreAnswer AskMore() {
   int key;
   for (;;) {
     CheckCarrier();
+    CheckTimeLeft();  // the idle log-off and the caller's minutes run here too
     if ((key = TakeKey()) >= 0) break;
     IdleWait(MsToNextSecond());
   }

@@ -41,6 +41,9 @@ void TypeTextFile(const std::string& path) {
 
 int WaitForAnswer() {
   for (;;) {
+    // A caller waiting here is idle like one at a prompt: every caller passes a pause
+    // after login, so an idle one could otherwise hold the node for ever.
+    CheckTimeLeft();
     if (KeyPressed()) break;
     if (!LocalSession && ComCharReady()) break;
     if (!LocalSession && !ComCarrier()) {

@@ -1,9 +1,13 @@
 // ShowMessage as the read prompt uses it: the header lines with their marks in fixed
 // columns, the received mark set when the addressee reads, names in proper case, and
 // the more-prompt of a long message.
+#include <unistd.h>
+
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "messages/read_loop.h"
 #include "read_fixture.h"
 
 namespace zun {
@@ -79,6 +83,28 @@ TEST_F(ReadShowTest, LongMessagePausesEveryScreenful) {
     EXPECT_TRUE(AllFound(InOrder(seen, c.expected))) << seen;
     EXPECT_FALSE(Holds(seen, c.never)) << seen;
   }
+}
+
+// A caller who leaves a long message at its more-prompt is idle: logged off after five
+// idle minutes (the clock runs 600 times as fast in the child).
+TEST_F(ReadShowTest, IdleCallerAtTheMorePromptIsLoggedOff) {
+  TestMessage m;
+  m.lines.assign(30, "text");
+  MakeBase(0, "Main Board", {m});
+  setenv("ZUN_CLOCK", "1989-07-05T10:00:00", 1);
+  setenv("ZUN_CLOCK_RATE", "600", 1);
+  ReportAtExit();
+  EXPECT_EXIT(
+      {
+        alarm(10);  // a wait that never ends fails rather than hangs
+        OpenBase(0);
+        ReadMessage(1);
+        ShowMessage();
+        std::_Exit(9);
+      },
+      ::testing::ExitedWithCode(0), "P2\\?(.|\n)*\a\a\a\a(.|\n)*User Logged off due to inactivity");
+  unsetenv("ZUN_CLOCK");
+  unsetenv("ZUN_CLOCK_RATE");
 }
 
 }  // namespace

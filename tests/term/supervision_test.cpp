@@ -4,6 +4,8 @@
 // The clock is set for each case through ZUN_CLOCK / ZUN_CLOCK_RATE in a death-test
 // child, which starts afresh and reads them at its first use of the clock. The child
 // reports what each minute showed on stderr, where the pattern looks for it.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <regex>
@@ -146,6 +148,40 @@ TEST_F(SupervisionTest, IdleMinutesRingAtThreeAndFourAndLogOffAtFive) {
     EXPECT_EQ(SavedCaller().LastCall, "07-05-89");
     line.Disconnect();
     LocalSession = true;
+  }
+}
+
+// Every caller passes a pause right after login: waiting there or at a More prompt is
+// idle time like any other, with the same bells and the same log-off.
+TEST_F(SupervisionTest, IdleCallerAtAPauseOrAMorePromptIsLoggedOff) {
+  struct Case {
+    const char* name;
+    void (*wait)();
+  } cases[] = {
+      {"pause", [] { PauseForKey(); }},
+      {"More prompt of a text file", [] { ShowTextFile("LONG"); }},
+  };
+  std::string lines;
+  for (int k = 1; k <= 40; ++k) lines += "line " + std::to_string(k) + "\r\n";
+  board.Write("TEXT/LONG", lines);
+  board.ShareWithChild();
+  StartClockAt("1989-07-05T10:00:00", "600");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    board.Write("AUDIT2.TXT", "");
+    ConnectCaller();
+    ReportAtExit();
+    EXPECT_EXIT(
+        {
+          alarm(10);  // a wait that never ends fails rather than hangs
+          c.wait();
+          std::_Exit(9);
+        },
+        ::testing::ExitedWithCode(0),
+        "caller: \\[(.|\n)*\a\a(.|\n)*\a\a\a\a(.|\n)*\r\n\r\nUser Logged off due to inactivity\r\n\\]");
+    EXPECT_TRUE(LogHas("User logged off due to inactivity at 10:0\\d:\\d\\d on 07-05-89\r\n"));
+    EXPECT_EQ(SavedCaller().LastCall, "07-05-89");
+    line.Disconnect();
   }
 }
 

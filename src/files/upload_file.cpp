@@ -9,6 +9,7 @@
 #include "node/node.h"
 #include "pc/crt.h"
 #include "serial/serial.h"
+#include "shared/caller_text.h"
 #include "shared/text.h"
 #include "term/term.h"
 #include "users/users.h"
@@ -83,7 +84,8 @@ bool AskFileUpload(Upload& upload) {
 
   SendLine("");
   SendText(GetPrompt(kDescribePrompt) + "\r\n");
-  upload.description = Cut(InputLine("(49 Chars max):             "), kDescriptionMax);
+  // Shown to every caller who lists the files.
+  upload.description = Cut(CleanCallerText(InputLine("(49 Chars max):             ")), kDescriptionMax);
   if (upload.description.empty()) return false;
 
   ShowTextFile("FILE.MEN");

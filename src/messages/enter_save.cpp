@@ -7,13 +7,25 @@
 #include "messages/messages.h"
 #include "node/node.h"
 #include "nodes/nodes.h"
+#include "shared/caller_text.h"
 #include "shared/text.h"
 #include "term/term.h"
 #include "users/users.h"
 
 namespace zun {
+namespace {
+
+// What other callers will be shown: the addressee, the subject and the lines.
+void CleanCallerFields() {
+  CurrentHeader.To = CleanCallerText(CurrentHeader.To);
+  CurrentHeader.Subject = CleanCallerText(CurrentHeader.Subject);
+  for (int k = 1; k <= Entry.LineCount; ++k) MessageLines[size_t(k)] = CleanCallerText(MessageLines[size_t(k)]);
+}
+
+}  // namespace
 
 bool SaveMessage() {
+  CleanCallerFields();
   SendText("Saving...");
   WriteNodeStatus("Available");
   CurrentHeader.SenderRecord = UserNumber;

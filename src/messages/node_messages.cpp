@@ -7,6 +7,7 @@
 #include "messages/messages.h"
 #include "node/node.h"
 #include "pc/dosfs.h"
+#include "shared/caller_text.h"
 #include "shared/text.h"
 #include "term/term.h"
 #include "users/users.h"
@@ -30,16 +31,6 @@ std::string MessageFileOf(const std::string& node) {
   return "D:\\MESSAGE." + Cut(node, 3);
 }
 
-// The text goes into another caller's file and onto their screen: without control
-// characters it cannot start a line of its own (a forged log-off request) nor carry
-// escape sequences.
-std::string WithoutControls(const std::string& text) {
-  std::string kept;
-  for (char c : text)
-    if (static_cast<unsigned char>(c) >= 0x20) kept += c;
-  return kept;
-}
-
 // A failure is not the sender's business: the message simply waits nowhere.
 void AppendToFile(const std::string& dos_path, const std::string& bytes) {
   DosFile f = DosOpen(dos_path, "ab");
@@ -53,7 +44,10 @@ void SendNodeMessage() {
   SendLine("");
   std::string node = InputLine(GetPrompt(kNodeNumberPrompt));
   if (!IsNodeNumber(node)) return;
-  std::string text = WithoutControls(InputLine(GetPrompt(kNodeMessagePrompt)));
+  // The text goes into another caller's file and onto their screen: cleaned, it can
+  // neither start a line of its own (a forged log-off request: a typed line holds no
+  // CR, so no CR LF) nor carry escape sequences other than colour.
+  std::string text = CleanCallerText(InputLine(GetPrompt(kNodeMessagePrompt)));
   if (text.empty()) return;
   // One write for the whole block, so blocks of two senders do not interleave.
   std::string block = "Message from " + CurrentUser.Name + " on Node #" + NodeSuffix + ":\r\n" +

@@ -6,6 +6,7 @@
 #include "messages/read_loop.h"
 #include "messages/read_prompt.h"
 #include "node/node.h"
+#include "shared/caller_text.h"
 #include "shared/text.h"
 #include "term/term.h"
 #include "users/users.h"
@@ -29,9 +30,11 @@ bool IsPartOfTsp(const std::string& answer) {
   return !answer.empty() && std::string("TSP").find(answer) != std::string::npos;
 }
 
+// Cleaned after upper-casing: an upper-cased colour code (ESC [ ... M) deletes lines.
 void ApplyEdit(const std::string& fields, const std::string& text) {
-  if (fields.find('T') != std::string::npos) CurrentHeader.To = Cut(UpperStr(text), kHeaderNameWidth);
-  if (fields.find('S') != std::string::npos) CurrentHeader.Subject = Cut(text, kHeaderNameWidth);
+  if (fields.find('T') != std::string::npos)
+    CurrentHeader.To = Cut(CleanCallerText(UpperStr(text)), kHeaderNameWidth);
+  if (fields.find('S') != std::string::npos) CurrentHeader.Subject = Cut(CleanCallerText(text), kHeaderNameWidth);
   if (fields.find('P') != std::string::npos)
     CurrentHeader.Status = !text.empty() && text[0] == 'Y' ? kStatusPrivate : kStatusPublic;
 }

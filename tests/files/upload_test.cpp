@@ -57,6 +57,15 @@ TEST_F(UploadTest, ReceivesTheFileDescribesItInTheListAndCountsIt) {
   EXPECT_NE(Log().find("Upload of NEW.ZIP completed.\r\n"), std::string::npos) << Log();
 }
 
+TEST_F(UploadTest, TheDescriptionIsStoredWithoutControlSequences) {
+  Remote(UploadFile, {{"<45> ", "NEW.ZIP\r"},
+                      {"(49 Chars max):              ", "\x1b[32mGreen\x1b[0m \x1b]0;owned\x1b\\game\x1b[2J\r"},
+                      {"<49> ", "2\r"},
+                      {"<43> ", "Z\r"}});
+  EXPECT_EQ(Read("TEXT/FILE.2"),
+            std::string(kListTwo) + "NEW.ZIP           14 01-02-90 \x1b[32mGreen\x1b[0m game\r\n");
+}
+
 TEST_F(UploadTest, TheListLineGoesAfterALastLineWithoutItsEndAndInPlaceOfCtrlZ) {
   const std::string line = "NEW.ZIP           14 01-02-90 A fine new file\r\n";
   struct Case {

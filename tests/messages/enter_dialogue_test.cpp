@@ -44,6 +44,14 @@ TEST_F(EnterTest, SavedMessageBytesAndTranscript) {
   EXPECT_EQ(LastReadOnDisk(), 1);
 }
 
+// What other callers will read keeps its colours and loses every other control.
+TEST_F(EnterTest, SubjectAndLinesAreStoredWithoutControlSequences) {
+  Enter("\rHi\x1b]0;owned\x1b\\ there\rY\r\x1b[1;31mred\x1b[0m\ra\x1b[2Jb\x9b" "c\x01\r\rS\r");
+  MessageHeader h = HeaderOnDisk(1);
+  EXPECT_EQ(h.Subject, "Hi there");
+  EXPECT_EQ(LinesOnDisk(1), (std::vector<std::string>{"\x1b[1;31mred\x1b[0m", "abc"}));
+}
+
 TEST_F(EnterTest, LastReadAdvancesOnlyOverTheCallersOwnNewMessage) {
   Enter("\rOne\r\rx\r\rS\r");
   Enter("\rTwo\r\rx\r\rS\r");

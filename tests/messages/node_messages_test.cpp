@@ -111,7 +111,8 @@ TEST_F(NodeMessagesTest, TextIsStoredAfterTheMarkWithoutControlCharacters) {
     std::string stored;
   } cases[] = {
       {"log-off word", "123!!LOGOFF", false, "123!!LOGOFF"},
-      {"escape sequence", "hi \x1b[2J\x01there", false, "hi [2Jthere"},
+      {"escape sequence", "hi \x1b[2J\x01there", false, "hi there"},
+      {"colour kept", "\x1b[32mgreen\x1b[0m", false, "\x1b[32mgreen\x1b[0m"},
       {"line break typed locally", "x\n123!!LOGOFF", true, "x123!!LOGOFF"},
       {"only controls", "\x1b\x1b", false, ""},
   };

@@ -87,6 +87,9 @@ TEST_F(ReadCommandsTest, HeaderEditChangesTheFieldsTypedUnderTheRuler) {
       {"T", "bill bloggs", "BILL BLOGGS", "Hello", kStatusPublic},
       {"p", "Y", "ALL", "Hello", kStatusPrivate},
       {"TS", "both", "BOTH", "both", kStatusPublic},
+      // Control sequences go; the upper-cased colour code of the addressee would be
+      // another sequence (ESC [ 1 M deletes a line), so it goes too.
+      {"TS", "\x1b[1mhi\x1b[2J", "HI", "\x1b[1mhi", kStatusPublic},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fields);

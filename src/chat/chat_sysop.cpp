@@ -21,11 +21,6 @@ constexpr int kRubout = 127;
 constexpr int kFirstShown = 27;  // character keys from here on are shown
 constexpr size_t kLineMax = 80;
 
-// PC keyboard extended codes, second code x 256.
-constexpr int kAltR = 0x1300, kAltT = 0x1400;
-constexpr int kF5 = 0x3F00, kF6 = 0x4000, kF7 = 0x4100, kF8 = 0x4200, kF9 = 0x4300;
-constexpr int kUp = 0x4800, kLeft = 0x4B00, kRight = 0x4D00, kDown = 0x5000;
-
 void Toggle(bool& toggle) {
   toggle = !toggle;
   RedrawStatusLine();
@@ -57,20 +52,20 @@ void TypeCharacter(ChatState& chat, int key) {
 
 void RunFunctionKey(ChatState& chat, int key) {
   switch (key) {
-    case kAltT: ShowChatFile(chat); break;
-    case kAltR: ToggleChatRecording(chat); break;
-    case kF9:
+    case kKeyAltT: ShowChatFile(chat); break;
+    case kKeyAltR: ToggleChatRecording(chat); break;
+    case kKeyF9:
       DosShell();
       ForgetTypist(chat);  // the shell cleared the screen
       break;
-    case kF5: Toggle(NodeState.PrinterToggle); break;
-    case kF6: Toggle(NodeState.KeyboardLock); break;
-    case kF7: Toggle(NodeState.AlarmToggle); break;
-    case kF8: Toggle(NodeState.AvailableToggle); break;
-    case kRight: ChangeLevel(1); break;
-    case kLeft: ChangeLevel(-1); break;
-    case kUp: ChangeMinutes(5); break;
-    case kDown: ChangeMinutes(-5); break;
+    case kKeyF5: Toggle(NodeState.PrinterToggle); break;
+    case kKeyF6: Toggle(NodeState.KeyboardLock); break;
+    case kKeyF7: Toggle(NodeState.AlarmToggle); break;
+    case kKeyF8: Toggle(NodeState.AvailableToggle); break;
+    case kKeyRight: ChangeLevel(1); break;
+    case kKeyLeft: ChangeLevel(-1); break;
+    case kKeyUp: ChangeMinutes(5); break;
+    case kKeyDown: ChangeMinutes(-5); break;
     default: break;  // other extended keys do nothing in the chat
   }
 }

@@ -16,12 +16,6 @@ constexpr size_t kListNumberMax = 3;
 constexpr int kWhichListPrompt = 50;
 constexpr int kLevelTooLowPrompt = 51;
 
-bool AllDigits(const std::string& text) {
-  for (char c : text)
-    if (c < '0' || c > '9') return false;
-  return true;
-}
-
 // What the caller typed after the command's key, taken once.
 std::string TakePendingAnswer() {
   size_t blank = CommandLine.find(' ');

@@ -45,12 +45,6 @@ struct Upload {
 
 std::string UploadPath(const std::string& name) { return NodeConfig.UploadDirectory + "\\" + name; }
 
-bool AllDigits(const std::string& text) {
-  for (char c : text)
-    if (c < '0' || c > '9') return false;
-  return true;
-}
-
 // A file of that name already in a download area stops everyone but the sysop;
 // one already waiting in the UploadDirectory stops the sysop too, since the upload
 // would replace it (and its presence would pass a failed upload for a received one).

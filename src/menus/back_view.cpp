@@ -7,11 +7,7 @@
 #include "menus/menus.h"
 #include "menus/menus_internal.h"
 #include "node/node.h"
-#include "pc/clock.h"
 #include "pc/dosfs.h"
-#include "pc/idle.h"
-#include "pc/keyboard.h"
-#include "serial/serial.h"
 #include "shared/text.h"
 #include "term/term.h"
 
@@ -20,8 +16,6 @@ namespace {
 
 constexpr int kLocalPageLines = 22;
 constexpr int kRemotePageLines = 23;
-constexpr int kMorePrompt = 2;
-constexpr int kMoreHelpPrompt = 3;
 
 bool ReadWholeFile(const std::string& name, std::string& bytes) {
   DosFile file = DosOpen(name, "rb");
@@ -38,45 +32,6 @@ std::string ReadingOrder(const std::string& collected) {
   for (auto at = collected.rbegin(); at != collected.rend(); ++at)
     if (*at != '\n') line += *at;
   return line;
-}
-
-// A key from the console or a byte from the caller, while the carrier check watches
-// the line; whatever else waits on either side is thrown away.
-int WaitForKey() {
-  int key = 0;
-  for (;;) {
-    CheckCarrier();
-    CheckTimeLeft();  // the idle log-off and the caller's minutes run here too
-    if (int local = ReadConsoleKey()) {
-      key = local < 256 ? local : 0;
-      break;
-    }
-    uint8_t byte = 0;
-    if (!LocalSession && ComGetChar(&byte)) {
-      key = byte;
-      break;
-    }
-    IdleWait(MsToNextSecond());
-  }
-  FlushKeys();
-  uint8_t byte = 0;
-  if (!LocalSession)
-    while (ComGetChar(&byte)) {
-    }
-  return key;
-}
-
-enum class More { kGoOn, kStop, kNonStop };
-
-More AskMore() {
-  std::string more = GetPrompt(kMorePrompt);
-  SendText(more);
-  int key = WaitForKey();
-  SendText("\r" + Blanks(int(more.size())) + "\r");
-  if (key == '?') SendText(GetPrompt(kMoreHelpPrompt) + "\r\n");
-  if (key == 'S' || key == 's') return More::kStop;
-  if (key == 'N' || key == 'n') return More::kNonStop;
-  return More::kGoOn;
 }
 
 }  // namespace
@@ -103,9 +58,9 @@ LoopStep BackViewFile() {
     SendText(ReadingOrder(collected) + "\r\n");
     collected.clear();
     if (++sent % page_lines != 0 || non_stop) continue;
-    More answer = AskMore();
-    if (answer == More::kStop) return LoopStep::kNodeStatus;
-    if (answer == More::kNonStop) non_stop = true;
+    MoreAnswer answer = AskMore();
+    if (answer == MoreAnswer::kStop) return LoopStep::kNodeStatus;
+    if (answer == MoreAnswer::kNonStop) non_stop = true;
   }
   if (!bytes.empty()) collected += bytes[0];
   SendText(ReadingOrder(collected) + "\r\n");

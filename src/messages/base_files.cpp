@@ -18,12 +18,6 @@ HeaderBlock ahead;   // headers of header_file read ahead for a scan
 
 constexpr int32_t kBlockRecords = 256;  // about 40 KB of headers per read
 
-long FileSize(FILE* file) {
-  if (!file || std::fflush(file) != 0 || std::fseek(file, 0, SEEK_END) != 0) return 0;
-  long size = std::ftell(file);
-  return size < 0 ? 0 : size;
-}
-
 long HeaderOffset(int32_t record) { return long(record) * long(kMessageHeaderSize); }
 
 // The record of message m, or -1 when m is not in the open base.
@@ -102,7 +96,7 @@ bool ReadHeaderAhead(int32_t m) {
 bool BaseIsOpen() { return bool(header_file); }
 
 int32_t MessageCount() {
-  long records = FileSize(header_file) / long(kMessageHeaderSize);
+  long records = FileSize(header_file).value_or(0) / long(kMessageHeaderSize);
   return records > INT32_MAX ? INT32_MAX : int32_t(records);
 }
 
@@ -143,7 +137,7 @@ bool AppendMessage(int count) {
   RegionLock lock(header_file, 0, LONG_MAX, RegionLockKind::Write);
   // A record cut short by a crash is overwritten rather than left to shift the rest.
   int32_t records = MessageCount();
-  long text_start = FileSize(text_file) / long(kLineRecordSize);
+  long text_start = FileSize(text_file).value_or(0) / long(kLineRecordSize);
   CurrentHeader.TextStart = int32_t(text_start);
   CurrentHeader.TextEnd = int32_t(text_start + count);
   CurrentHeader.Number = PackOffset + records + 1;
@@ -178,7 +172,7 @@ bool OpenHeaderScan(HeaderScan& scan, int32_t base) {
 }
 
 int32_t ScanRecordCount(HeaderScan& scan) {
-  long records = FileSize(scan.file) / long(kMessageHeaderSize);
+  long records = FileSize(scan.file).value_or(0) / long(kMessageHeaderSize);
   return records > INT32_MAX ? INT32_MAX : int32_t(records);
 }
 

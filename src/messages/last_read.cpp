@@ -25,26 +25,18 @@ int32_t ReadCallerRecord(FILE* file) {
   return GetI32(bytes);
 }
 
-long FileSize(FILE* file) {
-  if (std::fflush(file) != 0 || std::fseek(file, 0, SEEK_END) != 0) return 0;
-  long size = std::ftell(file);
-  return size < 0 ? 0 : size;
-}
-
 }  // namespace
 
 int32_t ReadLastRead(int32_t base) {
   DosFile file = DosOpen(LastReadFile(base), "rb");
   if (!file) return 0;
-  int32_t number = ReadCallerRecord(file);
-  return number;
+  return ReadCallerRecord(file);
 }
 
 int32_t ReadLastReadChecked(int32_t base) {
   DosFile file = DosOpen(LastReadFile(base), "rb");
   if (!file) RuntimeError(OpenErrorNumber());
-  int32_t number = ReadCallerRecord(file);
-  return number;
+  return ReadCallerRecord(file);
 }
 
 void WriteLastRead(int32_t base, int32_t number) {
@@ -56,7 +48,7 @@ void WriteLastRead(int32_t base, int32_t number) {
   // Under one lock of the whole file, so a node extending it never writes its zeros over
   // a record another node has just added.
   RegionLock lock(file, 0, LONG_MAX, RegionLockKind::Write);
-  long end = FileSize(file) / long(kLastReadSize) * long(kLastReadSize);
+  long end = FileSize(file).value_or(0) / long(kLastReadSize) * long(kLastReadSize);
   if (end < CallerOffset()) {
     std::vector<uint8_t> zeros(size_t(CallerOffset() - end), 0);
     WriteRecordAt(file, end, zeros.data(), zeros.size());

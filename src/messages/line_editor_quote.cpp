@@ -21,12 +21,6 @@ constexpr int kLineColourPrompt = 111;
 constexpr int kFirstQuotePrompt = 113;
 constexpr int kLastQuotePrompt = 114;
 
-// After these lines a local caller is asked to go on; a remote one a line later.
-bool MoreAfterLine(int k) {
-  int local_line = LocalSession ? k : k - 1;
-  return local_line == 17 || local_line == 38 || local_line == 59 || local_line == 80;
-}
-
 // A line number typed by the caller: anything but digits reads as 0.
 long TypedNumber(const std::string& answer) {
   bool ok = false;

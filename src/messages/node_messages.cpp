@@ -20,12 +20,7 @@ constexpr int kNodeMessagePrompt = 105;
 constexpr int kNodeMessageSentPrompt = 106;
 
 // Only digits may name the node: the number becomes part of a file name.
-bool IsNodeNumber(const std::string& typed) {
-  if (typed.empty()) return false;
-  for (char c : typed)
-    if (c < '0' || c > '9') return false;
-  return true;
-}
+bool IsNodeNumber(const std::string& typed) { return !typed.empty() && AllDigits(typed); }
 
 std::string MessageFileOf(const std::string& node) {
   return "D:\\MESSAGE." + Cut(node, 3);

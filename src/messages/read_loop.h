@@ -48,11 +48,8 @@ void AnswerFromReadPrompt(const std::string& upper);
 // Shows CurrentHeader and its lines, with the more-prompts.
 void ShowMessage();
 
-// A key waiting at the console or from the caller is taken; false when none waits.
-bool TakeWaitingKey();
-// The more-prompt of a long message: prompt 2, a key from either side, the prompt
-// blanked, "?" adds prompt 3.
-enum class MoreAnswer { kGoOn, kStop, kNonStop };
-MoreAnswer AskMore();
+// Whether a message's line k (counted from 1) is followed by the more-prompt: a local
+// caller is asked after lines 17, 38, 59 and 80, a remote one a line later.
+bool MoreAfterLine(int k);
 
 }  // namespace zun

@@ -26,12 +26,12 @@ int LinesToShow(const MessageHeader& h) {
   return int(claimed < CurrentLineCount ? claimed : CurrentLineCount);
 }
 
+}  // namespace
+
 bool MoreAfterLine(int k) {
   int local_line = LocalSession ? k : k - 1;
   return local_line == 17 || local_line == 38 || local_line == 59 || local_line == 80;
 }
-
-}  // namespace
 
 void ShowMessage() {
   SendLine("");

@@ -8,17 +8,13 @@
 #include "pc/speaker.h"
 #include "pc/window.h"
 #include "serial/modem_dialogue.h"
-#include "shared/text.h"
 #include "serial/serial.h"
+#include "shared/text.h"
 #include "term/term.h"
 #include "users/users.h"
 
 namespace zun {
 namespace {
-
-constexpr int kKeyF1 = 0x3B * 256;
-constexpr int kKeyF3 = 0x3D * 256;
-constexpr int kKeyF4 = 0x3E * 256;
 
 void SoundAlarmIfDue() {
   if (!NodeState.AlarmToggle) return;

@@ -20,13 +20,6 @@ namespace {
 
 constexpr int kKeyEsc = 27;
 constexpr int kKeyEnter = 13;
-constexpr int kKeyF1 = 0x3B * 256;
-constexpr int kKeyF2 = 0x3C * 256;
-constexpr int kKeyF3 = 0x3D * 256;
-constexpr int kKeyUp = 0x48 * 256;
-constexpr int kKeyLeft = 0x4B * 256;
-constexpr int kKeyRight = 0x4D * 256;
-constexpr int kKeyDown = 0x50 * 256;
 
 // Runs the chosen console item; returns only for the two local logins.
 void RunMenuItem(WaitState& w, int item) {

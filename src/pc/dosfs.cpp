@@ -117,6 +117,13 @@ DosFile DosOpen(const std::string& dos_path, const char* mode) {
 
 int OpenErrorNumber() { return last_open_error ? last_open_error : kRuntimeErrorReadFault; }
 
+std::optional<long> FileSize(FILE* file) {
+  if (!file || std::fflush(file) != 0 || std::fseek(file, 0, SEEK_END) != 0) return std::nullopt;
+  long size = std::ftell(file);
+  if (size < 0) return std::nullopt;
+  return size;
+}
+
 bool DosFileExists(const std::string& dos_path) {
   std::string host = HostPath(dos_path);
   return Exists(host) && !IsDirectory(host);

@@ -5,6 +5,7 @@
 // that does not exist yet keeps the name as the program wrote it.
 #pragma once
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,9 @@ DosFile DosOpen(const std::string& dos_path, const char* mode);
 // The run-time error number DOS gives the last failed DosOpen of this thread: 2 file
 // not found, 3 path not found, 5 access denied, otherwise 100 (read fault).
 int OpenErrorNumber();
+// The size in bytes of an open file, its buffer flushed first; nothing when no file is
+// open or its size cannot be told. Leaves the position at the end.
+std::optional<long> FileSize(FILE* file);
 bool DosFileExists(const std::string& dos_path);
 bool DosDelete(const std::string& dos_path);
 bool DosRename(const std::string& from, const std::string& to);

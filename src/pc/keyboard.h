@@ -30,6 +30,12 @@ bool KeyPressed();
 int ReadKey();
 // 0 when no key is waiting; else the character, or the extended code times 256.
 int ReadConsoleKey();
+// The extended keys the program acts on, as ReadConsoleKey gives them.
+constexpr int kKeyF1 = 0x3B00, kKeyF2 = 0x3C00, kKeyF3 = 0x3D00, kKeyF4 = 0x3E00, kKeyF5 = 0x3F00;
+constexpr int kKeyF6 = 0x4000, kKeyF7 = 0x4100, kKeyF8 = 0x4200, kKeyF9 = 0x4300, kKeyF10 = 0x4400;
+constexpr int kKeyUp = 0x4800, kKeyLeft = 0x4B00, kKeyRight = 0x4D00, kKeyDown = 0x5000;
+constexpr int kKeyCtrlLeft = 0x7300, kKeyCtrlRight = 0x7400;
+constexpr int kKeyAltR = 0x1300, kKeyAltT = 0x1400;
 // Discards every waiting key.
 void FlushKeys();
 // Puts a key into the keyboard buffer, as if typed.

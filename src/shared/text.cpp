@@ -15,6 +15,14 @@ std::string UpperStr(const std::string& value) {
   return out;
 }
 
+char FirstUpper(const std::string& value) { return value.empty() ? 0 : UpperStr(value.substr(0, 1))[0]; }
+
+bool AllDigits(const std::string& value) {
+  for (char c : value)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
 std::string TrimRight(const std::string& value) {
   size_t end = value.size();
   while (end > 0 && value[end - 1] == ' ') --end;

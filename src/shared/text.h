@@ -9,6 +9,10 @@ namespace zun {
 std::string Cut(const std::string& value, size_t max);
 // Letters a-z turned into A-Z; every other byte unchanged.
 std::string UpperStr(const std::string& value);
+// The first character upper-cased as UpperStr does; 0 for an empty text.
+char FirstUpper(const std::string& value);
+// True when every character is a digit 0-9 (so also for an empty text).
+bool AllDigits(const std::string& value);
 // The value without trailing blanks.
 std::string TrimRight(const std::string& value);
 // n blanks, at most 80.

@@ -3,6 +3,8 @@
 #pragma once
 #include <string>
 
+#include "term/term.h"
+
 namespace zun {
 
 // Writes the text on ConsoleOutput; when the channel refuses (it was closed), it is
@@ -17,5 +19,8 @@ void ProtectStatusLines();
 // pause), repeating "* Carrier Dropped" while a remote carrier is missing. Gives the
 // answer: the caller's last waiting byte, else the console key (0 for an extended key).
 int WaitForAnswer();
+// The more-prompt with the given wait for the answer (ShowTextFile waits as the pause
+// does; see AskMore).
+MoreAnswer AskMoreWith(int (*wait_for_answer)());
 
 }  // namespace zun

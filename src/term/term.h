@@ -62,6 +62,14 @@ std::string GetPrompt(int number);
 void ShowTextFile(const std::string& name);
 void TypeTextFile(const std::string& path);
 void PauseForKey();
+// The more-prompt between pages of a message or a back-viewed file: prompt 2, a key
+// from either side under the carrier check (whatever else waits is thrown away), the
+// prompt blanked. "?" adds prompt 3 and goes on, S or s stops, N or n goes on without
+// further prompts.
+enum class MoreAnswer { kGoOn, kStop, kNonStop };
+MoreAnswer AskMore();
+// A key waiting at the console or from the caller is taken; false when none waits.
+bool TakeWaitingKey();
 
 // ---- Line input ------------------------------------------------------------------
 extern bool EchoInput;     // typed characters are echoed (off for passwords)

@@ -20,8 +20,6 @@ namespace {
 
 constexpr int kPageLines = 23;
 constexpr int kMessagePageLines = 17;  // message files leave room for the read prompt
-constexpr int kMorePrompt = 2;
-constexpr int kMoreHelpPrompt = 3;
 
 bool Holds(const std::string& text, const char* part) {
   return text.find(part) != std::string::npos;
@@ -76,28 +74,6 @@ void ShowPage(DosTextReader& reader, const std::string& path, int page_lines) {
   }
 }
 
-enum class MoreAnswer { kNextPage, kStop, kNonStop };
-
-MoreAnswer AskMore() {
-  std::string more = GetPrompt(kMorePrompt);
-  SendText(more);
-  int answer = WaitForAnswer();
-  SendText("\r" + Blanks(int(more.size())) + "\r");
-  switch (answer) {
-    case '?':
-      SendText(GetPrompt(kMoreHelpPrompt) + "\r\n");
-      return MoreAnswer::kNextPage;
-    case 'S':
-    case 's':
-      return MoreAnswer::kStop;
-    case 'N':
-    case 'n':
-      return MoreAnswer::kNonStop;
-    default:
-      return MoreAnswer::kNextPage;
-  }
-}
-
 }  // namespace
 
 void ShowTextFile(const std::string& name) {
@@ -128,7 +104,7 @@ void ShowTextFile(const std::string& name) {
     }
     if (TextAtEnd(reader)) break;
     if (non_stop) continue;
-    MoreAnswer answer = AskMore();
+    MoreAnswer answer = AskMoreWith(WaitForAnswer);
     if (answer == MoreAnswer::kStop) break;
     if (answer == MoreAnswer::kNonStop) non_stop = true;
   }

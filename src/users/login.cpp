@@ -1,6 +1,5 @@
 // The login: from a connected caller (or a local or resumed one) to a caller who may
 // use the board. Every refusal ends the node; Login returns only for an accepted caller.
-#include <cctype>
 #include <string>
 
 #include "menus/menus.h"
@@ -31,10 +30,6 @@ struct LoginCaller {
   bool password_free = false;
   bool created = false;  // registered during this login
 };
-
-char FirstUpper(const std::string& text) {
-  return text.empty() ? 0 : char(std::toupper(static_cast<unsigned char>(text[0])));
-}
 
 void SetStartValues() {
   CrtClrScr();

@@ -14,8 +14,6 @@ namespace zun {
 
 namespace {
 
-char FirstUpper(const std::string& text) { return text.empty() ? 0 : UpperStr(text)[0]; }
-
 std::string HelpLevelText() { return CurrentUser.HelpLev == 3 ? "Novice" : "Expert"; }
 
 // I: a message the sysop left for this caller, kept under \UTEXT on the current drive.

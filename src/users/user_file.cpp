@@ -2,8 +2,10 @@
 // registration's write of a new record. Every record moves whole under a record lock,
 // so neither another node nor the editor ever sees one half written.
 #include <cstdio>
+#include <optional>
 
 #include "node/node.h"
+#include "pc/dosfs.h"
 #include "pc/region_lock.h"
 #include "pc/runtime_error.h"
 #include "shared/first_password.h"
@@ -19,12 +21,10 @@ constexpr const char* kUserFileName = "ZUN.USR";
 
 long OffsetOf(int number) { return long(number - 1) * long(kUserRecordSize); }
 
-long FileSize(FILE* file) {
-  if (std::fflush(file) != 0 || std::fseek(file, 0, SEEK_END) != 0)
-    RuntimeError(kRuntimeErrorReadFault);
-  long size = std::ftell(file);
-  if (size < 0) RuntimeError(kRuntimeErrorReadFault);
-  return size;
+long SizeOrStop(FILE* file) {
+  std::optional<long> size = FileSize(file);
+  if (!size) RuntimeError(kRuntimeErrorReadFault);
+  return *size;
 }
 
 void CloseOrStop(DosFile& file) {
@@ -38,7 +38,7 @@ bool ReadUser(int n) {
   DosFile file = OpenUserFileOrStop(kUserFileName, "r+b");
   long offset = OffsetOf(n);
   // A record cut short at the end of the file is no record.
-  if (offset + long(kUserRecordSize) > FileSize(file)) return false;
+  if (offset + long(kUserRecordSize) > SizeOrStop(file)) return false;
   uint8_t bytes[kUserRecordSize];
   if (!ReadRecordLocked(file, offset, bytes, sizeof bytes)) RuntimeError(kRuntimeErrorReadFault);
   file.Close();
@@ -54,7 +54,7 @@ void SaveUser() {
   long offset = OffsetOf(UserNumber);
   // One write lock over the compare and the write, so nobody changes the record between.
   RegionLock lock(file, offset, long(kUserRecordSize), RegionLockKind::Write);
-  long size = FileSize(file);
+  long size = SizeOrStop(file);
   uint8_t bytes[kUserRecordSize];
   bool refused = false;
   std::string stored_password = CurrentUser.Password;
@@ -88,7 +88,7 @@ void LockOutCaller() {
   RegionLock lock(file, offset, long(kUserRecordSize), RegionLockKind::Write);
   uint8_t bytes[kUserRecordSize];
   // The record read at the name prompt, unless the editor renamed it since.
-  if (offset + long(kUserRecordSize) <= FileSize(file) && ReadRecordAt(file, offset, bytes, sizeof bytes)) {
+  if (offset + long(kUserRecordSize) <= SizeOrStop(file) && ReadRecordAt(file, offset, bytes, sizeof bytes)) {
     UserRecord named = UnpackUser(bytes);
     if (named.Name == CurrentUser.Name) {
       named.Lockout = 1;
@@ -105,7 +105,7 @@ bool WriteNewUser(int n, const UserRecord& user) {
   DosFile file = OpenUserFileOrStop(kUserFileName, "r+b");
   long offset = OffsetOf(n);
   RegionLock lock(file, offset, long(kUserRecordSize), RegionLockKind::Write);
-  bool fits = offset <= FileSize(file);
+  bool fits = offset <= SizeOrStop(file);
   if (fits) {
     uint8_t bytes[kUserRecordSize];
     PackUser(user, bytes);

@@ -1,13 +1,13 @@
-// Keys during reading: the more-prompt of a long message, and the key that interrupts a
-// scan or the new-mail summary.
+// The more-prompt between pages, and the keys it and the scans take from either side.
+#include <cstdint>
 #include <string>
 
-#include "messages/read_loop.h"
 #include "node/node.h"
 #include "pc/idle.h"
 #include "pc/keyboard.h"
 #include "serial/serial.h"
 #include "shared/text.h"
+#include "term/output_internal.h"
 #include "term/term.h"
 
 namespace zun {
@@ -24,21 +24,9 @@ int TakeKey() {
   return -1;
 }
 
-void DiscardWaitingKeys() {
-  FlushKeys();
-  uint8_t byte = 0;
-  if (!LocalSession)
-    while (ComGetChar(&byte)) {
-    }
-}
-
-}  // namespace
-
-bool TakeWaitingKey() { return TakeKey() >= 0; }
-
-MoreAnswer AskMore() {
-  std::string more = GetPrompt(kMorePrompt);
-  SendText(more);
+// The first key from either side, while the carrier check watches the line; whatever
+// else waits on either side is thrown away.
+int WaitForKey() {
   int key;
   for (;;) {
     CheckCarrier();
@@ -46,12 +34,29 @@ MoreAnswer AskMore() {
     if ((key = TakeKey()) >= 0) break;
     IdleWait(MsToNextSecond());
   }
-  DiscardWaitingKeys();
+  FlushKeys();
+  uint8_t byte = 0;
+  if (!LocalSession)
+    while (ComGetChar(&byte)) {
+    }
+  return key;
+}
+
+}  // namespace
+
+bool TakeWaitingKey() { return TakeKey() >= 0; }
+
+MoreAnswer AskMoreWith(int (*wait_for_answer)()) {
+  std::string more = GetPrompt(kMorePrompt);
+  SendText(more);
+  int key = wait_for_answer();
   SendText("\r" + Blanks(int(more.size())) + "\r");
   if (key == '?') SendText(GetPrompt(kMoreHelpPrompt) + "\r\n");
   if (key == 'S' || key == 's') return MoreAnswer::kStop;
   if (key == 'N' || key == 'n') return MoreAnswer::kNonStop;
   return MoreAnswer::kGoOn;
 }
+
+MoreAnswer AskMore() { return AskMoreWith(WaitForKey); }
 
 }  // namespace zun

@@ -32,7 +32,7 @@ int32_t RecordOf(int32_t m) {
 // record is not in the file.
 bool LoadHeaderBlock(FILE* file, int32_t record, HeaderBlock& block) {
   block.count = 0;
-  long records = FileSize(file) / long(kMessageHeaderSize);
+  long records = FileSize(file).value_or(0) / long(kMessageHeaderSize);
   if (record < 0 || record >= records) return false;
   long count = records - record;
   if (count > kBlockRecords) count = kBlockRecords;

@@ -153,10 +153,18 @@ def in_transfer_area(directory):
 ROOT = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "files"))
 TEXT = find(ROOT, "TEXT") or os.path.join(ROOT, "TEXT")
 
-for directory, _, names in os.walk(ROOT):
+# What the runner and the nodes keep beside the sysop's files on a running board.
+RUNTIME_DIRS = re.compile(r"LINES|D|NODE\d+")
+RUNTIME = re.compile(r".*\.LOG|ZUNRUN\.PID|AUDIT\d*\.TXT|SYSOP-PASSWORD\.TXT|RR\d+\.\d+|RELOAD\d+")
+
+for directory, subdirs, names in os.walk(ROOT):
+    if directory == ROOT:
+        subdirs[:] = [d for d in subdirs if not RUNTIME_DIRS.fullmatch(d.upper())]
     for name in names:
         path = os.path.join(directory, name)
         upper = name.upper()
+        if not os.path.isfile(path) or (directory == ROOT and RUNTIME.fullmatch(upper)):
+            continue
         in_text = os.path.dirname(path) == TEXT
         if upper.endswith(".BAT"):
             check_batch(path)

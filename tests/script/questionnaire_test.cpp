@@ -1,8 +1,13 @@
 // Questionnaires: the script played to the caller and the answer file's blocks.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
+#include "pc/dosfs.h"
+#include "pc/region_lock.h"
 #include "script_fixture.h"
 
 namespace zun {
@@ -46,6 +51,54 @@ TEST_F(QuestionnaireTest, AppendsOneBlockPerRun) {
   EXPECT_EQ(Read("POLL.ANS"),
             kSeparator + "\r\nJOHN DOE From: SPRINGFIELD, IL With a IBM PC\r\n42\r\nWarwick\r\n\r\n" + kSeparator +
                 "\r\nMARY JONES From: CRANSTON, RI With a AMIGA\r\n1\r\n2\r\n3\r\n");
+}
+
+// Each answer is in the file as soon as it is given: a call that ends in the middle
+// leaves the separator, the caller line and the answers so far.
+TEST_F(QuestionnaireTest, ACallEndedInTheMiddleKeepsTheAnswersGiven) {
+  ShareWithChild();
+  EXPECT_EXIT(
+      {
+        alarm(10);  // an answer never written fails rather than hangs
+        Type("42\r");
+        std::thread drop([this] {
+          while (Read("POLL.ANS").find("42\r\n") == std::string::npos)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+          line.DropCarrier();
+        });
+        drop.detach();
+        RunQuestionnaire("POLL");
+        std::exit(9);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(Read("POLL.ANS"), kSeparator + "\r\nJOHN DOE From: SPRINGFIELD, IL With a IBM PC\r\n42\r\n");
+  EXPECT_NE(Log().find("Carrier Dropped"), std::string::npos) << Log();
+}
+
+// Another node answering holds the file: this caller is told and waits, and the two
+// blocks never mix.
+TEST_F(QuestionnaireTest, ACallerWaitsWhileAnotherNodeAnswers) {
+  Write("POLL.ANS", "");
+  DosFile other = DosOpen("POLL.ANS", "ab");
+  RegionLock held(other, 0, 1, RegionLockKind::Write);
+  ASSERT_TRUE(held.held());
+  const std::string waiting = "Another caller is answering these questions.  One moment, please...\r\n";
+  std::string seen_first;
+  std::thread other_node([&] {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (seen_first.find(waiting) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+      if (line.peer().WaitTransmitted(1, 20)) seen_first += line.peer().TakeTransmitted();
+    }
+    std::fputs("OTHER NODE\r\n", other);
+    std::fflush(other);
+    held.Release();
+  });
+  Type("1\r2\r3\r");
+  RunQuestionnaire("POLL");
+  other_node.join();
+  EXPECT_EQ(seen_first.find(waiting), 0u) << seen_first;
+  EXPECT_EQ(Read("POLL.ANS"),
+            "OTHER NODE\r\n" + kSeparator + "\r\nJOHN DOE From: SPRINGFIELD, IL With a IBM PC\r\n1\r\n2\r\n3\r\n");
 }
 
 // The lines do not pass through SendText: a macro code reaches the caller as it is.

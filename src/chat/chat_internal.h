@@ -4,18 +4,9 @@
 #include <string>
 
 #include "pc/dos_file.h"
+#include "term/prompt_numbers.h"
 
 namespace zun {
-
-// Prompt numbers of the chat (the wording is the sysop's).
-constexpr int kSysopAwayPrompt = 74;
-constexpr int kPageQuestionPrompt = 75;
-constexpr int kPagingPrompt = 76;
-constexpr int kNoAnswerPrompt = 77;
-constexpr int kPageCutShortPrompt = 78;
-constexpr int kSysopColourPrompt = 142;
-constexpr int kCallerColourPrompt = 143;
-constexpr int kChatNoticePrompt = 144;
 
 // One run of SysopChat.
 struct ChatState {

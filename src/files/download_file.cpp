@@ -8,6 +8,7 @@
 #include "node/node.h"
 #include "serial/serial.h"
 #include "shared/text.h"
+#include "term/prompt_numbers.h"
 #include "term/term.h"
 #include "users/users.h"
 
@@ -16,13 +17,6 @@ namespace {
 
 constexpr size_t kPendingMax = 16;
 constexpr size_t kTypedNameMax = 13;
-constexpr int kWhichFilePrompt = 40;
-constexpr int kNotFoundPrompt = 41;
-constexpr int kNoTimePrompt = 42;
-constexpr int kFinishedPrompt = 44;
-constexpr int kLabelPrompt = 136;  // the time's value is preceded by it too
-constexpr int kAnnouncePrompt = 138;
-constexpr int kAnnounceEndPrompt = 139;
 
 struct FoundFile {
   std::string path;  // the area's directory + "\" + name
@@ -41,7 +35,7 @@ std::string FileNameToSend() {
     return IsPlainDosFileName(pending) ? pending : "";
   }
   SendLine("");
-  std::string typed = Cut(UpperStr(InputLine(GetPrompt(kWhichFilePrompt))), kTypedNameMax);
+  std::string typed = Cut(UpperStr(InputLine(GetPrompt(kDownloadWhichFilePrompt))), kTypedNameMax);
   return IsPlainDosFileName(typed) ? typed : "";
 }
 
@@ -67,10 +61,10 @@ void Announce(const std::string& name, const ProtocolChoice& protocol, int64_t s
   SendTransferInfo("Protocol: ", protocol.Name);
   SendTransferInfo("FileSize: ", std::to_string(size) + " (" + std::to_string(RoundedKilobytes(size)) + "K)");
   SendTransferInfo("  Blocks: ", std::to_string(TransferBlocks(size, protocol.Name)));
-  SendText(GetPrompt(kLabelPrompt) + "XferTime: " + GetPrompt(kLabelPrompt) + std::to_string(minutes) +
+  SendText(GetPrompt(kTransferLabelPrompt) + "XferTime: " + GetPrompt(kTransferLabelPrompt) + std::to_string(minutes) +
            " minutes (approx.)\r\n");
   SendLine("");
-  SendText(GetPrompt(kAnnouncePrompt) + " " + name + " via " + protocol.Name + " " + GetPrompt(kAnnounceEndPrompt) +
+  SendText(GetPrompt(kDownloadAnnouncePrompt) + " " + name + " via " + protocol.Name + " " + GetPrompt(kTransferAnnounceEndPrompt) +
            "\r\n");
 }
 
@@ -95,12 +89,12 @@ void DownloadFile() {
   std::string name = FileNameToSend();
   FoundFile found;
   if (name.empty() || !FindInDownloadAreas(name, found)) {
-    SendText(GetPrompt(kNotFoundPrompt) + "\r\n");
+    SendText(GetPrompt(kDownloadNotFoundPrompt) + "\r\n");
     return;
   }
   int64_t minutes = TransferMinutes(found.size, SpeedFactor);
   if (minutes > CurrentUser.TimeLeft) {
-    SendText(GetPrompt(kNoTimePrompt) + "\r\n");
+    SendText(GetPrompt(kDownloadNoTimePrompt) + "\r\n");
     return;
   }
   ProtocolChoice protocol = ChooseProtocol();
@@ -122,7 +116,7 @@ void DownloadFile() {
   CurrentUser.TimeLeft = int16_t(CurrentUser.TimeLeft - MinutesBetween(start, MinuteOfDay()));
   SaveUser();
   SendLine("");
-  SendText(GetPrompt(kFinishedPrompt) + "\r\n");
+  SendText(GetPrompt(kDownloadFinishedPrompt) + "\r\n");
 }
 
 }  // namespace zun

@@ -8,6 +8,7 @@
 #include "node/node.h"
 #include "pc/crt.h"
 #include "shared/text.h"
+#include "term/prompt_numbers.h"
 #include "term/term.h"
 
 namespace zun {
@@ -16,7 +17,6 @@ namespace {
 constexpr size_t kMaxLine = 80;
 constexpr size_t kNameColumn = 4, kNameWidth = 25;
 constexpr size_t kPrefixColumn = 30, kPrefixWidth = 7;
-constexpr int kChooseProtocolPrompt = 43;
 
 // Columns first..first+width-1 of the line (1-based), shorter where the line ends.
 std::string Columns(const std::string& line, size_t first, size_t width) {

@@ -3,18 +3,13 @@
 
 #include "files/files_internal.h"
 #include "shared/text.h"
+#include "term/prompt_numbers.h"
 #include "term/term.h"
 #include "users/users.h"
 
 namespace zun {
 namespace {
 
-constexpr int kSearchForPrompt = 100;
-constexpr int kWhichAreaPrompt = 101;
-constexpr int kNoAccessPrompt = 102;
-constexpr int kNoSuchAreaPrompt = 103;
-constexpr int kAreaHeaderPrompt = 145;
-constexpr int kFoundLinePrompt = 146;
 constexpr const char* kAllAreas = "1000";
 constexpr int kLastArea = 999;
 constexpr uint16_t kLinesBeforePause = 21;
@@ -78,7 +73,7 @@ void SearchFileLists() {
   if (answer != kAllAreas) {
     switch (SearchOneList(area, text, counter)) {
       case SearchResult::kNoFile: SendLine(GetPrompt(kNoSuchAreaPrompt)); break;
-      case SearchResult::kNoAccess: SendLine(GetPrompt(kNoAccessPrompt)); break;
+      case SearchResult::kNoAccess: SendLine(GetPrompt(kSearchNoAccessPrompt)); break;
       case SearchResult::kOk: break;
     }
     return;

@@ -5,6 +5,7 @@
 #include "menus/menus.h"
 #include "node/node.h"
 #include "shared/text.h"
+#include "term/prompt_numbers.h"
 #include "term/term.h"
 #include "users/users.h"
 
@@ -13,8 +14,6 @@ namespace {
 
 constexpr size_t kPendingMax = 8;
 constexpr size_t kListNumberMax = 3;
-constexpr int kWhichListPrompt = 50;
-constexpr int kLevelTooLowPrompt = 51;
 
 // What the caller typed after the command's key, taken once.
 std::string TakePendingAnswer() {
@@ -31,7 +30,7 @@ void ShowOneList(const std::string& n) {
   long level = ReadListLevel(reader);
   CloseText(reader);
   if (CurrentUser.SecLevel < level) {
-    SendText(GetPrompt(kLevelTooLowPrompt) + "\r\n");
+    SendText(GetPrompt(kListLevelTooLowPrompt) + "\r\n");
   } else {
     SkipLines = 1;
     ShowTextFile("FILE." + n);
@@ -48,7 +47,7 @@ void ShowOneList(const std::string& n) {
 void ShowFileLists() {
   for (;;) {
     std::string answer = TakePendingAnswer();
-    if (answer.empty()) answer = InputLine(GetPrompt(kWhichListPrompt));
+    if (answer.empty()) answer = InputLine(GetPrompt(kShowWhichListPrompt));
     if (answer.empty()) return;
     if (answer == "?") ShowTextFile("FILE.MEN");
     std::string n = answer.substr(0, kListNumberMax);

@@ -6,15 +6,10 @@
 #include "node/node.h"
 #include "pc/crt.h"
 #include "shared/text.h"
+#include "term/prompt_numbers.h"
 #include "term/term.h"
 
 namespace zun {
-namespace {
-
-constexpr int kLabelPrompt = 136;
-constexpr int kValuePrompt = 137;
-
-}  // namespace
 
 std::string TextPath(const std::string& name) { return NodeConfig.TextDirectory + "\\" + name; }
 
@@ -38,7 +33,7 @@ bool ReadableFileSize(const std::string& dos_path, int64_t& size) {
 }
 
 void SendTransferInfo(const std::string& label, const std::string& value) {
-  SendText(GetPrompt(kLabelPrompt) + label + GetPrompt(kValuePrompt) + value + "\r\n");
+  SendText(GetPrompt(kTransferLabelPrompt) + label + GetPrompt(kTransferValuePrompt) + value + "\r\n");
 }
 
 void RestoreScreenAfterTransfer(int16_t& count_shown) {

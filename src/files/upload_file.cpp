@@ -11,6 +11,7 @@
 #include "serial/serial.h"
 #include "shared/caller_text.h"
 #include "shared/text.h"
+#include "term/prompt_numbers.h"
 #include "term/term.h"
 #include "users/users.h"
 
@@ -22,16 +23,6 @@ namespace {
 
 constexpr size_t kTypedNameMax = 13;
 constexpr size_t kDescriptionMax = 49;
-constexpr int kWhichFilePrompt = 45;
-constexpr int kExistsPrompt = 46;
-constexpr int kReceivedPrompt = 47;
-constexpr int kDescribePrompt = 48;
-constexpr int kWhichListPrompt = 49;
-constexpr int kFailedPrompt = 112;
-constexpr int kAnnounceEndPrompt = 139;
-constexpr int kAnnounceFilePrompt = 148;
-constexpr int kAnnounceMessagePrompt = 149;
-constexpr int kSourcePrompt = 150;
 
 constexpr const char* kMessageMarker = "MESSAGE";
 constexpr const char* kMessageArgument = "UPLOAD MESSAGE";
@@ -54,7 +45,7 @@ bool NameIsFree(const std::string& name) {
     if (!directory.empty() && DosFileExists(directory + "\\" + name)) in_area = true;
   bool waiting = DosFileExists(UploadPath(name));
   if (!in_area && !waiting) return true;
-  SendText(GetPrompt(kExistsPrompt) + "\r\n");
+  SendText(GetPrompt(kUploadExistsPrompt) + "\r\n");
   if (waiting || CurrentUser.SecLevel != NodeConfig.SysopLevel) return false;
   SendLine("Sysop Overwritting Priviliges Engaged");
   return true;
@@ -67,7 +58,7 @@ bool AskFileUpload(Upload& upload) {
     return false;
   }
   SendLine("");
-  upload.name = Cut(UpperStr(InputLine(GetPrompt(kWhichFilePrompt))), kTypedNameMax);
+  upload.name = Cut(UpperStr(InputLine(GetPrompt(kUploadWhichFilePrompt))), kTypedNameMax);
   if (upload.name.empty()) return false;
   std::string refusal = FileNameRefusal(upload.name);
   if (!refusal.empty()) {
@@ -77,14 +68,14 @@ bool AskFileUpload(Upload& upload) {
   if (!NameIsFree(upload.name)) return false;
 
   SendLine("");
-  SendText(GetPrompt(kDescribePrompt) + "\r\n");
+  SendText(GetPrompt(kUploadDescribePrompt) + "\r\n");
   // Shown to every caller who lists the files.
   upload.description = Cut(CleanCallerText(InputLine("(49 Chars max):             ")), kDescriptionMax);
   if (upload.description.empty()) return false;
 
   ShowTextFile("FILE.MEN");
   SendLine("");
-  upload.list = InputLine(GetPrompt(kWhichListPrompt));
+  upload.list = InputLine(GetPrompt(kUploadWhichListPrompt));
   if (upload.list.empty() || !AllDigits(upload.list)) return false;
   if (!ListOpensForAppend(TextPath("FILE." + upload.list))) {
     SendLine("Invalid file directory name.");
@@ -101,11 +92,11 @@ void Announce(const Upload& upload, const ProtocolChoice& protocol) {
   }
   SendLine("");
   if (upload.message_mode) {
-    SendText(GetPrompt(kAnnounceMessagePrompt) + " " + protocol.Prefix + " " + GetPrompt(kAnnounceEndPrompt) +
+    SendText(GetPrompt(kUploadAnnounceMessagePrompt) + " " + protocol.Prefix + " " + GetPrompt(kTransferAnnounceEndPrompt) +
              "\r\n");
   } else {
-    SendText(GetPrompt(kAnnounceFilePrompt) + " " + upload.name + " via " + protocol.Prefix + " " +
-             GetPrompt(kAnnounceEndPrompt) + "\r\n");
+    SendText(GetPrompt(kUploadAnnounceFilePrompt) + " " + upload.name + " via " + protocol.Prefix + " " +
+             GetPrompt(kTransferAnnounceEndPrompt) + "\r\n");
   }
 }
 
@@ -116,7 +107,7 @@ void RunReceive(const std::string& prefix, const std::string& path) {
     return;
   }
   SendText("\r\n");
-  std::string source = InputLine(GetPrompt(kSourcePrompt));
+  std::string source = InputLine(GetPrompt(kUploadSourcePrompt));
   // Without a source COPY would copy the destination onto itself: nothing arrives.
   if (!source.empty()) RunSessionCommand("/C COPY " + source + " " + path);
 }
@@ -127,12 +118,12 @@ void TakeUpload(const Upload& upload) {
   int64_t size = 0;
   if (!ReadableFileSize(path, size)) {
     LogLine("Upload Aborted.");
-    SendLine(GetPrompt(kFailedPrompt));
+    SendLine(GetPrompt(kUploadFailedPrompt));
     CommandArgument = "ABORTED";
     return;
   }
   SendLine("");
-  SendText(GetPrompt(kReceivedPrompt) + "\r\n");
+  SendText(GetPrompt(kUploadReceivedPrompt) + "\r\n");
   if (!upload.message_mode) {
     ++CurrentUser.Uploads;
     CurrentUser.UploadKB += double(size) / 1024.0;

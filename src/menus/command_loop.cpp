@@ -8,6 +8,7 @@
 #include "node/node.h"
 #include "nodes/nodes.h"
 #include "shared/text.h"
+#include "term/prompt_numbers.h"
 #include "term/term.h"
 #include "users/users.h"
 
@@ -26,14 +27,6 @@ constexpr uint8_t kExpert = 1;
 constexpr size_t kCommandLineMax = 80;
 constexpr size_t kEraseMax = 80;
 
-constexpr int kActivityPrompt = 27;
-constexpr int kTimeLeftPrompt = 28;  // then the minutes left
-constexpr int kBasePrompt = 29;      // then the current base name
-constexpr int kPromptEnd = 30;
-constexpr int kLevelTooLowPrompt = 33;
-constexpr int kLevelTooLowHelpPrompt = 34;
-constexpr int kUnknownCommandPrompt = 35;
-
 bool chat_ended = false;
 
 void ShowMenuScreen() {
@@ -46,8 +39,8 @@ void SendMenuPrompt() {
   } else if (!LoadedMenu.PromptOverride.empty()) {
     SendText(LoadedMenu.PromptOverride + " ");
   } else {
-    SendText(GetPrompt(kTimeLeftPrompt) + std::to_string(CurrentUser.TimeLeft) + GetPrompt(kBasePrompt) +
-             CurrentBaseName + GetPrompt(kPromptEnd) + " ");
+    SendText(GetPrompt(kMenuTimeLeftPrompt) + std::to_string(CurrentUser.TimeLeft) + GetPrompt(kMenuBasePrompt) +
+             CurrentBaseName + GetPrompt(kMenuPromptEnd) + " ");
   }
 }
 
@@ -72,8 +65,8 @@ Search SearchSlots() {
     if (!KeyMatches(slot, word)) continue;
     if (slot.MinLevel > CurrentUser.SecLevel) {
       EraseChars(int(CommandLine.size()));
-      SendText(GetPrompt(kLevelTooLowPrompt) + "\r\n");
-      SendText(GetPrompt(kLevelTooLowHelpPrompt) + "\r\n");
+      SendText(GetPrompt(kCommandLevelTooLowPrompt) + "\r\n");
+      SendText(GetPrompt(kCommandLevelTooLowHelpPrompt) + "\r\n");
       return Search::kRefused;
     }
     CommandText = TrimRight(slot.Text);

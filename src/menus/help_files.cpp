@@ -4,13 +4,13 @@
 
 #include "menus/menus.h"
 #include "menus/menus_internal.h"
+#include "term/prompt_numbers.h"
 #include "term/term.h"
 
 namespace zun {
 namespace {
 
 constexpr size_t kTopicMax = 8;
-constexpr int kTopicPrompt = 66;
 
 }  // namespace
 
@@ -19,7 +19,7 @@ LoopStep ShowHelpFiles() {
   std::string extension = !CommandArgument.empty() && CommandArgument[0] == '.' ? CommandArgument : ".Hlp";
   if (topic.empty()) ShowTextFile("Menu" + extension);  // the list of topics
   for (;;) {
-    if (topic.empty()) topic = InputLine(GetPrompt(kTopicPrompt));
+    if (topic.empty()) topic = InputLine(GetPrompt(kHelpTopicPrompt));
     if (topic.empty()) break;
     if (topic == "?") topic = "Menu";
     if (IsPlainFileName(topic)) ShowTextFile(topic + extension);

@@ -4,15 +4,10 @@
 #include "menus/menus.h"
 #include "menus/menus_internal.h"
 #include "node/node.h"
+#include "term/prompt_numbers.h"
 #include "term/term.h"
 
 namespace zun {
-namespace {
-
-constexpr int kTextNamePrompt = 88;
-constexpr int kTextShownPrompt = 141;
-
-}  // namespace
 
 LoopStep ShowArgumentFile() {
   LogLine("Text File Read: " + CommandArgument);

@@ -7,17 +7,12 @@
 #include "messages/messages.h"
 #include "pc/dosfs.h"
 #include "shared/text.h"
+#include "term/prompt_numbers.h"
 #include "term/term.h"
 
 namespace zun {
 namespace {
 
-constexpr int kNumberPrompt = 81;
-constexpr int kNamePrompt = 82;
-constexpr int kUsersPrompt = 83;
-constexpr int kExistsPrompt = 84;
-constexpr int kOverwritePrompt = 85;
-constexpr int kCreatedPrompt = 86;
 constexpr long kDefaultUsers = 10000;
 // UserNumber is 16-bit: records past 32767 could never be a caller's.
 constexpr long kMaxUsers = 32768;
@@ -58,23 +53,23 @@ bool WriteBaseFiles(const std::string& text, const std::string& name, long users
 
 void CreateBase() {
   SendLine("");
-  std::string text = BaseNumberText(InputLine(GetPrompt(kNumberPrompt)));
+  std::string text = BaseNumberText(InputLine(GetPrompt(kNewBaseNumberPrompt)));
   if (text.empty()) return;
-  std::string name = InputLine(GetPrompt(kNamePrompt));
+  std::string name = InputLine(GetPrompt(kNewBaseNamePrompt));
   if (name.empty()) return;
-  long users = UserCount(InputLine(GetPrompt(kUsersPrompt)));
+  long users = UserCount(InputLine(GetPrompt(kNewBaseUsersPrompt)));
   if (users == 0) return;
   if (DosFileExists(BaseFileName(text, ".MES"))) {
     SendText("\r\n");
-    SendText(GetPrompt(kExistsPrompt) + "\r\n");
-    std::string answer = InputLine(GetPrompt(kOverwritePrompt));
+    SendText(GetPrompt(kBaseExistsPrompt) + "\r\n");
+    std::string answer = InputLine(GetPrompt(kBaseOverwritePrompt));
     if (UpperStr(answer.substr(0, 1)) != "Y") return;
   }
   if (!WriteBaseFiles(text, name, users)) {
     SendLine("Message base " + text + " could not be written.");
     return;
   }
-  SendText(GetPrompt(kCreatedPrompt) + "\r\n");
+  SendText(GetPrompt(kBaseCreatedPrompt) + "\r\n");
 }
 
 }  // namespace zun

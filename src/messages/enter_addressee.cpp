@@ -9,14 +9,12 @@
 #include "pc/dosfs.h"
 #include "pc/runtime_error.h"
 #include "shared/text.h"
+#include "term/prompt_numbers.h"
 #include "term/term.h"
 
 namespace zun {
 namespace {
 
-constexpr int kToPrompt = 56;
-constexpr int kUnknownPrompt = 57;
-constexpr int kUnknownTailPrompt = 58;
 constexpr size_t kIndexNameColumn = 10;  // the name starts in column 11
 
 bool StartsWith(const std::string& answer, char letter) {
@@ -53,11 +51,11 @@ Search SearchUserIndex(std::string& to) {
 
 void AskAddressee() {
   for (;;) {
-    std::string to = Cut(UpperStr(InputLine(GetPrompt(kToPrompt))), kHeaderNameWidth);
+    std::string to = Cut(UpperStr(InputLine(GetPrompt(kEnterToPrompt))), kHeaderNameWidth);
     if (to.empty()) to = "ALL";
     if (to != "ALL" && to != "SYSOP" && SearchUserIndex(to) == Search::kNotFound) {
-      std::string answer = InputLine(GetPrompt(kUnknownPrompt) + " " + to + " " +
-                                     GetPrompt(kUnknownTailPrompt));
+      std::string answer = InputLine(GetPrompt(kUnknownAddresseePrompt) + " " + to + " " +
+                                     GetPrompt(kUnknownAddresseeTailPrompt));
       if (StartsWith(answer, 'N')) continue;
     }
     if (to == "SYSOP" && NodeConfig.SysopAlias)

@@ -8,22 +8,13 @@
 #include "node/node.h"
 #include "nodes/nodes.h"
 #include "shared/text.h"
+#include "term/prompt_numbers.h"
 #include "term/term.h"
 #include "users/users.h"
 
 namespace zun {
 
 EntryState Entry;
-
-namespace {
-
-constexpr int kEnterTitlePrompt = 53;
-constexpr int kDatePrompt = 54;
-constexpr int kTimePrompt = 55;
-constexpr int kAuthorPrompt = 59;
-constexpr int kSubjectPrompt = 60;
-
-}  // namespace
 
 void ResetEntry(bool replying) {
   Entry = EntryState{};
@@ -36,13 +27,13 @@ void ResetEntry(bool replying) {
 bool AskHeaderFields() {
   AskAddressee();
   if (AnonymousBase) {
-    SendText(GetPrompt(kAuthorPrompt) + " Anonymous\r\n");
+    SendText(GetPrompt(kEnterAuthorPrompt) + " Anonymous\r\n");
     CurrentHeader.From = "ANONYMOUS";
   } else {
-    SendText(GetPrompt(kAuthorPrompt) + " " + ProperName(CurrentUser.Name) + "\r\n");
+    SendText(GetPrompt(kEnterAuthorPrompt) + " " + ProperName(CurrentUser.Name) + "\r\n");
     CurrentHeader.From = Cut(CurrentUser.Name, kHeaderNameWidth);
   }
-  SendText(GetPrompt(kSubjectPrompt) + " ");
+  SendText(GetPrompt(kEnterSubjectPrompt) + " ");
   CurrentHeader.Subject = Cut(InputLine(""), kHeaderNameWidth);
   if (CurrentHeader.Subject.empty()) return false;
   CurrentHeader.ReplyTo = 0;
@@ -69,8 +60,8 @@ void StartNewMessage() {
   std::string date = DateStr();
   std::string time = TimeStr();
   SendText(GetPrompt(kEnterTitlePrompt) + "\r\n");
-  SendText(GetPrompt(kDatePrompt) + " " + date + "\r\n");
-  SendText(GetPrompt(kTimePrompt) + " " + time + "\r\n");
+  SendText(GetPrompt(kEnterDatePrompt) + " " + date + "\r\n");
+  SendText(GetPrompt(kEnterTimePrompt) + " " + time + "\r\n");
   CurrentHeader.Date = Cut(date, kHeaderDateWidth);
   CurrentHeader.Time = Cut(time, kHeaderDateWidth);
   RunEntryDialogue(true);

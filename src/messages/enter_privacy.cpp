@@ -5,13 +5,12 @@
 #include "messages/enter_internal.h"
 #include "messages/message_base.h"
 #include "node/node.h"
+#include "term/prompt_numbers.h"
 #include "term/term.h"
 #include "users/users.h"
 
 namespace zun {
 namespace {
-
-constexpr int kPrivatePrompt = 61;
 
 // "/E1" is also found in a tail holding "/E12": both bases are private-only then.
 bool PrivateOnlyBase() { return HasSwitch("/E" + BaseText(CurrentBaseNumber)); }
@@ -23,11 +22,11 @@ bool AskPrivacy() {
   if (private_only && CurrentUser.SecLevel < NodeConfig.SysopLevel) {
     CurrentHeader.Status = kStatusPrivate;
     SendLine("");
-    SendLine(GetPrompt(kPrivatePrompt) + " Yes");
+    SendLine(GetPrompt(kEnterPrivatePrompt) + " Yes");
   } else {
     SendLine("");
     if (private_only) SendLine("Sysop Public Privs Engaged");
-    std::string answer = InputLine(GetPrompt(kPrivatePrompt));
+    std::string answer = InputLine(GetPrompt(kEnterPrivatePrompt));
     bool yes = !answer.empty() && (answer[0] == 'Y' || answer[0] == 'y');
     CurrentHeader.Status = yes && CurrentHeader.To != "ALL" ? kStatusPrivate : kStatusPublic;
   }

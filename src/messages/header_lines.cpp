@@ -2,18 +2,11 @@
 
 #include "messages/messages.h"
 #include "shared/text.h"
+#include "term/prompt_numbers.h"
 #include "term/term.h"
 
 namespace zun {
 namespace {
-
-constexpr int kNumberPrompt = 125;
-constexpr int kToPrompt = 126;
-constexpr int kFromPrompt = 127;
-constexpr int kSubjectPrompt = 128;
-constexpr int kReplyToPrompt = 129;
-constexpr int kPrivatePrompt = 130;
-constexpr int kReceivedPrompt = 131;
 
 constexpr int kNumberWidth = 25;  // the date starts behind the number padded to this
 constexpr int kNameWidth = 34;    // the marks start behind a value padded to this
@@ -33,11 +26,11 @@ std::string HeaderLine(int prompt, const std::string& value, bool marked, int ma
 }  // namespace
 
 std::array<std::string, 4> MessageHeaderLines(const MessageHeader& h) {
-  return {GetPrompt(kNumberPrompt) + " " + PaddedTo(std::to_string(h.Number), kNumberWidth) + h.Date + " (" +
+  return {GetPrompt(kHeaderNumberPrompt) + " " + PaddedTo(std::to_string(h.Number), kNumberWidth) + h.Date + " (" +
               Cut(h.Time, 5) + ")",
-          HeaderLine(kToPrompt, ProperName(h.To), h.ReplyTo != 0, kReplyToPrompt, std::to_string(h.ReplyTo)),
-          HeaderLine(kFromPrompt, ProperName(h.From), IsPrivateStatus(h.Status), kPrivatePrompt),
-          HeaderLine(kSubjectPrompt, h.Subject, h.Received != 0, kReceivedPrompt)};
+          HeaderLine(kHeaderToPrompt, ProperName(h.To), h.ReplyTo != 0, kHeaderReplyToPrompt, std::to_string(h.ReplyTo)),
+          HeaderLine(kHeaderFromPrompt, ProperName(h.From), IsPrivateStatus(h.Status), kHeaderPrivatePrompt),
+          HeaderLine(kHeaderSubjectPrompt, h.Subject, h.Received != 0, kHeaderReceivedPrompt)};
 }
 
 }  // namespace zun

@@ -6,19 +6,11 @@
 #include "messages/message_base.h"
 #include "node/node.h"
 #include "shared/text.h"
+#include "term/prompt_numbers.h"
 #include "term/term.h"
 
 namespace zun {
 namespace {
-
-constexpr int kTitleColourPrompt = 108;
-constexpr int kRuleColourPrompt = 109;
-constexpr int kNumberColourPrompt = 110;
-constexpr int kLineColourPrompt = 111;
-constexpr int kEditorTitlePrompt = 62;
-constexpr int kEditorRulePrompt = 63;
-constexpr int kLinesFullPrompt = 64;
-constexpr int kEditorPrompt = 65;
 
 void SendEditorTitle() {
   SendLine("");

@@ -4,19 +4,11 @@
 #include "messages/enter_internal.h"
 #include "messages/message_base.h"
 #include "shared/text.h"
+#include "term/prompt_numbers.h"
 #include "term/term.h"
 
 namespace zun {
 namespace {
-
-constexpr int kWhichLinePrompt = 115;
-constexpr int kWhichLineTailPrompt = 116;
-constexpr int kMarkHelpPrompt = 117;
-constexpr int kLineShownPrompt = 118;
-constexpr int kMarkPrompt = 119;
-constexpr int kNewTextPrompt = 120;
-constexpr int kNewTextTailPrompt = 121;
-constexpr int kEditedPrompt = 122;
 
 // The line number from the first three characters; 0 when they are not one.
 int EditedLineNumber(const std::string& answer) {

@@ -9,17 +9,11 @@
 #include "messages/read_loop.h"
 #include "node/node.h"
 #include "shared/text.h"
+#include "term/prompt_numbers.h"
 #include "term/term.h"
 
 namespace zun {
 namespace {
-
-constexpr int kTitleColourPrompt = 108;
-constexpr int kRuleColourPrompt = 109;
-constexpr int kNumberColourPrompt = 110;
-constexpr int kLineColourPrompt = 111;
-constexpr int kFirstQuotePrompt = 113;
-constexpr int kLastQuotePrompt = 114;
 
 // A line number typed by the caller: anything but digits reads as 0.
 long TypedNumber(const std::string& answer) {

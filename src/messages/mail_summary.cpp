@@ -9,18 +9,12 @@
 #include "node/node.h"
 #include "pc/dosfs.h"
 #include "pc/runtime_error.h"
+#include "term/prompt_numbers.h"
 #include "term/term.h"
 #include "users/users.h"
 
 namespace zun {
 namespace {
-
-constexpr int kLookingPrompt = 93;
-constexpr int kProgressPrompt = 94;
-constexpr int kToYouPrompt = 95;
-constexpr int kFromYouPrompt = 96;
-constexpr int kCountPrompt = 97;
-constexpr int kNoMailPrompt = 107;
 
 constexpr size_t kListRestart = 200;  // a longer list starts again at the next entry
 constexpr size_t kListShown = 50;
@@ -66,7 +60,7 @@ void Walk(Summary& s, int32_t base, int32_t start) {
         h.Status != kStatusKilled)
       TakeMessage(s, int32_t(m), h);
     if (FrontEndMode) continue;
-    if (++walked % interval == 0) SendText(GetPrompt(kProgressPrompt));
+    if (++walked % interval == 0) SendText(GetPrompt(kMailProgressPrompt));
     if (TakeWaitingKey()) break;
   }
   SendText("\r\n");
@@ -82,7 +76,7 @@ void MailSummary(int32_t base) {
   Summary s;
   int32_t start = ReadLastReadChecked(base);
   std::string name = ReadBaseDescriptor(base);
-  SendText(GetPrompt(kLookingPrompt) + " " + name);
+  SendText(GetPrompt(kMailLookingPrompt) + " " + name);
   Walk(s, base, start);
   PackOffset = current_pack;
   std::string to_list = s.to_list.substr(0, kListShown);
@@ -91,9 +85,9 @@ void MailSummary(int32_t base) {
     SendLine(GetPrompt(kNoMailPrompt));
     return;
   }
-  if (!to_list.empty()) SendLine(GetPrompt(kToYouPrompt) + " " + to_list);
-  if (!from_list.empty()) SendLine(GetPrompt(kFromYouPrompt) + " " + from_list);
-  if (s.count != 0) SendLine(GetPrompt(kCountPrompt) + " " + std::to_string(s.count));
+  if (!to_list.empty()) SendLine(GetPrompt(kMailToYouPrompt) + " " + to_list);
+  if (!from_list.empty()) SendLine(GetPrompt(kMailFromYouPrompt) + " " + from_list);
+  if (s.count != 0) SendLine(GetPrompt(kMailCountPrompt) + " " + std::to_string(s.count));
 }
 
 }  // namespace zun

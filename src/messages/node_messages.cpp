@@ -9,15 +9,12 @@
 #include "pc/dosfs.h"
 #include "shared/caller_text.h"
 #include "shared/text.h"
+#include "term/prompt_numbers.h"
 #include "term/term.h"
 #include "users/users.h"
 
 namespace zun {
 namespace {
-
-constexpr int kNodeNumberPrompt = 104;
-constexpr int kNodeMessagePrompt = 105;
-constexpr int kNodeMessageSentPrompt = 106;
 
 // Only digits may name the node: the number becomes part of a file name.
 bool IsNodeNumber(const std::string& typed) { return !typed.empty() && AllDigits(typed); }

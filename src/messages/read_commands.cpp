@@ -8,24 +8,21 @@
 #include "messages/read_prompt.h"
 #include "node/node.h"
 #include "shared/text.h"
+#include "term/prompt_numbers.h"
 #include "term/term.h"
 #include "users/users.h"
 
 namespace zun {
 namespace {
 
-constexpr int kKillPrompt = 123;  // then the number
-constexpr int kKillQuestionEnd = 124;
-constexpr int kNoticePrompt = 147;
-
 std::string CurrentText() { return std::to_string(ReadPrompt.Current); }
 
-void SendNotice(const std::string& text) { SendText(GetPrompt(kNoticePrompt) + text + "\r\n"); }
+void SendNotice(const std::string& text) { SendText(GetPrompt(kReadNoticePrompt) + text + "\r\n"); }
 
 void KillMessage() {
   if (!CurrentMessageInMemory()) return;
   if (!CallersOwnMessage() && CurrentUser.SecLevel < NodeConfig.SysopLevel) return;
-  std::string answer = InputLine(GetPrompt(kKillPrompt) + " " + CurrentText() + GetPrompt(kKillQuestionEnd));
+  std::string answer = InputLine(GetPrompt(kKillPrompt) + " " + CurrentText() + GetPrompt(kKillQuestionEndPrompt));
   SendLine("");
   if (answer.empty() || (answer[0] != 'Y' && answer[0] != 'y')) return;
   CurrentHeader.Status = kStatusKilled;

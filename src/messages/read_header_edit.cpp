@@ -8,15 +8,12 @@
 #include "node/node.h"
 #include "shared/caller_text.h"
 #include "shared/text.h"
+#include "term/prompt_numbers.h"
 #include "term/term.h"
 #include "users/users.h"
 
 namespace zun {
 namespace {
-
-constexpr int kRefusedPrompt = 69;
-constexpr int kWhichFieldsPrompt = 70;
-constexpr int kChangedPrompt = 71;
 
 // The ruler marks the 40 columns the answer to "Enter new information: " may fill.
 const char* const kRuler = "                      (----------------------------------------)";
@@ -43,7 +40,7 @@ void ApplyEdit(const std::string& fields, const std::string& text) {
 
 bool EditHeader(std::string& answer) {
   if (!MayEdit()) {
-    SendText(GetPrompt(kRefusedPrompt) + "\r\n");
+    SendText(GetPrompt(kHeaderEditRefusedPrompt) + "\r\n");
     ReadLoop.StepOn = true;
     return false;
   }
@@ -57,7 +54,7 @@ bool EditHeader(std::string& answer) {
   SendLine(kRuler);
   std::string text = InputLine("Enter new information:");
   ApplyEdit(fields, text);
-  SendText(GetPrompt(kChangedPrompt) + "\r\n");
+  SendText(GetPrompt(kHeaderChangedPrompt) + "\r\n");
   SendLine("");
   RewriteHeader(ReadPrompt.Current);
   ReadPrompt.Hidden = !CallerMayRead();

@@ -12,6 +12,7 @@
 #include "messages/read_prompt.h"
 #include "node/node.h"
 #include "shared/text.h"
+#include "term/prompt_numbers.h"
 #include "term/term.h"
 #include "users/users.h"
 
@@ -20,9 +21,6 @@ namespace zun {
 ReadLoopState ReadLoop;
 
 namespace {
-
-constexpr int kRangePrompt = 67;  // then first-highest
-constexpr int kReadPrompt = 68;
 
 int64_t Current() { return ReadPrompt.Current; }
 

@@ -9,15 +9,12 @@
 #include "messages/read_prompt.h"
 #include "node/node.h"
 #include "shared/text.h"
+#include "term/prompt_numbers.h"
 #include "term/term.h"
 #include "users/users.h"
 
 namespace zun {
 namespace {
-
-constexpr int kReplyTitlePrompt = 133;
-constexpr int kFieldPrompt = 134;
-constexpr int kValuePrompt = 135;
 
 constexpr char kQuoteBar = char(179);
 
@@ -42,7 +39,7 @@ void FillQuoteBuffer() {
 }
 
 void SendReplyField(const std::string& label, const std::string& value) {
-  SendText(GetPrompt(kFieldPrompt) + label + GetPrompt(kValuePrompt) + value + "\r\n");
+  SendText(GetPrompt(kReplyFieldPrompt) + label + GetPrompt(kReplyValuePrompt) + value + "\r\n");
 }
 
 // The reply's header from the answered message; RR keeps its addressee.

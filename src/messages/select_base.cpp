@@ -10,14 +10,13 @@
 #include "pc/dosfs.h"
 #include "pc/runtime_error.h"
 #include "shared/text.h"
+#include "term/prompt_numbers.h"
 #include "term/term.h"
 #include "users/users.h"
 
 namespace zun {
 namespace {
 
-constexpr int kChoosePrompt = 73;
-constexpr int kRefusedPrompt = 89;
 constexpr size_t kCommandLineChoice = 8;
 const char* const kBaseListFile = "TEXT.006";
 
@@ -97,7 +96,7 @@ void EnterBase(int32_t number, const std::string& base_text, bool quiet) {
 
 void RefuseBase(const std::string& base_text, const std::string& argument) {
   SendLine("");
-  SendText(GetPrompt(kRefusedPrompt) + " " + base_text + "\r\n");
+  SendText(GetPrompt(kBaseRefusedPrompt) + " " + base_text + "\r\n");
   CurrentBaseNumber = 0;
   CurrentUser.CurrentBase = "0";
   CurrentBaseName = ReadBaseDescriptor(0);
@@ -131,7 +130,7 @@ void RunSelection(const Selection& run) {
     if (!have_choice) {
       if (!asked) SendLine("");
       asked = true;
-      choice = InputLine(GetPrompt(kChoosePrompt));  // InputLine adds the blank
+      choice = InputLine(GetPrompt(kChooseBasePrompt));  // InputLine adds the blank
     }
     if (!choice.empty() && choice[0] == '&') choice.erase(0, 1);
     if (!menu_loaded && !run.argument.empty() && run.argument[0] == '&') {

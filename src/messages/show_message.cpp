@@ -8,13 +8,12 @@
 #include "messages/read_loop.h"
 #include "messages/read_prompt.h"
 #include "node/node.h"
+#include "term/prompt_numbers.h"
 #include "term/term.h"
 #include "users/users.h"
 
 namespace zun {
 namespace {
-
-constexpr int kLinePrompt = 132;
 
 void SendHeaderLines(const MessageHeader& h) {
   for (const std::string& line : MessageHeaderLines(h)) SendText(line + "\r\n");
@@ -44,7 +43,7 @@ void ShowMessage() {
   bool non_stop = false;
   int count = LinesToShow(CurrentHeader);
   for (int k = 1; k <= count; ++k) {
-    SendText(GetPrompt(kLinePrompt) + MessageLines[size_t(k)] + "\r\n");
+    SendText(GetPrompt(kMessageLinePrompt) + MessageLines[size_t(k)] + "\r\n");
     if (non_stop || !MoreAfterLine(k)) continue;
     MoreAnswer answer = AskMore();
     if (answer == MoreAnswer::kStop) break;

@@ -8,13 +8,11 @@
 #include "serial/serial.h"
 #include "shared/text.h"
 #include "term/output_internal.h"
+#include "term/prompt_numbers.h"
 #include "term/term.h"
 
 namespace zun {
 namespace {
-
-constexpr int kMorePrompt = 2;
-constexpr int kMoreHelpPrompt = 3;
 
 // The key's character: an extended key (a function or cursor key) answers nothing.
 int TakeKey() {

@@ -3,15 +3,13 @@
 
 #include "node/node.h"
 #include "serial/serial.h"
+#include "term/prompt_numbers.h"
 #include "term/sysop_keys.h"
 #include "term/term.h"
 #include "users/users.h"
 
 namespace zun {
 namespace {
-
-constexpr int kLogoffPrompt = 90;
-constexpr int kLockoutPrompt = 91;
 
 [[noreturn]] void ThrowCallerOff(const std::string& how, int prompt) {
   if (UserNumber != 0) SaveUser();
@@ -29,11 +27,11 @@ constexpr int kLockoutPrompt = 91;
 
 }  // namespace
 
-void InstantLogoff() { ThrowCallerOff("Logoff by F1", kLogoffPrompt); }
+void InstantLogoff() { ThrowCallerOff("Logoff by F1", kSysopLogoffPrompt); }
 
 void InstantLockout() {
   LockOutCaller();
-  ThrowCallerOff("Lockout by F2", kLockoutPrompt);
+  ThrowCallerOff("Lockout by F2", kSysopLockoutPrompt);
 }
 
 }  // namespace zun

@@ -10,13 +10,13 @@
 #include "serial/serial.h"
 #include "shared/text.h"
 #include "term/output_internal.h"
+#include "term/prompt_numbers.h"
 #include "term/term.h"
 
 namespace zun {
 namespace {
 
 constexpr size_t kMaxTypedLine = 79;
-constexpr int kPausePrompt = 1;
 // How often the carrier message repeats while a remote caller is gone.
 constexpr int kCarrierMessageMs = 1000;
 

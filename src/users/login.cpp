@@ -13,6 +13,7 @@
 #include "serial/serial.h"
 #include "shared/scramble.h"
 #include "shared/text.h"
+#include "term/prompt_numbers.h"
 #include "term/term.h"
 #include "users/login_internal.h"
 #include "users/login_rules.h"
@@ -55,7 +56,7 @@ void AskGraphics() {
   ShowTextFile("GRAPH.MEN");
   DrainUnlessLocal();
   DiscardReceived();
-  std::string answer = InputLine(GetPrompt(87));
+  std::string answer = InputLine(GetPrompt(kGraphicsPrompt));
   CheckLogonSpeed();
   CheckInbatCode(answer);
   char letter = FirstUpper(answer);
@@ -77,7 +78,7 @@ void ShowOpeningText() {
 // The name prompt, until the name is found in Users.Idx or the caller registers.
 LoginCaller AskForName() {
   for (;;) {
-    std::string typed = InputLine(GetPrompt(15));
+    std::string typed = InputLine(GetPrompt(kLoginNamePrompt));
     CheckLogonSpeed();
     CheckInbatCode(typed);
     if (typed.find("L2R") != std::string::npos) {
@@ -95,11 +96,11 @@ LoginCaller AskForName() {
 
     SendLine("");
     if (FrontEndMode) SendLine("NO NO NO");
-    if (FirstUpper(InputLine(GetPrompt(16))) == 'Y') {
+    if (FirstUpper(InputLine(GetPrompt(kRegisterQuestionPrompt))) == 'Y') {
       SignUpNewUser();
       return {UserNumber, true, true};
     }
-    SendText(GetPrompt(17));
+    SendText(GetPrompt(kNameNotFoundPrompt));
     SendLine("");
   }
 }
@@ -138,7 +139,7 @@ void ReadCallerRecord(const LoginCaller& caller) {
 
 bool PasswordGiven() {
   ShowInfoLine("Awaiting password verification.");
-  if (!FrontEndMode) SendText(GetPrompt(22) + " ");
+  if (!FrontEndMode) SendText(GetPrompt(kPasswordPrompt) + " ");
   EchoInput = false;
   std::string typed = InputLine("");
   EchoInput = true;
@@ -148,10 +149,10 @@ bool PasswordGiven() {
 void WrongPassword(int& failures) {
   if (FrontEndMode) SendLine("NO NO NO");
   FrontEndMode = false;
-  SendText(GetPrompt(23));
+  SendText(GetPrompt(kWrongPasswordPrompt));
   SendLine("");
   if (++failures < kPasswordTries) return;
-  SendText(GetPrompt(24));
+  SendText(GetPrompt(kPasswordTriesPrompt));
   SendLine("");
   WriteLocalLine(" * Emptying Buffer");
   ComDrainOutput();

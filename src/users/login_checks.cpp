@@ -9,6 +9,7 @@
 #include "pc/runtime_error.h"
 #include "serial/serial.h"
 #include "shared/text.h"
+#include "term/prompt_numbers.h"
 #include "term/term.h"
 #include "users/login_internal.h"
 #include "users/login_rules.h"
@@ -84,7 +85,7 @@ void TimeUpAtLogin() {
   LogLine("Login not completed due to expired time.");
   if (!FrontEndMode) {
     SendLine("");
-    SendText(GetPrompt(4));
+    SendText(GetPrompt(kTimeExpiredPrompt));
   } else {
     SendText("TIMEUP TIMEUP TIMEUP\r\n");
   }

@@ -5,6 +5,7 @@
 #include "node/node.h"
 #include "serial/serial.h"
 #include "shared/text.h"
+#include "term/prompt_numbers.h"
 #include "term/term.h"
 #include "users/users.h"
 
@@ -18,7 +19,7 @@ void RecordCall() {
   if (u.Lockout == 1) {
     SaveNodeState();
     SendText("\r\n");
-    SendText(GetPrompt(92));
+    SendText(GetPrompt(kLockedOutPrompt));
     ComDrainOutput();
     ComDrainOutput();
     HangUp();

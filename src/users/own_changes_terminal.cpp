@@ -4,14 +4,12 @@
 
 #include "node/node.h"
 #include "shared/text.h"
+#include "term/prompt_numbers.h"
 #include "term/term.h"
 #include "users/users.h"
 
 namespace zun {
 namespace {
-
-constexpr int kTerminalQuestionPrompt = 79;
-constexpr int kTerminalChangedPrompt = 80;
 
 char AskTerminalLetter() {
   for (;;) {

@@ -4,6 +4,7 @@
 #include "node/node.h"
 #include "serial/serial.h"
 #include "shared/text.h"
+#include "term/prompt_numbers.h"
 #include "term/term.h"
 #include "users/login_internal.h"
 #include "users/registration_questions.h"
@@ -27,15 +28,15 @@ namespace {
 void AgreeToRules() {
   ShowTextFile("TEXT.002");
   SendLine("");
-  InputLine(GetPrompt(18));
+  InputLine(GetPrompt(kRulesReadPrompt));
   SendLine("");
-  SendLine(GetPrompt(19));
-  SendLine(GetPrompt(20));
+  SendLine(GetPrompt(kAgreeFirstPrompt));
+  SendLine(GetPrompt(kAgreeSecondPrompt));
   if (UpperStr(InputLine(">")) == "AGREE") return;
   LogLine("{*} User did not agree with new user file {*}");
   SendLine("");
   SendLine("");
-  SendLine(GetPrompt(21));
+  SendLine(GetPrompt(kDisagreedPrompt));
   ComDrainOutput();
   ComDrainOutput();
   HangUp();

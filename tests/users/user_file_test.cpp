@@ -53,6 +53,23 @@ TEST_F(UserFileTest, SaveUserRewritesTheRecordWithTodayAsLastCall) {
   EXPECT_EQ(disk.Name, "JOHN SMITH");
 }
 
+TEST_F(UserFileTest, ANewPasswordOfRecordOneRemovesTheFirstPasswordFile) {
+  struct Case {
+    int record;
+    bool change_password;
+    bool kept;
+  } cases[] = {{1, false, true}, {2, true, true}, {1, true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.record);
+    Write("SYSOP-PASSWORD.TXT", "password OLD\n");
+    ASSERT_TRUE(ReadUser(c.record));
+    UserNumber = int16_t(c.record);
+    if (c.change_password) CurrentUser.Password += "X";
+    SaveUser();
+    EXPECT_EQ(Exists("SYSOP-PASSWORD.TXT"), c.kept);
+  }
+}
+
 TEST_F(UserFileTest, SaveUserWithoutACallerWritesNothing) {
   std::string before = Read("ZUN.USR");
   CurrentUser = Named("JOHN SMITH");

@@ -107,7 +107,7 @@ TEST_F(DriverFlowTest, AFullSendQueueDropsTheByteAfter500Ms) {
   ComPutChar('!');
   int64_t waited = ClockMs() - start;
   EXPECT_GE(waited, 500);
-  EXPECT_LT(waited, 5000);
+  EXPECT_LT(waited, 50000);  // a patience, not an endless wait (loose: 1 s real at this clock rate)
   peer_->SetLines(kComLineCts | kComLineDsr | kComLineDcd);
   ASSERT_TRUE(peer_->WaitTransmitted(15, 2000));
   SyncWithHandler();

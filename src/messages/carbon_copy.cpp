@@ -6,6 +6,7 @@
 #include "messages/message_base.h"
 #include "messages/messages.h"
 #include "node/node.h"
+#include "shared/caller_text.h"
 #include "shared/text.h"
 #include "term/term.h"
 
@@ -15,7 +16,8 @@ namespace {
 // The addressee named by a "CC: " line (upper case), or empty for any other line.
 std::string CarbonAddressee(const std::string& line) {
   if (UpperStr(Cut(line, 4)) != "CC: ") return "";
-  std::string name = UpperStr(line.substr(4));
+  // Cleaned after upper-casing: an upper-cased colour code (ESC [ ... M) deletes lines.
+  std::string name = CleanCallerText(UpperStr(line.substr(4)));
   size_t first = name.find_first_not_of(' ');
   // Blanks around the name would make it another caller's name.
   return first == std::string::npos ? "" : Cut(TrimRight(name.substr(first)), kHeaderNameWidth);

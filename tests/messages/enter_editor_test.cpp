@@ -87,7 +87,9 @@ TEST_F(EnterTest, ListShowsTheNumberedMessageWithMorePrompts) {
 }
 
 TEST_F(EnterTest, CarbonCopiesGoToEachFurtherAddressee) {
-  std::vector<std::string> text = {"Hello", "CC: mark smith", "cc: Bill Bloggs", "CC: MARY ROE"};
+  // A colour code in a CC line stays in the text but not in the addressee: upper-cased
+  // it would be another sequence (ESC [ 1 M deletes a line).
+  std::vector<std::string> text = {"Hello", "CC: mark smith", "cc: \x1b[1mBill Bloggs", "CC: MARY ROE"};
   std::string typed = "mary roe\rSubj\rn\r";
   for (const std::string& l : text) typed += l + "\r";
   std::string seen = Enter(typed + "\rS\r");

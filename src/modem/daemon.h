@@ -18,6 +18,7 @@
 namespace zun {
 
 struct SshServer;  // ssh_link.cpp: the host key and libssh's listener state
+struct WebServer;  // web_server.h: libwebsockets, the served files, the web calls
 
 struct Caller {
   std::unique_ptr<CallerLink> link;
@@ -61,6 +62,7 @@ struct Daemon {
   CallLog call_log;
   AddressLimits limits;
   SshServer* ssh = nullptr;  // when an SSH listener is set up
+  WebServer* web = nullptr;  // when a web listener is set up
 };
 
 // Backlogs above which the other side is no longer read, so a slow end holds the
@@ -91,6 +93,9 @@ size_t CallerBacklog(const Line& line);
 void AcceptCallers(Daemon& daemon, Listener& listener, int64_t now_ms);
 // A caller whose link is ready rings the first free line, or hears all are busy.
 void RingHuntGroup(Daemon& daemon, Caller& caller, int64_t now_ms);
+
+// web_link.cpp: the web server's new WebSockets become callers, under the same limits.
+void TakeWebCalls(Daemon& daemon, int64_t now_ms);
 
 // caller_io.cpp: a caller's connection.
 void ServiceCaller(Daemon& daemon, Caller& caller, short revents, int64_t now_ms);

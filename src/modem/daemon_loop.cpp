@@ -11,13 +11,14 @@
 #include <cstring>
 
 #include "modem/daemon.h"
+#include "modem/web_server.h"
 #include "pc/clock.h"
 
 namespace zun {
 
 namespace {
 
-enum class Slot { Stop, Listener, LineListen, LineClient, Caller };
+enum class Slot { Stop, Listener, LineListen, LineClient, Caller, Web };
 
 struct Watch {
   Slot slot;
@@ -32,6 +33,10 @@ void Later(int64_t& deadline, int64_t when) {
 // Timers and callers that are finished; returns the earliest deadline.
 int64_t Housekeeping(Daemon& d, int64_t now) {
   int64_t deadline = -1;
+  if (d.web) {
+    WebTurn(*d.web);
+    TakeWebCalls(d, now);
+  }
   for (auto& line : d.lines) {
     ModemTick(line->modem, now);
     PumpLine(*line);
@@ -75,6 +80,7 @@ int64_t Housekeeping(Daemon& d, int64_t now) {
     }
   }
   RemoveDoneCallers(d);
+  if (d.web) Later(deadline, WebDeadline(*d.web, now));
   return deadline;
 }
 
@@ -96,6 +102,7 @@ void BuildWatches(const Daemon& d, std::vector<pollfd>& fds, std::vector<Watch>&
     if (!line.to_client.empty()) events |= POLLOUT;
     add(Slot::LineClient, i, line.client_fd, events);
   }
+  if (d.web) add(Slot::Web, 0, WebPollFd(*d.web), POLLIN);
   for (size_t i = 0; i < d.callers.size(); ++i) {
     const Caller& c = *d.callers[i];
     add(Slot::Caller, i, c.link->Fd(), c.link->PollEvents(CallerWantsInput(d, c)));
@@ -126,6 +133,8 @@ void Handle(Daemon& d, const Watch& w, short revents, int64_t now) {
       if (line.client_fd == w.fd && (revents & POLLOUT)) FlushLineClient(line);
       return;
     }
+    case Slot::Web:
+      return;  // the web server's turn comes in the housekeeping
     case Slot::Caller: {
       Caller& c = *d.callers[w.index];
       if (c.done || !c.link || c.link->Fd() != w.fd) return;

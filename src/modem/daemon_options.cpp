@@ -52,7 +52,9 @@ bool ParseListen(const std::string& given, CallerKind kind, ListenOption& listen
                  std::string& error) {
   listen = ListenOption{};
   listen.kind = kind;
-  listen.charset = kind == CallerKind::Raw ? Charset::Cp437 : Charset::Auto;
+  listen.charset = kind == CallerKind::Raw   ? Charset::Cp437
+                   : kind == CallerKind::Web ? Charset::Utf8  // what the page's terminal decodes
+                                             : Charset::Auto;
   std::string text = given;
   size_t last = text.rfind(':');
   if (last != std::string::npos && last + 1 < text.size() &&
@@ -92,6 +94,7 @@ const char* CallerKindName(CallerKind kind) {
     case CallerKind::Telnet: return "telnet";
     case CallerKind::Raw: return "raw";
     case CallerKind::Ssh: return "ssh";
+    case CallerKind::Web: return "web";
   }
   return "?";
 }
@@ -100,7 +103,7 @@ std::string DaemonUsage() {
   return "usage: zunmodem [--line PATH[:SPEED[!]]]... [--telnet [ADDR:]PORT[:CHARSET]]...\n"
          "                [--ssh [ADDR:]PORT[:CHARSET]]... [--raw [ADDR:]PORT[:CHARSET]]...\n"
          "                [--ssh-key FILE] [--log FILE] [--per-address N] [--rate M]\n"
-         "                [--no-answer-rings N]\n"
+         "                [--web [ADDR:]PORT]... [--board-name NAME] [--no-answer-rings N]\n"
          "  --line PATH[:SPEED]  a line: its UART socket PATH; CONNECT reports SPEED\n"
          "                       (default 19200), at most the UART's speed unless\n"
          "                       SPEED ends in '!'\n"
@@ -108,6 +111,9 @@ std::string DaemonUsage() {
          "  --ssh [ADDR:]PORT    take SSH callers (any user name, any or no password:\n"
          "                       the board's own login asks)\n"
          "  --raw [ADDR:]PORT    take raw TCP callers\n"
+         "  --web [ADDR:]PORT    serve a terminal page to web browsers; each page's\n"
+         "                       WebSocket is a call, always in UTF-8\n"
+         "  --board-name NAME    the board's name on that page (default ZUN)\n"
          "  :CHARSET             after a port: cp437 (bytes as they are, raw's default)\n"
          "                       or utf8; telnet and SSH otherwise choose per call\n"
          "                       from the client's terminal type\n"
@@ -133,7 +139,8 @@ bool ParseDaemonOptions(int argc, char** argv, DaemonOptions& options, std::stri
     size_t eq = arg.find('=');
     std::string name = arg.substr(0, eq);
     static const char* const kNames[] = {"--line", "--telnet", "--raw", "--ssh", "--no-answer-rings",
-                                         "--log", "--ssh-key", "--per-address", "--rate"};
+                                         "--log", "--ssh-key", "--per-address", "--rate", "--web",
+                                         "--board-name"};
     if (std::find(std::begin(kNames), std::end(kNames), name) == std::end(kNames)) {
       error = "unknown option " + arg;
       return false;
@@ -163,6 +170,12 @@ bool ParseDaemonOptions(int argc, char** argv, DaemonOptions& options, std::stri
         return false;
       }
       options.no_answer_rings = int(n);
+    } else if (name == "--board-name") {
+      if (value.empty()) {
+        error = "--board-name needs a name";
+        return false;
+      }
+      options.board_name = value;
     } else if (name == "--log" || name == "--ssh-key") {
       if (value.empty()) {
         error = name + " needs a file name";
@@ -180,6 +193,7 @@ bool ParseDaemonOptions(int argc, char** argv, DaemonOptions& options, std::stri
       ListenOption listen;
       CallerKind kind = name == "--telnet" ? CallerKind::Telnet
                         : name == "--ssh"  ? CallerKind::Ssh
+                        : name == "--web"  ? CallerKind::Web
                                            : CallerKind::Raw;
       if (!ParseListen(value, kind, listen, error)) return false;
       options.listeners.push_back(listen);

@@ -2,7 +2,7 @@
 //   zunmodem [--line PATH[:SPEED[!]]]... [--telnet [ADDR:]PORT[:CHARSET]]...
 //            [--ssh [ADDR:]PORT[:CHARSET]]... [--raw [ADDR:]PORT[:CHARSET]]...
 //            [--ssh-key FILE] [--log FILE] [--per-address N] [--rate M]
-//            [--no-answer-rings N]
+//            [--web [ADDR:]PORT]... [--board-name NAME] [--no-answer-rings N]
 // Each --line adds a line whose UART socket is PATH and whose modem reports CONNECT
 // SPEED (default 19200), or less when the UART is programmed slower; a '!' after the
 // speed reports it whatever the UART's speed. The listening ports form one hunt group
@@ -11,7 +11,9 @@
 // environment, bytes move no faster than the line's speeds: toward the UART at its
 // programmed speed, toward the caller at the connect speed. CHARSET is cp437 (bytes
 // as they are; the default of raw listeners) or utf8; without it telnet and SSH
-// choose per call from the client's terminal type.
+// choose per call from the client's terminal type. --web serves a page with a terminal
+// in the browser, each of its WebSockets a call in UTF-8 (xterm.js is found at run
+// time, see web_assets.h); --board-name heads that page.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -27,7 +29,7 @@ struct LineOption {
   bool report_speed_always = false;
 };
 
-enum class CallerKind { Telnet, Raw, Ssh };
+enum class CallerKind { Telnet, Raw, Ssh, Web };
 const char* CallerKindName(CallerKind kind);
 
 struct ListenOption {
@@ -45,6 +47,7 @@ struct DaemonOptions {
   std::string ssh_key_path = "zunmodem_host_key";  // made on first start when missing
   int per_address = 2;  // calls at once from one address
   int rate = 10;        // connection attempts a minute from one address
+  std::string board_name = "ZUN";  // heads the web listener's page
   bool show_help = false;
 };
 

@@ -13,6 +13,7 @@
 
 #include "modem/daemon.h"
 #include "modem/ssh_link.h"
+#include "modem/web_server.h"
 
 namespace zun {
 
@@ -98,6 +99,12 @@ void AcceptCallers(Daemon& daemon, Listener& listener, int64_t now_ms) {
       return;
     }
     KeepAlive(fd);
+    // A browser's connection fetches the page or becomes a call; the web server says
+    // which, and only its calls count against the limits and ring (TakeWebCalls).
+    if (listener.option.kind == CallerKind::Web) {
+      WebAdopt(*daemon.web, fd, listener.name);
+      continue;
+    }
     CallInfo info;
     info.listener = listener.name;
     PeerName(addr, info);

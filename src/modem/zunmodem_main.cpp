@@ -8,6 +8,7 @@
 
 #include "modem/daemon.h"
 #include "modem/ssh_link.h"
+#include "modem/web_server.h"
 
 namespace {
 
@@ -89,6 +90,17 @@ int main(int argc, char** argv) {
     }
   }
 
+  WebServer web;
+  for (const ListenOption& opt : options.listeners) {
+    if (opt.kind != CallerKind::Web || daemon.web) continue;
+    if (!StartWebServer(web, options.board_name, error)) {
+      LogLine("--web: " + error);
+      StopSshServer(daemon.ssh);
+      return 1;
+    }
+    daemon.web = &web;
+  }
+
   for (auto& line : daemon.lines) {
     if (!OpenLineSocket(*line, error)) {
       LogLine(error);
@@ -108,6 +120,8 @@ int main(int argc, char** argv) {
   int code = RunDaemon(daemon);
   CloseDaemon(daemon);
   StopSshServer(daemon.ssh);
+  StopWebServer(web);
+  daemon.web = nullptr;
   CloseCallLog(daemon.call_log);
   LogLine(code == 0 ? "stopped" : "stopped after an error");
   return code;

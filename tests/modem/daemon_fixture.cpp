@@ -115,7 +115,7 @@ bool ModemDaemon::Start(const std::vector<std::string>& args, double clock_rate)
   log_path = dir + "/zunmodem.log";
   size_t expected = 0;
   for (const std::string& a : args)
-    if (a == "--line" || a == "--telnet" || a == "--raw" || a == "--ssh") ++expected;
+    if (a == "--line" || a == "--telnet" || a == "--raw" || a == "--ssh" || a == "--web") ++expected;
   std::vector<std::string> argv{ZunBinary("zunmodem")};
   argv.insert(argv.end(), args.begin(), args.end());
   calls_path = dir + "/calls.log";
@@ -152,6 +152,7 @@ bool ModemDaemon::Start(const std::vector<std::string>& args, double clock_rate)
     if (ready >= expected) {
       telnet_port = PortAfter(log, "telnet callers on ");
       raw_port = PortAfter(log, "raw callers on ");
+      web_port = PortAfter(log, "web callers on ");
       return true;
     }
     int code;

@@ -1,0 +1,350 @@
+// libwebsockets on a libuv loop under zunmodem's poll loop. One protocol serves both
+// the files and the call's WebSocket; its callbacks only change this server's
+// records (a call's bytes and flags), never the daemon's, so they are safe to run
+// from wherever libwebsockets calls them.
+#include "modem/web_server.h"
+
+#include <uv.h>
+#include <libwebsockets.h>
+#include <strings.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "modem/daemon.h"
+#include "pc/clock.h"
+
+namespace zun {
+
+namespace {
+
+constexpr size_t kChunkBytes = 16 * 1024;
+constexpr char kCallPath[] = "/ws";
+constexpr char kSecurityPolicy[] =
+    "default-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' data:; "
+    "frame-ancestors 'none'; base-uri 'none'; form-action 'none'";
+
+}  // namespace
+
+// Per connection, kept by libwebsockets (zero-filled when it is made).
+struct WebSession {
+  const WebAsset* asset;  // the file being sent
+  size_t sent;
+  WebCall* call;          // the call, once the WebSocket is up
+  size_t message_bytes;   // of the browser's message being received
+};
+
+namespace {
+
+unsigned char g_chunk[LWS_PRE + kChunkBytes];
+
+WebServer& ServerOf(lws* wsi) { return *static_cast<WebServer*>(lws_context_user(lws_get_context(wsi))); }
+
+std::string Header(lws* wsi, lws_token_indexes token) {
+  int length = lws_hdr_total_length(wsi, token);
+  if (length <= 0) return {};
+  std::string text(size_t(length) + 1, '\0');
+  int n = lws_hdr_copy(wsi, text.data(), length + 1, token);
+  text.resize(n > 0 ? size_t(n) : 0);
+  return text;
+}
+
+// A page elsewhere may not open a call in the visitor's browser: when the browser
+// names the page's origin, it must be this host.
+bool SameOrigin(lws* wsi) {
+  std::string origin = Header(wsi, WSI_TOKEN_ORIGIN);
+  if (origin.empty()) return true;
+  for (const char* scheme : {"http://", "https://"}) {
+    size_t n = strlen(scheme);
+    if (origin.compare(0, n, scheme) == 0) {
+      std::string host = Header(wsi, WSI_TOKEN_HOST);
+      return !host.empty() && strcasecmp(origin.c_str() + n, host.c_str()) == 0;
+    }
+  }
+  return false;
+}
+
+int Status(lws* wsi, unsigned int code) {
+  if (lws_return_http_status(wsi, code, nullptr)) return -1;
+  return lws_http_transaction_completed(wsi) ? -1 : 0;
+}
+
+int StartFile(lws* wsi, WebSession& session, const char* uri) {
+  WebServer& server = ServerOf(wsi);
+  if (lws_hdr_total_length(wsi, WSI_TOKEN_GET_URI) <= 0) return Status(wsi, HTTP_STATUS_METHOD_NOT_ALLOWED);
+  const WebAsset* asset = FindWebAsset(server.assets, uri);
+  if (!asset) return Status(wsi, HTTP_STATUS_NOT_FOUND);
+  unsigned char headers[LWS_PRE + 2048];
+  unsigned char *start = headers + LWS_PRE, *p = start, *end = headers + sizeof headers - 1;
+  auto add = [&](const char* name, const char* value) {
+    return lws_add_http_header_by_name(wsi, reinterpret_cast<const unsigned char*>(name),
+                                       reinterpret_cast<const unsigned char*>(value), int(strlen(value)), &p, end);
+  };
+  if (lws_add_http_common_headers(wsi, HTTP_STATUS_OK, asset->content_type.c_str(), asset->body.size(), &p, end) ||
+      add("x-content-type-options:", "nosniff") || add("content-security-policy:", kSecurityPolicy) ||
+      add("cache-control:", "no-cache") || lws_finalize_write_http_header(wsi, start, &p, end))
+    return -1;
+  session.asset = asset;
+  session.sent = 0;
+  lws_callback_on_writable(wsi);
+  return 0;
+}
+
+int SendFileChunk(lws* wsi, WebSession& session) {
+  if (!session.asset) return 0;
+  const std::string& body = session.asset->body;
+  size_t n = std::min(kChunkBytes, body.size() - session.sent);
+  bool last = session.sent + n == body.size();
+  memcpy(g_chunk + LWS_PRE, body.data() + session.sent, n);
+  if (lws_write(wsi, g_chunk + LWS_PRE, n, last ? LWS_WRITE_HTTP_FINAL : LWS_WRITE_HTTP) != int(n)) return -1;
+  session.sent += n;
+  if (!last) {
+    lws_callback_on_writable(wsi);
+    return 0;
+  }
+  session.asset = nullptr;
+  return lws_http_transaction_completed(wsi) ? -1 : 0;
+}
+
+// Ends the WebSocket with a close frame of our own, then the connection: on libuv
+// the library drops a connection closed from a callback without sending the frame it
+// was asked for, and the browser could not tell a hang-up from a lost connection.
+int CloseWith(lws* wsi, uint16_t code, const char* reason) {
+  size_t n = strlen(reason);
+  unsigned char* p = g_chunk + LWS_PRE;
+  p[0] = uint8_t(code >> 8);
+  p[1] = uint8_t(code & 0xFF);
+  memcpy(p + 2, reason, n);
+  // The library's own number for a close frame, kept out of its public list.
+  constexpr auto kWriteClose = lws_write_protocol(4);
+  lws_write(wsi, p, n + 2, kWriteClose);
+  return -1;
+}
+
+void CallOpened(lws* wsi, WebSession& session) {
+  WebServer& server = ServerOf(wsi);
+  auto call = std::make_unique<WebCall>();
+  call->wsi = wsi;
+  int fd = lws_get_socket_fd(wsi);
+  sockaddr_storage peer{};
+  socklen_t length = sizeof peer;
+  char host[INET6_ADDRSTRLEN] = "?";
+  if (fd >= 0 && getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) == 0) {
+    if (peer.ss_family == AF_INET) {
+      auto* a = reinterpret_cast<const sockaddr_in*>(&peer);
+      inet_ntop(AF_INET, &a->sin_addr, host, sizeof host);
+      call->port = ntohs(a->sin_port);
+    } else if (peer.ss_family == AF_INET6) {
+      auto* a = reinterpret_cast<const sockaddr_in6*>(&peer);
+      inet_ntop(AF_INET6, &a->sin6_addr, host, sizeof host);
+      call->port = ntohs(a->sin6_port);
+    }
+  }
+  call->address = host;
+  auto named = server.listener_of.find(fd);
+  call->listener = named != server.listener_of.end() ? named->second : "web";
+  session.call = call.get();
+  call->session = &session;
+  server.opened.push_back(call.get());
+  server.calls.push_back(std::move(call));
+}
+
+int CallReceived(lws* wsi, WebSession& session, const char* bytes, size_t length) {
+  WebCall* call = session.call;
+  if (!call) return -1;
+  session.message_bytes += length;
+  if (session.message_bytes + lws_remaining_packet_payload(wsi) > kWebMessageLimit)
+    return CloseWith(wsi, LWS_CLOSE_STATUS_MESSAGE_TOO_LARGE, "message too long");
+  if (lws_is_final_fragment(wsi) && lws_remaining_packet_payload(wsi) == 0) session.message_bytes = 0;
+  call->received.append(bytes, length);
+  return 0;
+}
+
+int CallWriteable(lws* wsi, WebSession& session) {
+  WebCall* call = session.call;
+  if (!call) return 0;
+  if (!call->to_send.empty()) {
+    size_t n = std::min(kChunkBytes, call->to_send.size());
+    memcpy(g_chunk + LWS_PRE, call->to_send.data(), n);
+    if (lws_write(wsi, g_chunk + LWS_PRE, n, LWS_WRITE_BINARY) != int(n)) return -1;
+    call->to_send.erase(0, n);
+    if (!call->to_send.empty() || call->hang_up) lws_callback_on_writable(wsi);
+    return 0;
+  }
+  if (call->hang_up) return CloseWith(wsi, LWS_CLOSE_STATUS_NORMAL, "hung up");
+  return 0;
+}
+
+void CallClosed(WebSession& session) {
+  if (!session.call) return;
+  session.call->wsi = nullptr;
+  session.call->session = nullptr;
+  session.call->gone = true;
+  session.call = nullptr;
+}
+
+int Callback(lws* wsi, lws_callback_reasons reason, void* user, void* in, size_t len) {
+  auto* session = static_cast<WebSession*>(user);
+  switch (reason) {
+    case LWS_CALLBACK_WSI_CREATE:
+      ++ServerOf(wsi).connections;
+      return 0;
+    case LWS_CALLBACK_WSI_DESTROY:
+      --ServerOf(wsi).connections;
+      return 0;
+    case LWS_CALLBACK_HTTP:
+      return StartFile(wsi, *session, static_cast<const char*>(in));
+    case LWS_CALLBACK_HTTP_WRITEABLE:
+      return SendFileChunk(wsi, *session);
+    case LWS_CALLBACK_FILTER_PROTOCOL_CONNECTION:
+      // Version 13 is what every browser speaks; the library would take older drafts.
+      return Header(wsi, WSI_TOKEN_GET_URI) == kCallPath && Header(wsi, WSI_TOKEN_VERSION) == "13" &&
+                     SameOrigin(wsi)
+                 ? 0
+                 : -1;
+    case LWS_CALLBACK_ESTABLISHED:
+      CallOpened(wsi, *session);
+      return 0;
+    case LWS_CALLBACK_RECEIVE:
+      return CallReceived(wsi, *session, static_cast<const char*>(in), len);
+    case LWS_CALLBACK_SERVER_WRITEABLE:
+      return CallWriteable(wsi, *session);
+    case LWS_CALLBACK_CLOSED:
+      CallClosed(*session);
+      return 0;
+    default:
+      return lws_callback_http_dummy(wsi, reason, user, in, len);
+  }
+}
+
+const lws_protocols kProtocols[] = {
+    {"zun-call", Callback, sizeof(WebSession), kChunkBytes, 0, nullptr, 0},
+    {nullptr, nullptr, 0, 0, 0, nullptr, 0},
+};
+
+void LogFromLibrary(int level, const char* line) {
+  (void)level;
+  std::string text = line;
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  LogLine("web: " + text);
+}
+
+}  // namespace
+
+WebServer::WebServer() = default;
+WebServer::~WebServer() { StopWebServer(*this); }
+
+bool StartWebServer(WebServer& server, const std::string& board_name, std::string& error) {
+  if (!LoadWebAssets(board_name, server.assets, error)) return false;
+  lws_set_log_level(getenv("ZUN_WEB_DEBUG") ? 0xff : LLL_ERR, LogFromLibrary);
+  server.loop = std::make_unique<uv_loop_t>();
+  if (uv_loop_init(server.loop.get()) != 0) {
+    server.loop.reset();
+    error = "cannot start an event loop";
+    return false;
+  }
+  void* loops[] = {server.loop.get()};
+  lws_context_creation_info info;
+  memset(&info, 0, sizeof info);
+  info.foreign_loops = loops;
+  info.port = CONTEXT_PORT_NO_LISTEN_SERVER;  // zunmodem listens and hands connections over
+  info.protocols = kProtocols;
+  info.user = &server;
+  info.gid = -1;
+  info.uid = -1;
+  info.options = LWS_SERVER_OPTION_LIBUV | LWS_SERVER_OPTION_VALIDATE_UTF8;
+  info.max_http_header_data = 4096;
+  info.max_http_header_pool = 16;
+  info.timeout_secs = 10;
+  info.keepalive_timeout = 10;
+  info.fd_limit_per_thread = 4096;
+  info.server_string = "zunmodem";
+  server.context = lws_create_context(&info);
+  if (!server.context) {
+    error = "cannot start libwebsockets on libuv (is libwebsockets-evlib-uv installed?)";
+    StopWebServer(server);
+    return false;
+  }
+  server.vhost = lws_get_vhost_by_name(server.context, "default");
+  if (!server.vhost) {
+    error = "libwebsockets made no server";
+    StopWebServer(server);
+    return false;
+  }
+  return true;
+}
+
+void StopWebServer(WebServer& server) {
+  // On a loop it does not own, the library closes its handles, the loop runs until
+  // they are closed, and a second call frees what is left.
+  if (server.context) {
+    lws_context_destroy(server.context);
+    if (server.loop) uv_run(server.loop.get(), UV_RUN_DEFAULT);
+    lws_context_destroy(server.context);
+  }
+  server.context = nullptr;
+  server.vhost = nullptr;
+  if (server.loop) {
+    uv_run(server.loop.get(), UV_RUN_DEFAULT);
+    uv_loop_close(server.loop.get());
+    server.loop.reset();
+  }
+  server.calls.clear();
+  server.opened.clear();
+}
+
+void WebAdopt(WebServer& server, int fd, const std::string& listener) {
+  if (server.connections >= kWebConnectionLimit || !server.vhost) {
+    LogLine("web: too many connections, one refused");
+    close(fd);
+    return;
+  }
+  server.listener_of[fd] = listener;
+  lws_adopt_socket_vhost(server.vhost, fd);  // on failure it closes the descriptor itself
+}
+
+int WebPollFd(const WebServer& server) { return server.loop ? uv_backend_fd(server.loop.get()) : -1; }
+
+void WebTurn(WebServer& server) {
+  if (server.loop) uv_run(server.loop.get(), UV_RUN_NOWAIT);
+  auto& v = server.calls;
+  v.erase(std::remove_if(v.begin(), v.end(), [](const auto& c) { return c->released && c->gone; }), v.end());
+}
+
+int64_t WebDeadline(const WebServer& server, int64_t now_ms) {
+  if (!server.loop) return -1;
+  int real_ms = uv_backend_timeout(server.loop.get());
+  if (real_ms < 0) return -1;
+  return now_ms + int64_t(real_ms * ClockRate());
+}
+
+void WebCallChanged(WebCall& call) {
+  if (!call.wsi) return;
+  if (call.reading != call.read_applied) {
+    lws_rx_flow_control(call.wsi, call.reading ? 1 : 0);
+    call.read_applied = call.reading;
+  }
+  if (!call.to_send.empty() || call.hang_up) lws_callback_on_writable(call.wsi);
+}
+
+void WebCallRelease(WebCall& call) {
+  call.released = true;
+  if (call.gone) return;
+  if (call.hang_up && call.wsi) {
+    lws_set_timeout(call.wsi, PENDING_TIMEOUT_CLOSE_SEND, 5);  // a browser that never reads is cut off
+    return;
+  }
+  lws* wsi = call.wsi;
+  if (call.session) call.session->call = nullptr;
+  call.session = nullptr;
+  call.wsi = nullptr;
+  call.gone = true;
+  if (wsi) lws_set_timeout(wsi, PENDING_TIMEOUT_CLOSE_SEND, LWS_TO_KILL_SYNC);
+}
+
+}  // namespace zun

@@ -1,0 +1,82 @@
+// The web listener's HTTP and WebSocket side, on libwebsockets. zunmodem accepts the
+// TCP connections itself and hands them over; this serves the fixed list of files
+// and turns each WebSocket on /ws into a call: bytes in, bytes out, a hang-up and
+// the browser's address. No modem or line here.
+//
+// libwebsockets runs on a libuv loop of its own that zunmodem's poll loop drives:
+// the loop's one descriptor (its epoll set) is watched with the others, its next
+// timer bounds the poll's wait, and a turn of it that never blocks runs whatever is
+// ready. So the web side wakes zunmodem only when it has something to do.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "modem/web_assets.h"
+
+struct lws;
+struct lws_context;
+struct lws_vhost;
+struct uv_loop_s;
+
+namespace zun {
+
+struct WebSession;
+
+struct WebCall {
+  struct lws* wsi = nullptr;  // null once the WebSocket is closed
+  WebSession* session = nullptr;  // the connection's record inside libwebsockets
+  std::string listener;       // the listener's name, for the call log
+  std::string address;        // the browser's address
+  uint16_t port = 0;          // and port
+  std::string received;       // bytes from the browser, not yet taken
+  std::string to_send;        // bytes for the browser
+  bool reading = true;        // the owner takes more input (else the socket waits)
+  bool read_applied = true;   // what libwebsockets was last told
+  bool hang_up = false;       // close once to_send is out
+  bool gone = false;          // the WebSocket is closed, by either side
+  bool released = false;      // the owner is done with it; forgotten once gone
+};
+
+struct WebServer {
+  std::unique_ptr<uv_loop_s> loop;
+  lws_context* context = nullptr;
+  lws_vhost* vhost = nullptr;
+  WebAssets assets;
+  std::vector<std::unique_ptr<WebCall>> calls;
+  std::vector<WebCall*> opened;  // new calls the owner has not taken yet
+  std::map<int, std::string> listener_of;  // an adopted descriptor's listener
+  int connections = 0;           // HTTP and WebSocket connections held
+  WebServer();
+  ~WebServer();
+};
+
+// At most this many connections at once; more are closed as they come.
+constexpr int kWebConnectionLimit = 64;
+// A message from the browser longer than this ends the call (keys are short; a paste
+// of a page or two fits).
+constexpr size_t kWebMessageLimit = 64 * 1024;
+
+// False with a reason when the files or libwebsockets cannot be set up.
+bool StartWebServer(WebServer& server, const std::string& board_name, std::string& error);
+void StopWebServer(WebServer& server);
+
+// A connection accepted on a web port; it is closed when it cannot be taken.
+void WebAdopt(WebServer& server, int fd, const std::string& listener);
+
+// The poll loop's side: the descriptor to watch for reading, a turn of the loop
+// (after the descriptor was readable or the deadline came), and the deadline on
+// the daemon's clock (-1 for none).
+int WebPollFd(const WebServer& server);
+void WebTurn(WebServer& server);
+int64_t WebDeadline(const WebServer& server, int64_t now_ms);
+
+// The owner's side of a call: new bytes to send or a hang-up were queued, the wish to
+// read changed; and letting go of a call it took (a hang-up asked for still goes
+// out, anything else ends the WebSocket at once).
+void WebCallChanged(WebCall& call);
+void WebCallRelease(WebCall& call);
+
+}  // namespace zun

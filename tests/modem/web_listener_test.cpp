@@ -1,0 +1,220 @@
+// zunmodem's web listener over plain sockets: the fixed list of files, bad requests
+// and bad WebSockets that must cost nothing but their own connection, and one call
+// from WebSocket to line with CP437 translated both ways.
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "daemon_fixture.h"
+
+namespace zun {
+namespace {
+
+constexpr char kUpgrade[] =
+    "GET /ws HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+    "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n";
+
+struct WebBank : ::testing::Test {
+  ModemDaemon daemon;
+  UartPeer uart;
+  void SetUp() override {
+    daemon.dir = TempDir();
+    ASSERT_TRUE(daemon.Start({"--line", daemon.Path("l1") + ":2400", "--web", "0", "--board-name", "Web <Test>"}))
+        << daemon.Log();
+    ASSERT_TRUE(uart.Connect(daemon.Path("l1")));
+    ASSERT_TRUE(uart.Command("ATE0"));
+  }
+  // One request on its own connection; the whole answer, as the server closed it.
+  std::string Get(const std::string& request) {
+    TcpCaller c;
+    if (!c.Connect(daemon.web_port)) return "";
+    c.Send(request);
+    c.WaitClosed(3000);
+    return c.received;
+  }
+  std::string GetPath(const std::string& path) {
+    return Get("GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+  }
+};
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+std::string Status(const std::string& answer) { return answer.substr(0, answer.find("\r\n")); }
+
+// A frame from the browser: masked, as a client must.
+std::string ClientFrame(uint8_t opcode, const std::string& payload, uint64_t claimed = UINT64_MAX) {
+  uint64_t length = claimed == UINT64_MAX ? payload.size() : claimed;
+  std::string f(1, char(0x80 | opcode));
+  if (length < 126) {
+    f += char(0x80 | length);
+  } else if (length < 65536) {
+    f += char(0x80 | 126);
+    f += char(length >> 8);
+    f += char(length & 0xFF);
+  } else {
+    f += char(0x80 | 127);
+    for (int shift = 56; shift >= 0; shift -= 8) f += char((length >> shift) & 0xFF);
+  }
+  const char mask[4] = {0x12, 0x34, 0x56, 0x78};
+  f.append(mask, 4);
+  for (size_t i = 0; i < payload.size(); ++i) f += char(payload[i] ^ mask[i % 4]);
+  return f;
+}
+
+// The payloads of the server's frames in bytes (opcode 8, close, shown as "<close N>").
+std::string ServerPayloads(const std::string& bytes) {
+  std::string out;
+  size_t at = 0;
+  while (at + 2 <= bytes.size()) {
+    uint8_t opcode = uint8_t(bytes[at]) & 0x0F;
+    uint64_t length = uint8_t(bytes[at + 1]) & 0x7F;
+    size_t head = 2;
+    if (length == 126) {
+      length = (uint8_t(bytes[at + 2]) << 8) | uint8_t(bytes[at + 3]);
+      head = 4;
+    } else if (length == 127) {
+      return out + "<long frame>";
+    }
+    if (at + head + length > bytes.size()) break;
+    std::string payload = bytes.substr(at + head, length);
+    if (opcode == 8) {
+      int code = payload.size() >= 2 ? (uint8_t(payload[0]) << 8) | uint8_t(payload[1]) : 0;
+      out += "<close " + std::to_string(code) + ">";
+    } else {
+      out += payload;
+    }
+    at += head + length;
+  }
+  return out;
+}
+
+TEST_F(WebBank, OnlyThePageAndXtermFilesAreServedWithTheirTypes) {
+  struct Case {
+    std::string path, status, type;
+  };
+  const std::vector<Case> cases = {
+      {"/", "HTTP/1.1 200 OK", "text/html; charset=utf-8"},
+      {"/?from=link", "HTTP/1.1 200 OK", "text/html; charset=utf-8"},
+      {"/zun.js", "HTTP/1.1 200 OK", "text/javascript; charset=utf-8"},
+      {"/xterm.js", "HTTP/1.1 200 OK", "text/javascript; charset=utf-8"},
+      {"/xterm.css", "HTTP/1.1 200 OK", "text/css; charset=utf-8"},
+      {"/favicon.ico", "HTTP/1.1 404 Not Found", ""},
+      {"/ws", "HTTP/1.1 404 Not Found", ""},  // not an upgrade
+      {"/../../etc/passwd", "HTTP/1.1 404 Not Found", ""},
+      {"/%2e%2e/%2e%2e/etc/passwd", "HTTP/1.1 404 Not Found", ""},
+      {"/xterm.js%2f..%2f..%2f..%2fetc%2fpasswd", "HTTP/1.1 404 Not Found", ""},
+      {"/%2fetc%2fpasswd", "HTTP/1.1 404 Not Found", ""},
+      {"/public/Terminal.js", "HTTP/1.1 404 Not Found", ""},  // a module is only in the bundle
+  };
+  for (const Case& c : cases) {
+    std::string answer = GetPath(c.path);
+    EXPECT_EQ(Status(answer), c.status) << c.path;
+    if (!c.type.empty()) {
+      EXPECT_NE(answer.find("content-type: " + c.type + "\r\n"), std::string::npos) << c.path;
+    }
+    EXPECT_EQ(answer.find("root:"), std::string::npos) << c.path;
+  }
+  std::string page = GetPath("/");
+  EXPECT_NE(page.find("<title>Web &lt;Test&gt;</title>"), std::string::npos) << page;
+  EXPECT_NE(page.find("x-content-type-options: nosniff"), std::string::npos);
+  EXPECT_NE(GetPath("/xterm.js").find("window.Terminal = load("), std::string::npos);
+  EXPECT_EQ(Status(Get("POST / HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\nConnection: close\r\n\r\n")),
+            "HTTP/1.1 405 Method Not Allowed");
+}
+
+TEST_F(WebBank, BadRequestsCostOnlyTheirOwnConnection) {
+  // A browser that never reads what it asked for, and one that never finishes asking.
+  TcpCaller stuck, silent;
+  ASSERT_TRUE(stuck.Connect(daemon.web_port));
+  int small = 4096;
+  setsockopt(stuck.fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+  std::string pipelined;
+  for (int i = 0; i < 20; ++i) pipelined += "GET /xterm.js HTTP/1.1\r\nHost: x\r\n\r\n";
+  stuck.Send(pipelined);
+  ASSERT_TRUE(silent.Connect(daemon.web_port));
+  silent.Send("GET / HTTP/1.1\r\nHost: x\r\n");
+
+  const std::string big_header = "GET / HTTP/1.1\r\nHost: x\r\nX-Filler: " + std::string(16000, 'a') + "\r\n\r\n";
+  EXPECT_NE(Status(Get(big_header)).substr(0, 9), "HTTP/1.1 2") << "oversized headers are not served";
+  std::string k = kUpgrade;
+  const std::vector<std::pair<std::string, std::string>> upgrades = {
+      {"wrong version", std::string(kUpgrade).replace(k.find("Version: 13"), 11, "Version: 99") + "\r\n"},
+      {"no key", std::string(kUpgrade).replace(k.find("Sec-WebSocket-Key"), 45, "") + "\r\n"},
+      {"other page's origin", std::string(kUpgrade) + "Origin: http://evil.example\r\n\r\n"},
+      {"wrong path", std::string(kUpgrade).replace(0, 7, "GET /wss") + "\r\n"},
+  };
+  for (const auto& [what, request] : upgrades)
+    EXPECT_EQ(Get(request).find("101 Switching Protocols"), std::string::npos) << what;
+
+  // A message over the limit ends that WebSocket (1009) and that call only.
+  TcpCaller big;
+  ASSERT_TRUE(big.Connect(daemon.web_port));
+  big.Send(std::string(kUpgrade) + "\r\n");
+  ASSERT_TRUE(big.WaitFor("101 Switching Protocols"));
+  ASSERT_TRUE(uart.WaitFor("RING"));
+  ASSERT_TRUE(uart.Command("ATA", "CONNECT 2400\r\n"));
+  big.Send(ClientFrame(2, std::string(70000, 'x')));
+  EXPECT_TRUE(big.WaitClosed(5000));
+  EXPECT_NE(ServerPayloads(big.received.substr(big.received.find("\r\n\r\n") + 4)).find("<close 1009>"),
+            std::string::npos)
+      << big.received;
+
+  // Meanwhile the others are served as before, and the bank stops cleanly.
+  EXPECT_EQ(Status(GetPath("/")), "HTTP/1.1 200 OK");
+  EXPECT_EQ(daemon.Stop(), 0) << daemon.Log();
+}
+
+TEST_F(WebBank, AWebSocketIsACallInUtf8AndTheNodesHangUpClosesIt) {
+  TcpCaller browser;
+  ASSERT_TRUE(browser.Connect(daemon.web_port));
+  browser.Send(std::string(kUpgrade) + "Origin: http://127.0.0.1\r\n\r\n");  // the page's own
+  ASSERT_TRUE(browser.WaitFor("\r\n\r\n"));
+  ASSERT_TRUE(uart.WaitFor("RING")) << daemon.Log();
+  ASSERT_TRUE(uart.Command("ATA", "CONNECT 2400\r\n"));
+  ASSERT_TRUE(uart.WaitStatus(kMsrDcdMask, true));
+
+  uart.Send("\x1b[1;34m\xC9\xCD\xBB caf\x82\r\n");  // a double box corner, "café", in CP437
+  std::string want = "\x1b[1;34m╔═╗ café\r\n";
+  for (int i = 0; i < 50 && ServerPayloads(browser.received) != want; ++i) browser.Drain(50);
+  EXPECT_EQ(ServerPayloads(browser.received), want);
+
+  // Keys from the browser in UTF-8, split across two frames, reach the node as CP437.
+  std::string keys = "é█\r";
+  browser.Send(ClientFrame(2, keys.substr(0, 1)));
+  browser.Send(ClientFrame(2, keys.substr(1)));
+  EXPECT_TRUE(uart.WaitFor("\x82\xDB\r")) << uart.received;
+
+  // The node drops DTR: the page is told with a normal close.
+  browser.received.clear();
+  uart.Control(kMcrRtsMask);
+  EXPECT_TRUE(browser.WaitClosed(5000));
+  EXPECT_EQ(ServerPayloads(browser.received), "<close 1000>");
+  std::string calls;
+  for (int i = 0; i < 100 && calls.find(" ended: ") == std::string::npos; ++i) {  // written as the link goes
+    browser.Drain(20);
+    calls = ReadFile(daemon.calls_path);
+  }
+  EXPECT_NE(calls.find("web 127.0.0.1:" + std::to_string(daemon.web_port) + " from 127.0.0.1:"), std::string::npos)
+      << calls;
+  EXPECT_NE(calls.find("term xterm 80x25 ended: DTR"), std::string::npos) << calls;
+}
+
+TEST(WebListener, WithoutXtermItSaysWhatToInstall) {
+  ModemDaemon daemon;
+  daemon.dir = TempDir();
+  daemon.env = {"ZUN_XTERM_DIR=/nonexistent/xterm"};
+  EXPECT_FALSE(daemon.Start({"--line", daemon.Path("l1"), "--web", "0"}));
+  EXPECT_NE(daemon.Log().find("apt-get install node-xterm"), std::string::npos) << daemon.Log();
+}
+
+}  // namespace
+}  // namespace zun

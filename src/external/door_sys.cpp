@@ -117,7 +117,7 @@ std::vector<std::string> Door32SysLines() {
       std::to_string(LocalSession ? kDoor32Local : kDoor32Telnet),
       std::to_string(kDoor32LineHandle),
       ConnectSpeedText(),
-      "ZUN-PC",
+      "ZUN-PC 2.0",
       std::to_string(UserNumber),
       CurrentUser.Name,
       CurrentUser.Name,

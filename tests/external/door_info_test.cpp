@@ -80,8 +80,8 @@ TEST_F(DoorInfoTest, DoorSysAndDoor32SysDescribeTheSameCallerAndLine) {
        {{1, "COM2:"}, {2, "2400"}, {4, "1"}, {5, "2400"}, {10, "JOHN DOE"}, {11, "SPRINGFIELD, IL"},
         {14, ""}, {15, "20"}, {16, "5"}, {17, "06/30/89"}, {18, "2700"}, {19, "45"}, {20, "NG"},
         {26, "7"}, {32, "07/04/60"}, {35, "JANE DOE"}, {52, "0"}},
-       {"2", "0", "2400", "ZUN-PC", "7", "JOHN DOE", "JOHN DOE", "20", "45", "0", "1"}},
-      {true, {{1, "COM0:"}, {2, "0"}, {5, "0"}}, {"0", "0", "0", "ZUN-PC", "7", "JOHN DOE", "JOHN DOE", "20", "45", "0", "1"}},
+       {"2", "0", "2400", "ZUN-PC 2.0", "7", "JOHN DOE", "JOHN DOE", "20", "45", "0", "1"}},
+      {true, {{1, "COM0:"}, {2, "0"}, {5, "0"}}, {"0", "0", "0", "ZUN-PC 2.0", "7", "JOHN DOE", "JOHN DOE", "20", "45", "0", "1"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.local);

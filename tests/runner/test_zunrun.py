@@ -224,12 +224,24 @@ class Restarts(Runner):
         runner = self.start_board()
         pid_file = self.path("lines/zunmodem.pid")
         starts = lambda: read(self.path("modem.log")).count("--line")
+        killed = []
+
+        def new_modem():
+            # The pid file of the modem bank started after the last kill, once it runs.
+            try:
+                pid = int(read(pid_file))
+                os.kill(pid, 0)
+            except (OSError, ValueError):
+                return None
+            return pid if pid not in killed and starts() == len(killed) + 1 else None
+
         try:
             self.assertTrue(self.wait_until(lambda: self.runs()))
-            for kill in range(4):
-                self.assertTrue(self.wait_until(lambda: starts() == kill + 1 and os.path.exists(self.sock(1))))
-                os.kill(int(read(pid_file)), signal.SIGKILL)
-            self.assertTrue(self.wait_until(lambda: starts() == 5))
+            for _ in range(4):
+                self.assertTrue(self.wait_until(lambda: new_modem() is not None))
+                killed.append(new_modem())
+                os.kill(killed[-1], signal.SIGKILL)
+            self.assertTrue(self.wait_until(lambda: new_modem() is not None))
             runner.send_signal(signal.SIGTERM)
             self.assertEqual(runner.wait(timeout=5), 0)
         finally:

@@ -3,7 +3,7 @@
 set(ZUN_FUZZ_DIR ${CMAKE_SOURCE_DIR}/fuzz)
 set(ZUN_FUZZ_TARGETS
   menu_command protocol_list conference_list command_file
-  telnet_caller line_decoder ansi keyboard cnf_text)
+  telnet_caller line_decoder ansi keyboard cnf_text caller_text)
 set(ZUN_FUZZ_LIBS_menu_command zun_core)
 set(ZUN_FUZZ_LIBS_protocol_list zun_core)
 set(ZUN_FUZZ_LIBS_conference_list zun_numforge)
@@ -13,6 +13,7 @@ set(ZUN_FUZZ_LIBS_line_decoder zun_lineproto)
 set(ZUN_FUZZ_LIBS_ansi zun_pc)
 set(ZUN_FUZZ_LIBS_keyboard zun_pc)
 set(ZUN_FUZZ_LIBS_cnf_text zun_tools)
+set(ZUN_FUZZ_LIBS_caller_text zun_shared)
 
 # One program per target named <prefix><name>, linked with the driver sources given
 # (none for libFuzzer, whose main comes with -fsanitize=fuzzer).

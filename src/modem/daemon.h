@@ -46,6 +46,8 @@ struct Line {
   LinePacer uart_pace;    // toward the UART, at its programmed speed
   LinePacer caller_pace;  // toward the caller, at the connect speed
   bool transfer = false;  // the node runs a transfer program: translation steps aside
+  CallState traced_call = CallState::None;  // what the modem trace told last
+  bool traced_online = false;
 };
 
 struct Listener {

@@ -14,6 +14,7 @@
 #include "modem/daemon.h"
 #include "modem/ssh_link.h"
 #include "modem/web_server.h"
+#include "shared/trace.h"
 
 namespace zun {
 
@@ -47,11 +48,20 @@ void KeepAlive(int fd) {
   setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
 }
 
+// Why a line cannot take a new caller, for the trace; empty when it can.
+std::string WhyNotFree(const Line& line) {
+  if (line.caller != nullptr) return "has a caller";
+  if (line.client_fd < 0) return "no UART";
+  if (!ModemCanTakeCall(line.modem)) return "modem busy or DTR low";
+  return "";
+}
+
 int FreeLine(const Daemon& daemon) {
   for (size_t i = 0; i < daemon.lines.size(); ++i) {
     const Line& line = *daemon.lines[i];
     if (line.caller == nullptr && line.client_fd >= 0 && ModemCanTakeCall(line.modem))
       return int(i);
+    if (Tracing(kTraceHunt)) Trace(kTraceHunt, "line " + line.option.path + " skipped: " + WhyNotFree(line));
   }
   return -1;
 }
@@ -67,6 +77,7 @@ void RingHuntGroup(Daemon& daemon, Caller& caller, int64_t now_ms) {
   caller.rang = true;
   int index = FreeLine(daemon);
   if (index < 0) {
+    if (Tracing(kTraceHunt)) Trace(kTraceHunt, caller.link->info.address + ": busy, no line free");
     LogCallEvent(daemon.call_log, caller.link->info, "busy: all lines busy");
     caller.cause = HangUpCause::Busy;
     caller.link->Send(kBusyText);
@@ -75,6 +86,7 @@ void RingHuntGroup(Daemon& daemon, Caller& caller, int64_t now_ms) {
     return;
   }
   Line& line = *daemon.lines[size_t(index)];
+  if (Tracing(kTraceHunt)) Trace(kTraceHunt, caller.link->info.address + ": rings line " + line.option.path);
   LogCallEvent(daemon.call_log, caller.link->info, "rings line " + line.option.path);
   caller.record.line = line.option.path;
   caller.line = index;
@@ -111,6 +123,7 @@ void AcceptCallers(Daemon& daemon, Listener& listener, int64_t now_ms) {
     std::string refusal = AdmitAddress(daemon.limits, info.address, now_ms);
     if (!refusal.empty()) {
       // Told in one line, before any protocol: a refused caller costs no key exchange.
+      if (Tracing(kTraceHunt)) Trace(kTraceHunt, info.address + ": refused: " + refusal);
       LogCallEvent(daemon.call_log, info, "refused: " + refusal);
       std::string text = refusal + "\r\n";
       ssize_t ignored = send(fd, text.data(), text.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
@@ -126,6 +139,7 @@ void AcceptCallers(Daemon& daemon, Listener& listener, int64_t now_ms) {
     caller->link->info.port = info.port;
     caller->charset.charset = listener.option.charset;
     caller->record.start_ms = now_ms;
+    if (Tracing(kTraceHunt)) Trace(kTraceHunt, info.address + ": connected to " + info.listener);
     LogCallEvent(daemon.call_log, info, "connected");
     FlushCaller(*caller);
     if (caller->link->Ready()) RingHuntGroup(daemon, *caller, now_ms);

@@ -8,10 +8,55 @@
 
 #include "modem/daemon.h"
 #include "pc/clock.h"
+#include "shared/trace.h"
 
 namespace zun {
 
+namespace {
+
+const char* CallStateName(CallState state) {
+  switch (state) {
+    case CallState::None: return "on hook";
+    case CallState::Ringing: return "ringing";
+    case CallState::Connected: return "connected";
+  }
+  return "?";
+}
+
+void TraceLineEvent(const Line& line, const LineEvent& event) {
+  std::string text = line.option.path + " <- ";
+  switch (event.kind) {
+    case LineEventKind::Data: text += "D " + TraceBytes(event.data); break;
+    case LineEventKind::Control: text += "C " + TraceHex(event.lines); break;
+    case LineEventKind::Settings: text += "L " + std::to_string(event.settings.speed_bps); break;
+    case LineEventKind::Transfer: text += event.transfer ? "T on" : "T off"; break;
+    case LineEventKind::Status: text += "S (ignored)"; break;
+  }
+  Trace(kTraceLine, text);
+}
+
+// What the modem did since the last look: its state, its status lines, what it said to
+// the UART in command mode (results and echo), a hang-up and why.
+void TraceModem(Line& line) {
+  const Modem& m = line.modem;
+  const std::string& path = line.option.path;
+  if (m.call != line.traced_call || m.online != line.traced_online) {
+    Trace(kTraceModem, path + ": " + CallStateName(m.call) + (m.online ? ", data mode" : "") +
+                           (m.call == CallState::Connected ? " " + std::to_string(m.connected_speed) : ""));
+    line.traced_call = m.call;
+    line.traced_online = m.online;
+  }
+  if (!m.online && !m.to_uart.empty()) Trace(kTraceModem, path + " says " + TraceBytes(m.to_uart));
+  if (m.hang_up_caller) {
+    static const char* const kWhy[] = {"", "DTR dropped", "ATH", "no answer"};
+    Trace(kTraceModem, path + ": hangs up the caller (" + kWhy[int(m.hang_up_reason)] + ")");
+  }
+}
+
+}  // namespace
+
 void DropLineClient(Line& line) {
+  if (line.client_fd >= 0 && Tracing(kTraceLine)) Trace(kTraceLine, line.option.path + ": UART dropped");
   if (line.client_fd >= 0) close(line.client_fd);
   line.client_fd = -1;
   line.decoder = LineDecoder{};
@@ -47,6 +92,7 @@ void AcceptLineClient(Line& line, int64_t now_ms) {
     LogLine("line " + line.option.path +
             (line.client_fd >= 0 ? ": UART connected, replacing the one before" : ": UART connected"));
     DropLineClient(line);
+    if (Tracing(kTraceLine)) Trace(kTraceLine, line.option.path + ": UART connected");
     line.client_fd = fd;
     ModemUartConnected(line.modem);
     line.transfer = false;
@@ -70,6 +116,7 @@ void ReadLineClient(Line& line, int64_t now_ms) {
     FeedLineDecoder(line.decoder, buf, size_t(n));
     LineEvent event;
     while (TakeLineEvent(line.decoder, event)) {
+      if (Tracing(kTraceLine)) TraceLineEvent(line, event);
       switch (event.kind) {
         case LineEventKind::Data:
           ModemUartData(line.modem, event.data, now_ms);
@@ -111,15 +158,18 @@ void FlushLineClient(Line& line) {
 void PumpLine(Line& line) {
   Modem& m = line.modem;
   const int64_t now = ClockMs();
+  if (Tracing(kTraceModem)) TraceModem(line);
   // With no UART on the line the modem's words fall on the floor, as on a PC.
   if (!m.to_uart.empty() && line.client_fd >= 0) PaceBytes(line.uart_pace, m.to_uart);
   m.to_uart.clear();
   std::string to_uart = ReleasePaced(line.uart_pace, now);
+  if (!to_uart.empty() && Tracing(kTraceLine)) Trace(kTraceLine, line.option.path + " -> D " + TraceBytes(to_uart));
   if (!to_uart.empty()) AppendDataFrames(line.to_client, to_uart.data(), to_uart.size());
 
   uint8_t status = ModemStatusBits(m);
   if (status != line.sent_status) {
     line.sent_status = status;
+    if (Tracing(kTraceLine)) Trace(kTraceLine, line.option.path + " -> S " + TraceHex(status));
     if (line.client_fd >= 0) AppendStatusFrame(line.to_client, status);
   }
 

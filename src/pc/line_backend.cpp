@@ -17,6 +17,7 @@
 #include "lineproto/line_client.h"
 #include "pc/com_backends.h"
 #include "pc/com_host_io.h"
+#include "shared/trace.h"
 
 namespace zun {
 namespace {
@@ -92,6 +93,7 @@ class LineBackend final : public ComBackend {
     }
     if (!changed) return;
     FrameData();
+    if (Tracing(kTraceLine)) TraceOut("C " + TraceHex(outputs));
     AppendControlFrame(frames_, outputs);
     ComPollerWake();
   }
@@ -100,6 +102,7 @@ class LineBackend final : public ComBackend {
     settings_ = settings;
     if (!LineIsOpen(client_)) return;
     FrameData();
+    if (Tracing(kTraceLine)) TraceOut("L " + std::to_string(settings.speed_bps));
     AppendSettingsFrame(frames_, ToLineSettings(settings));
     ComPollerWake();
   }
@@ -147,6 +150,7 @@ class LineBackend final : public ComBackend {
       return;
     }
     connected_to_ = target;
+    if (Tracing(kTraceLine)) Trace(kTraceLine, path_ + ": connected, C " + TraceHex(outputs_));
     frames_.clear();
     data_.clear();
     // The modem reports its lines right after a connect; waiting for that report
@@ -171,6 +175,7 @@ class LineBackend final : public ComBackend {
   }
 
   void Lost(const std::string& reason) {
+    if (Tracing(kTraceLine)) Trace(kTraceLine, path_ + ": lost: " + reason);
     LineClose(client_);
     frames_.clear();
     data_.clear();
@@ -191,6 +196,7 @@ class LineBackend final : public ComBackend {
 
   void FrameData() {
     if (data_.empty()) return;
+    if (Tracing(kTraceLine)) TraceOut("D " + TraceBytes(data_));
     AppendDataFrames(frames_, data_.data(), data_.size());
     data_.clear();
   }
@@ -216,6 +222,7 @@ class LineBackend final : public ComBackend {
 
   void Deliver(const std::vector<LineEvent>& events) {
     for (const LineEvent& event : events) {
+      if (Tracing(kTraceLine)) TraceIn(event);
       if (event.kind == LineEventKind::Data && !event.data.empty()) {
         received_.Append(event.data.data(), event.data.size());
         sink_->ReceiveReady();
@@ -227,6 +234,15 @@ class LineBackend final : public ComBackend {
         }
       }
     }
+  }
+
+  void TraceOut(const std::string& frame) { Trace(kTraceLine, path_ + " -> " + frame); }
+
+  void TraceIn(const LineEvent& event) {
+    if (event.kind == LineEventKind::Data)
+      Trace(kTraceLine, path_ + " <- D " + TraceBytes(event.data));
+    else if (event.kind == LineEventKind::Status)
+      Trace(kTraceLine, path_ + " <- S " + TraceHex(event.lines));
   }
 
   std::string path_;

@@ -1,11 +1,31 @@
 #include "pc/uart8250.h"
 
 #include <algorithm>
+#include <string>
 
 #include "pc/clock.h"
+#include "shared/trace.h"
 
 namespace zun {
 namespace {
+
+// The names of the set bits, for the trace.
+std::string BitNames(uint8_t bits, const char* const names[8]) {
+  std::string text;
+  for (int bit = 0; bit < 8; ++bit)
+    if ((bits & (1 << bit)) && names[bit][0]) text += std::string(text.empty() ? "" : " ") + names[bit];
+  return text.empty() ? "-" : text;
+}
+
+void TraceOutputs(uint8_t mcr) {
+  static const char* const kNames[8] = {"DTR", "RTS", "OUT1", "OUT2", "LOOP", "", "", ""};
+  Trace(kTraceUart, "MCR " + BitNames(mcr, kNames));
+}
+
+void TraceInputs(uint8_t lines) {
+  static const char* const kNames[8] = {"", "", "", "", "CTS", "DSR", "RI", "DCD"};
+  Trace(kTraceUart, "MSR " + BitNames(lines, kNames));
+}
 
 bool DivisorLatch(const Uart8250& uart) { return (uart.lcr & kLcrDivisorLatchMask) != 0; }
 
@@ -68,11 +88,15 @@ void TellSettings(Uart8250& uart) {
   ComLineSettings now = UartLineSettings(uart);
   if (now == uart.settings_sent) return;
   uart.settings_sent = now;
+  if (Tracing(kTraceUart))
+    Trace(kTraceUart, "line " + std::to_string(now.speed_bps) + " bps " + std::to_string(now.data_bits) +
+                          now.parity + std::to_string(now.stop_bits));
   uart.backend->Configure(now);
 }
 
 void WriteMcr(Uart8250& uart, uint8_t value) {
   uart.mcr = value & (kMcrOutputsMask | kMcrLoopMask);
+  if (Tracing(kTraceUart)) TraceOutputs(uart.mcr);
   uart.backend->Control(uart.mcr & kMcrOutputsMask);
 }
 
@@ -211,11 +235,18 @@ void UartLinesChanged(Uart8250& uart, uint8_t lines) {
   if ((uart.msr_lines & kComLineRi) && !(lines & kComLineRi)) uart.msr_deltas |= kMsrTrailingRiMask;
   if (changed & kComLineDcd) uart.msr_deltas |= kMsrDeltaDcdMask;
   uart.msr_lines = lines;
+  if (changed && Tracing(kTraceUart)) TraceInputs(lines);
 }
 
 void UartTransmitReady(Uart8250& uart) { TryTransmit(uart); }
 
-void UartLineErrors(Uart8250& uart, uint8_t lsr_bits) { uart.lsr |= lsr_bits & kLsrErrorsMask; }
+void UartLineErrors(Uart8250& uart, uint8_t lsr_bits) {
+  uart.lsr |= lsr_bits & kLsrErrorsMask;
+  if (Tracing(kTraceUart) && (lsr_bits & kLsrErrorsMask)) {
+    static const char* const kNames[8] = {"", "overrun", "parity", "framing", "break", "", "", ""};
+    Trace(kTraceUart, "LSR " + BitNames(lsr_bits & kLsrErrorsMask, kNames));
+  }
+}
 
 int64_t UartTimerDueUs(const Uart8250& uart) {
   if (!uart.pace) return -1;

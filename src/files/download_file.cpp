@@ -70,7 +70,7 @@ void Announce(const std::string& name, const ProtocolChoice& protocol, int64_t s
 
 void RunSend(const std::string& prefix, const std::string& path) {
   if (!LocalSession) {
-    RunSessionCommand("/C " + prefix + "S.BAT " + std::to_string(NodeConfig.ComPort) + " " + SpeedText + " " +
+    RunTransferProgram("/C " + prefix + "S.BAT " + std::to_string(NodeConfig.ComPort) + " " + SpeedText + " " +
                       path);
     return;
   }

@@ -34,5 +34,8 @@ void SendTransferInfo(const std::string& label, const std::string& value);
 // After the protocol program: the local screen cleared and the session window set to
 // rows 1-23, the status lines rebuilt with the transfer count shown one higher.
 void RestoreScreenAfterTransfer(int16_t& count_shown);
+// Runs a protocol batch file on the caller's line; the modem bank is told meanwhile,
+// so the protocol's bytes pass it untouched.
+void RunTransferProgram(const std::string& command_tail);
 
 }  // namespace zun

@@ -3,8 +3,11 @@
 #include <string>
 
 #include "files/files_internal.h"
+#include "external/external.h"
 #include "node/node.h"
+#include "pc/com_ports.h"
 #include "pc/crt.h"
+#include "serial/serial.h"
 #include "shared/text.h"
 #include "term/prompt_numbers.h"
 #include "term/term.h"
@@ -34,6 +37,14 @@ bool ReadableFileSize(const std::string& dos_path, int64_t& size) {
 
 void SendTransferInfo(const std::string& label, const std::string& value) {
   SendText(GetPrompt(kTransferLabelPrompt) + label + GetPrompt(kTransferValuePrompt) + value + "\r\n");
+}
+
+void RunTransferProgram(const std::string& command_tail) {
+  ComTransferRunning(NodeConfig.ComPort, true);
+  RunSessionCommand(command_tail);
+  // The program's last bytes leave before translation comes back.
+  ComDrainOutput();
+  ComTransferRunning(NodeConfig.ComPort, false);
 }
 
 void RestoreScreenAfterTransfer(int16_t& count_shown) {

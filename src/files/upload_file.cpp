@@ -102,7 +102,7 @@ void Announce(const Upload& upload, const ProtocolChoice& protocol) {
 
 void RunReceive(const std::string& prefix, const std::string& path) {
   if (!LocalSession) {
-    RunSessionCommand("/C " + prefix + "R.BAT " + std::to_string(NodeConfig.ComPort) + " " + SpeedText + " " +
+    RunTransferProgram("/C " + prefix + "R.BAT " + std::to_string(NodeConfig.ComPort) + " " + SpeedText + " " +
                       path);
     return;
   }

@@ -42,6 +42,7 @@ void StartClosing(Caller& caller, int64_t now_ms) {
   caller.closing = true;
   caller.close_by_ms = now_ms + kLingerMs;
   if (caller.link) caller.link->CloseAfterFlush();
+  FlushCaller(caller);
 }
 
 bool CallerWantsInput(const Daemon& daemon, const Caller& caller) {

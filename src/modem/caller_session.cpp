@@ -13,10 +13,12 @@ void EndCallerSession(CallerSession& session) {
 }
 
 void CallerFromNetwork(CallerSession& session, const char* bytes, size_t count) {
+  // Any byte at all shows the client is there (libtelnet reports no refusal of an
+  // option we asked for, so answers alone cannot tell).
+  if (count > 0) session.heard = true;
   if (session.kind == CallerKind::Telnet) {
     TelnetFromNetwork(session, bytes, count);
   } else {
-    if (count > 0) session.heard = true;
     session.to_modem.append(bytes, count);
   }
 }

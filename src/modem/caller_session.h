@@ -27,7 +27,7 @@ struct CallerSession {
   std::string terminal;         // "" when none reported
   bool terminal_known = false;  // reported, or refused
   int columns = 0, rows = 0;    // 0 until reported
-  bool heard = false;           // the client answered our negotiation or sent bytes
+  bool heard = false;           // the client has sent something
 };
 
 // Starts the session; a telnet server speaks first (its negotiation lands in

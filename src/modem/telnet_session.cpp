@@ -63,19 +63,16 @@ void OnEvent(telnet_t* telnet, telnet_event_t* ev, void* user) {
   CallerSession& s = *static_cast<CallerSession*>(user);
   switch (ev->type) {
     case TELNET_EV_DATA:
-      if (ev->data.size > 0) s.heard = true;
       ReceiveData(s, ev->data.buffer, ev->data.size);
       break;
     case TELNET_EV_SEND:
       s.to_network.append(ev->data.buffer, ev->data.size);
       break;
     case TELNET_EV_WILL:
-      s.heard = true;
       if (ev->neg.telopt == TELNET_TELOPT_BINARY) s.telnet.remote_binary = true;
       if (ev->neg.telopt == TELNET_TELOPT_TTYPE) telnet_ttype_send(telnet);
       break;
     case TELNET_EV_WONT:
-      s.heard = true;
       if (ev->neg.telopt == TELNET_TELOPT_BINARY) s.telnet.remote_binary = false;
       if (ev->neg.telopt == TELNET_TELOPT_TTYPE) s.terminal_known = true;
       break;
@@ -89,11 +86,9 @@ void OnEvent(telnet_t* telnet, telnet_event_t* ev, void* user) {
       if (ev->sub.telopt == TELNET_TELOPT_NAWS) WindowSize(s, ev->sub.buffer, ev->sub.size);
       break;
     case TELNET_EV_DO:
-      s.heard = true;
       if (ev->neg.telopt == TELNET_TELOPT_BINARY) s.telnet.local_binary = true;
       break;
     case TELNET_EV_DONT:
-      s.heard = true;
       if (ev->neg.telopt == TELNET_TELOPT_BINARY) s.telnet.local_binary = false;
       break;
     case TELNET_EV_WARNING:

@@ -81,6 +81,10 @@ class ComBackend {
   // At program exit: hands what it still holds to the host, waiting at most
   // timeout_ms real milliseconds, so the last words before a hang-up are not lost.
   virtual void FlushAtExit(int /*timeout_ms*/) {}
+  // A transfer protocol program starts or ends on the line, after the bytes written
+  // so far. A backend that reaches a modem bank tells it, so the bank passes the
+  // program's bytes untouched (no character set translation) meanwhile.
+  virtual void TransferRunning(bool /*running*/) {}
 };
 
 // The lock over every device model and backend of the platform.

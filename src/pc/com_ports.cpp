@@ -137,6 +137,14 @@ void AttachComBackend(int port, std::unique_ptr<ComBackend> backend) {
   ComPollerWake();
 }
 
+void ComTransferRunning(int port, bool running) {
+  if (port < 1 || port > kComPortCount) return;
+  EnsureComPorts();
+  std::lock_guard<std::mutex> device(DeviceMutex());
+  ComPortSlot& slot = Slots()[port - 1];
+  if (slot.backend) slot.backend->TransferRunning(running);
+}
+
 bool ComPortRead(uint16_t io_port, uint8_t* value) {
   ComPortSlot* slot = SlotAt(io_port);
   if (!slot) return false;

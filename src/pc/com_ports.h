@@ -33,6 +33,10 @@ std::unique_ptr<ComBackend> MakeComBackend(const std::string& spec, std::string*
 bool ComPortRead(uint16_t io_port, uint8_t* value);
 bool ComPortWrite(uint16_t io_port, uint8_t value);
 
+// Tells COM<port>'s far end that a transfer protocol program starts or ends (see
+// ComBackend::TransferRunning); nothing on a port without a backend.
+void ComTransferRunning(int port, bool running);
+
 // The BIOS data area word of a port, kept by the port set-up (bios_data.cpp).
 void SetBiosComBase(int port, uint16_t base);
 

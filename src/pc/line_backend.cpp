@@ -107,6 +107,14 @@ class LineBackend final : public ComBackend {
     ComPollerWake();
   }
 
+  void TransferRunning(bool running) override {
+    transfer_ = running;
+    if (!LineIsOpen(client_)) return;
+    FrameData();  // the bytes before the switch go first
+    AppendTransferFrame(frames_, running);
+    ComPollerWake();
+  }
+
   int PollFd() override { return client_.fd; }
 
   short PollEvents() override {
@@ -153,6 +161,7 @@ class LineBackend final : public ComBackend {
     if (Tracing(kTraceLine)) Trace(kTraceLine, path_ + ": connected, C " + TraceHex(outputs_));
     frames_.clear();
     data_.clear();
+    if (transfer_) AppendTransferFrame(frames_, true);  // a new modem bank learns it too
     // The modem reports its lines right after a connect; waiting for that report
     // means a program that opens the port sees the carrier of a call in progress.
     int64_t deadline = ComRealNowUs() + kFirstStatusWaitMs * 1000;
@@ -259,6 +268,7 @@ class LineBackend final : public ComBackend {
   int64_t retry_at_us_ = -1;
   SocketIdentity connected_to_;  // the socket of the last connection made
   bool failure_reported_ = false;
+  bool transfer_ = false;  // a transfer protocol program runs
 };
 
 }  // namespace

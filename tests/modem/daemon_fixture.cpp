@@ -153,6 +153,7 @@ bool ModemDaemon::Start(const std::vector<std::string>& args, double clock_rate)
       telnet_port = PortAfter(log, "telnet callers on ");
       raw_port = PortAfter(log, "raw callers on ");
       web_port = PortAfter(log, "web callers on ");
+      ssh_port = PortAfter(log, "ssh callers on ");
       return true;
     }
     int code;
@@ -163,6 +164,13 @@ bool ModemDaemon::Start(const std::vector<std::string>& args, double clock_rate)
     SleepMs(5);
   }
   return false;
+}
+
+std::string ModemDaemon::Calls() const {
+  std::ifstream in(calls_path);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
 }
 
 std::string ModemDaemon::Log() const {

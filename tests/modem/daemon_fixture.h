@@ -25,7 +25,8 @@ struct ModemDaemon {
   int pid = -1;
   std::string log_path;
   std::string calls_path;  // the call log
-  int telnet_port = 0, raw_port = 0, web_port = 0;
+  int telnet_port = 0, raw_port = 0, ssh_port = 0, web_port = 0;
+  std::string Calls() const;  // the call log so far
   std::vector<std::string> env;  // extra NAME=value entries for the daemon
 
   // Starts zunmodem with args (line paths relative to dir are made absolute by the

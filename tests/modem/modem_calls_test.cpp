@@ -281,5 +281,75 @@ TEST(ModemCalls, CallerLeavingWhileRingingStopsTheRinging) {
   EXPECT_EQ(rig.Uart("ATA\r"), "\r\nNO CARRIER\r\n");
 }
 
+
+// A line is busy from a call's end until its node has raised DTR again after the
+// hang-up, whichever side ended the call; a call that was never answered leaves the
+// line free.
+TEST(ModemCalls, LineStaysBusyAfterACallUntilDtrIsRaisedAgain) {
+  const uint8_t up = kMcrDtrMask | kMcrRtsMask, down = kMcrRtsMask;
+  struct Case {
+    const char* name;
+    void (*end)(ModemRig&);
+  } cases[] = {
+      {"caller left", [](ModemRig& r) { ModemCallerGone(r.m, r.now); }},
+      {"DTR dropped", [](ModemRig& r) { ModemUartControl(r.m, kMcrRtsMask, r.now); }},
+      {"ATH", [](ModemRig& r) {
+         r.Advance(1100);
+         r.Uart("+++");
+         r.Advance(1100);
+         r.Uart("ATH0\r");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ModemRig rig;
+    rig.Connect();
+    c.end(rig);
+    EXPECT_FALSE(ModemCanTakeCall(rig.m));
+    if (rig.m.uart_mcr & kMcrDtrMask) {
+      ModemUartControl(rig.m, up, rig.now);  // DTR still high, no new rise
+      EXPECT_FALSE(ModemCanTakeCall(rig.m));
+      ModemUartControl(rig.m, down, rig.now);
+    }
+    EXPECT_FALSE(ModemCanTakeCall(rig.m));
+    ModemUartControl(rig.m, up, rig.now);
+    EXPECT_TRUE(ModemCanTakeCall(rig.m));
+  }
+
+  ModemRig unanswered;
+  ModemIncomingCall(unanswered.m, unanswered.now);
+  ModemCallerGone(unanswered.m, unanswered.now);
+  EXPECT_TRUE(ModemCanTakeCall(unanswered.m));
+
+  ModemRig restarted;  // a new program on the UART has finished the hang-up for it
+  restarted.Connect();
+  ModemCallerGone(restarted.m, restarted.now);
+  ModemUartConnected(restarted.m);
+  EXPECT_TRUE(ModemCanTakeCall(restarted.m));
+}
+
+TEST(ModemCalls, HangUpSaysWhy) {
+  ModemRig dtr;
+  dtr.Connect();
+  ModemUartControl(dtr.m, kMcrRtsMask, dtr.now);
+  EXPECT_TRUE(dtr.m.hang_up_caller);
+  EXPECT_EQ(dtr.m.hang_up_reason, ModemHangUp::Dtr);
+
+  ModemRig ath;
+  ath.Connect();
+  ath.Advance(1100);
+  ath.Uart("+++");
+  ath.Advance(1100);
+  ath.Uart("ATH0\r");
+  EXPECT_TRUE(ath.m.hang_up_caller);
+  EXPECT_EQ(ath.m.hang_up_reason, ModemHangUp::Ath);
+
+  ModemRig nobody(ModemSettings{19200, false, 1});
+  ModemIncomingCall(nobody.m, nobody.now);
+  nobody.Advance(10000);
+  EXPECT_TRUE(nobody.m.hang_up_caller);
+  EXPECT_EQ(nobody.m.hang_up_reason, ModemHangUp::NoAnswer);
+}
+
 }  // namespace
 }  // namespace zun

@@ -68,6 +68,40 @@ TEST(TelnetSession, OutputDoublesIacAndStuffsBareCrOutsideBinary) {
   EXPECT_EQ(text.s.to_network, std::string("a\r\0b\r\n", 6));
 }
 
+// The client's terminal type and window size, however the bytes fall; a name full of
+// control bytes is kept printable.
+TEST(TelnetSession, TerminalTypeAndWindowSizeAreKept) {
+  CallerSession s;
+  StartCallerSession(s, CallerKind::Telnet);
+  const std::string sb_ttype = std::string{IAC, SB, 24, 0} + "xterm-256color" + std::string{IAC, SE};
+  EXPECT_NE(s.to_network.find(std::string{IAC, DO, 24}), std::string::npos);
+  EXPECT_NE(s.to_network.find(std::string{IAC, DO, 31}), std::string::npos);
+  s.to_network.clear();
+  std::string bytes = std::string{IAC, WILL, 24, IAC, WILL, 31} + sb_ttype +
+                      std::string{IAC, SB, 31, 0, 120, 0, 50, IAC, SE} + "hi";
+  for (char c : bytes) CallerFromNetwork(s, &c, 1);
+  CallerSession whole;  // the same in one read
+  StartCallerSession(whole, CallerKind::Telnet);
+  CallerFromNetwork(whole, bytes.data(), bytes.size());
+  EXPECT_EQ(whole.terminal, "xterm-256color");
+  EXPECT_EQ(whole.columns, 120);
+  EndCallerSession(whole);
+  EXPECT_EQ(s.to_network, (std::string{IAC, SB, 24, 1, IAC, SE}));  // SEND asked once WILL came
+  EXPECT_TRUE(s.terminal_known);
+  EXPECT_EQ(s.terminal, "xterm-256color");
+  EXPECT_EQ(s.columns, 120);
+  EXPECT_EQ(s.rows, 50);
+  EXPECT_EQ(s.to_modem, "hi");
+  EndCallerSession(s);
+
+  CallerSession odd;
+  StartCallerSession(odd, CallerKind::Telnet);
+  std::string nasty = std::string{IAC, WILL, 24, IAC, SB, 24, 0} + "x\x1b[2Jterm\n" + std::string{IAC, SE};
+  CallerFromNetwork(odd, nasty.data(), nasty.size());
+  EXPECT_EQ(odd.terminal, "x[2Jterm");
+  EndCallerSession(odd);
+}
+
 TEST(TelnetSession, RandomGarbageNeverBreaksIt) {
   std::mt19937 rng(1143);
   for (int round = 0; round < 200; ++round) {

@@ -1,0 +1,204 @@
+// zunmodem as the board's front door: limits per caller address, the hunt group right
+// after a drop, connections that never negotiate, the call log, and the transfer
+// switch of a UTF-8 caller's translation.
+#include <gtest/gtest.h>
+
+#include "daemon_fixture.h"
+
+namespace zun {
+namespace {
+
+constexpr uint8_t kUp = kMcrDtrMask | kMcrRtsMask;
+
+bool WaitCalls(const ModemDaemon& d, const std::string& text, int timeout_ms = 3000) {
+  for (int waited = 0; waited < timeout_ms; waited += 20) {
+    if (d.Calls().find(text) != std::string::npos) return true;
+    usleep(20000);
+  }
+  return false;
+}
+
+TEST(FrontDoor, ThirdCallFromOneAddressIsRefusedWhileTwoAreOn) {
+  ModemDaemon d;
+  d.dir = TempDir();
+  ASSERT_TRUE(d.Start({"--line", d.Path("a"), "--line", d.Path("b"), "--line", d.Path("c"),
+                       "--raw", "0", "--per-address", "2"}));
+  UartPeer a, b, c;
+  ASSERT_TRUE(a.Connect(d.Path("a")));
+  ASSERT_TRUE(b.Connect(d.Path("b")));
+  ASSERT_TRUE(c.Connect(d.Path("c")));
+  for (UartPeer* u : {&a, &b, &c}) ASSERT_TRUE(u->Command("ATE0"));  // DTR is up by now
+  TcpCaller first, second, third, fourth;
+  ASSERT_TRUE(first.Connect(d.raw_port));
+  ASSERT_TRUE(a.WaitFor("RING"));
+  ASSERT_TRUE(second.Connect(d.raw_port));
+  ASSERT_TRUE(b.WaitFor("RING"));
+  ASSERT_TRUE(third.Connect(d.raw_port));
+  EXPECT_TRUE(third.WaitFor("Too many calls from your address at once"));
+  EXPECT_TRUE(third.WaitClosed());
+  c.Drain(200);
+  EXPECT_EQ(c.received.find("RING"), std::string::npos);
+  EXPECT_TRUE(WaitCalls(d, "refused: Too many calls"));
+
+  first.Close();  // one hangs up: the address may call again
+  ASSERT_TRUE(WaitCalls(d, "ended: caller left"));
+  ASSERT_TRUE(fourth.Connect(d.raw_port));
+  EXPECT_TRUE(a.WaitFor("RING") || c.WaitFor("RING"));
+}
+
+TEST(FrontDoor, EleventhAttemptInAMinuteIsRefused) {
+  ModemDaemon d;
+  d.dir = TempDir();
+  ASSERT_TRUE(d.Start({"--line", d.Path("l1"), "--raw", "0", "--rate", "10"}));
+  UartPeer uart;
+  ASSERT_TRUE(uart.Connect(d.Path("l1")));
+  ASSERT_TRUE(uart.Command("ATE0"));
+  for (int i = 0; i < 10; ++i) {
+    TcpCaller caller;
+    ASSERT_TRUE(caller.Connect(d.raw_port));
+    caller.Drain(30);
+    EXPECT_EQ(caller.received.find("Too many"), std::string::npos) << i;
+  }
+  TcpCaller eleventh;
+  ASSERT_TRUE(eleventh.Connect(d.raw_port));
+  EXPECT_TRUE(eleventh.WaitFor("Too many calls from your address in the last minute"));
+  EXPECT_TRUE(eleventh.WaitClosed());
+}
+
+// A caller drops and the next one calls at once: it must ring another line, not the
+// one whose node is still hanging up.
+TEST(FrontDoor, CallRightAfterADropGoesToAnotherLine) {
+  ModemDaemon d;
+  d.dir = TempDir();
+  ASSERT_TRUE(d.Start({"--line", d.Path("a"), "--line", d.Path("b"), "--raw", "0"}));
+  UartPeer a, b;
+  ASSERT_TRUE(a.Connect(d.Path("a")));
+  ASSERT_TRUE(b.Connect(d.Path("b")));
+  ASSERT_TRUE(a.Command("ATE0"));
+  ASSERT_TRUE(b.Command("ATE0"));
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    TcpCaller first;
+    ASSERT_TRUE(first.Connect(d.raw_port));
+    ASSERT_TRUE(a.WaitFor("RING"));
+    ASSERT_TRUE(a.Command("ATA", "CONNECT"));
+    first.Close();
+    TcpCaller next;  // no gap
+    ASSERT_TRUE(next.Connect(d.raw_port));
+    ASSERT_TRUE(b.WaitFor("RING")) << d.Log();
+    EXPECT_TRUE(a.WaitFor("NO CARRIER"));
+    a.Drain(100);
+    EXPECT_EQ(a.received.find("RING"), std::string::npos);
+    ASSERT_TRUE(b.Command("ATA", "CONNECT"));
+    next.Send("still here");
+    EXPECT_TRUE(b.WaitFor("still here"));
+    EXPECT_FALSE(next.closed);
+    // Line a's node finishes its hang-up: DTR down and up again. b's caller leaves.
+    a.Control(kMcrRtsMask);
+    a.Control(kUp);
+    next.Close();
+    ASSERT_TRUE(b.WaitFor("NO CARRIER"));
+    b.Control(kMcrRtsMask);
+    b.Control(kUp);
+    a.received.clear();
+  }
+}
+
+TEST(FrontDoor, ConnectionThatNeverNegotiatesIsClosedAfterThirtySeconds) {
+  ModemDaemon d;
+  d.dir = TempDir();
+  ASSERT_TRUE(d.Start({"--line", d.Path("l1"), "--line", d.Path("l2"), "--line", d.Path("l3"),
+                       "--telnet", "0", "--raw", "0"}, 100));
+  UartPeer uart, l2, l3;
+  ASSERT_TRUE(uart.Connect(d.Path("l1")));
+  ASSERT_TRUE(l2.Connect(d.Path("l2")));
+  ASSERT_TRUE(l3.Connect(d.Path("l3")));
+  ASSERT_TRUE(uart.Command("ATS0=1"));  // answered at once: no-answer is not what ends it
+  ASSERT_TRUE(l2.Command("ATS0=1"));
+  ASSERT_TRUE(l3.Command("ATS0=1"));
+  TcpCaller silent, talker, raw;
+  ASSERT_TRUE(silent.Connect(d.telnet_port));
+  ASSERT_TRUE(uart.WaitFor("RING")) << d.Log() << d.Calls();
+  ASSERT_TRUE(raw.Connect(d.raw_port));  // a raw caller has nothing to negotiate
+  EXPECT_TRUE(silent.WaitClosed(3000));  // 30 s at 100 times the speed
+  EXPECT_TRUE(WaitCalls(d, "ended: never negotiated"));
+  raw.Drain(200);
+  EXPECT_FALSE(raw.closed);
+  ASSERT_TRUE(talker.Connect(d.telnet_port));
+  talker.Send(std::string("\xff\xfc\x18", 3));  // WONT TTYPE: it speaks telnet
+  talker.Drain(600);
+  EXPECT_FALSE(talker.closed);
+}
+
+TEST(FrontDoor, CallLogHasOneLinePerEventAndNoCallerInput) {
+  ModemDaemon d;
+  d.dir = TempDir();
+  ASSERT_TRUE(d.Start({"--line", d.Path("l1") + ":2400", "--telnet", "0"}));
+  UartPeer uart;
+  ASSERT_TRUE(uart.Connect(d.Path("l1")));
+  ASSERT_TRUE(uart.Command("ATE0"));
+  {
+    TcpCaller caller;
+    ASSERT_TRUE(caller.Connect(d.telnet_port));
+    // TTYPE IS "xterm", NAWS 100x40.
+    caller.Send(std::string("\xff\xfb\x18\xff\xfb\x1f", 6));
+    caller.Send(std::string("\xff\xfa\x18\x00xterm\xff\xf0", 11));
+    caller.Send(std::string("\xff\xfa\x1f\x00\x64\x00\x28\xff\xf0", 9));
+    ASSERT_TRUE(uart.WaitFor("RING"));
+    ASSERT_TRUE(uart.Command("ATA", "CONNECT 2400"));
+    caller.Send("hunter2\r");
+    ASSERT_TRUE(uart.WaitFor("hunter2"));
+    uart.Send("\xc9\xcd\xbb");
+    ASSERT_TRUE(caller.WaitFor("╔═╗"));  // an xterm gets UTF-8
+    uart.Control(kMcrRtsMask);         // the node hangs up
+    EXPECT_TRUE(caller.WaitClosed()) << d.Log() << d.Calls();
+  }
+  ASSERT_TRUE(WaitCalls(d, "ended:"));
+  std::string calls = d.Calls();
+  EXPECT_NE(calls.find("connected\n"), std::string::npos) << calls;
+  EXPECT_NE(calls.find("rings line " + d.Path("l1")), std::string::npos) << calls;
+  EXPECT_NE(calls.find("term xterm 100x40 ended: DTR, line " + d.Path("l1") + ", 00:00:"), std::string::npos)
+      << calls;
+  EXPECT_NE(calls.find("bytes in"), std::string::npos);
+  EXPECT_EQ(calls.find("hunter2"), std::string::npos);  // never what the caller typed
+}
+
+// The node says a transfer program runs: a UTF-8 caller's bytes pass untouched both
+// ways until it has ended.
+TEST(FrontDoor, TransferSwitchSuspendsTranslationBothWays) {
+  ModemDaemon d;
+  d.dir = TempDir();
+  ASSERT_TRUE(d.Start({"--line", d.Path("l1") + ":2400", "--raw", "0:utf8"}));
+  UartPeer uart;
+  ASSERT_TRUE(uart.Connect(d.Path("l1")));
+  ASSERT_TRUE(uart.Command("ATE0"));
+  TcpCaller caller;
+  ASSERT_TRUE(caller.Connect(d.raw_port));
+  ASSERT_TRUE(uart.WaitFor("RING"));
+  ASSERT_TRUE(uart.Command("ATA", "CONNECT 2400"));
+  auto transfer = [&](bool on) {
+    std::string frame;
+    AppendTransferFrame(frame, on);
+    LineSendFrames(uart.client, frame);
+  };
+  uart.Send("\x82|");
+  transfer(true);
+  uart.Send("\x82\xff|");
+  transfer(false);
+  uart.Send("\x82.");
+  EXPECT_TRUE(caller.WaitFor("é|\x82\xff|é."));
+
+  caller.Send("\xc3\xa9|");
+  ASSERT_TRUE(uart.WaitFor("\x82|"));
+  transfer(true);
+  uart.Drain(100);
+  caller.Send("\xc3\xa9|");
+  ASSERT_TRUE(uart.WaitFor("\xc3\xa9|"));
+  transfer(false);
+  uart.Drain(100);
+  caller.Send("\xc3\xa9.");
+  EXPECT_TRUE(uart.WaitFor("\x82."));
+}
+
+}  // namespace
+}  // namespace zun

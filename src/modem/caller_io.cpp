@@ -77,6 +77,9 @@ void ServiceCaller(Daemon& daemon, Caller& caller, short revents, int64_t now_ms
   size_t after = link.Backlog();
   if (before > after) caller.record.bytes_out += before - after;
   if (!link.note.empty()) {
+    // A library's message may quote what the client sent: only printable bytes go on.
+    for (char& ch : link.note)
+      if (static_cast<unsigned char>(ch) < ' ' || static_cast<unsigned char>(ch) > '~') ch = '?';
     LogLine(link.info.address + ":" + std::to_string(link.info.port) + ": " + link.note);
     link.note.clear();
   }

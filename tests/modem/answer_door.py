@@ -4,6 +4,8 @@
 #   stubborn  like echo, but ignores SIGHUP and SIGTERM
 #   hangup    like echo until the caller types BYE, then +++ and ATH0 (run the
 #             daemon with ZUN_CLOCK_RATE=10 or more, the pauses are 0.3 s)
+#   hex       like hangup, but answers each read with its bytes in hex, and says
+#             C9 CD BB (a CP437 frame corner and line) after READY
 import os
 import signal
 import sys
@@ -32,14 +34,16 @@ if mode == "bye":
     os.write(1, b"bye")
     sys.exit(0)
 os.write(1, b"READY")
+if mode == "hex":
+    os.write(1, b"\xc9\xcd\xbb\r\n")
 seen = b""
 while True:
     data = os.read(0, 4096)
     if not data:
         break
-    os.write(1, data)
+    os.write(1, b"[" + data.hex().encode() + b"]" if mode == "hex" else data)
     seen = (seen + data)[-3:]
-    if mode == "hangup" and seen == b"BYE":
+    if mode in ("hangup", "hex") and seen == b"BYE":
         time.sleep(0.3)
         os.write(1, b"+++")
         wait_for(b"OK")

@@ -168,7 +168,7 @@ class Restarts(Runner):
         for name in ("DO1.BAT", "rr1.8", "RR1.6", "ZUN1.OUT"):
             self.assertFalse(os.path.exists(self.path(name)), name)
         self.assertEqual(read(self.path("modem.log")).splitlines()[0],
-                         "--line %s --telnet 127.0.0.1:2323 --web 127.0.0.1:8023" % self.sock(1))
+                         "--line %s --telnet 127.0.0.1:2323 --ssh 127.0.0.1:2222 --web 127.0.0.1:8023" % self.sock(1))
         self.assert_modem_stopped()
         log = self.log()
         self.assertIn("removed DO1.BAT left from an earlier run", log)
@@ -336,7 +336,7 @@ class Nodes(Runner):
         self.assertEqual(self.runs(2)[0]["screen"], self.path("lines/screen2.txt"))
         self.assertEqual(self.runs(1)[0]["screen"], "")
         self.assertEqual(read(self.path("modem.log")).splitlines()[0],
-                         "--line %s --line %s --telnet 127.0.0.1:2323 --web 127.0.0.1:8023" % (self.sock(1), self.sock(2)))
+                         "--line %s --line %s --telnet 127.0.0.1:2323 --ssh 127.0.0.1:2222 --web 127.0.0.1:8023" % (self.sock(1), self.sock(2)))
         self.assert_modem_stopped()
         self.assertFalse(os.path.exists(self.path("RR2.6")))
 

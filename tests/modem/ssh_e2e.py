@@ -1,0 +1,162 @@
+# End to end with Debian's ssh client: the host key is made once (mode 0600) and
+# kept; exec, subsystem and forwarding requests are refused; garbage and silent
+# connections are let go; a call with a pty rings the line, a program under zunline
+# answers, CP437 reaches a UTF-8 terminal as UTF-8 and its typing comes back as
+# CP437 (on a :cp437 listener, untouched), and the program's hang-up ends ssh.
+#   ssh_e2e.py ZUNMODEM ZUNLINE DOOR
+import os
+import re
+import shutil
+import socket
+import stat
+import subprocess
+import sys
+import tempfile
+import time
+
+import pexpect
+
+zunmodem, zunline, door = sys.argv[1:4]
+work = tempfile.mkdtemp(prefix="zunmodem-ssh")
+line = os.path.join(work, "l1")
+key = os.path.join(work, "host_key")
+log_path = os.path.join(work, "zunmodem.log")
+calls_path = os.path.join(work, "calls.log")
+env = dict(os.environ, ZUN_CLOCK_RATE="10")
+SSH = ["ssh", "-o", "StrictHostKeyChecking=no", "-o", "UserKnownHostsFile=/dev/null",
+       "-o", "LogLevel=ERROR", "-o", "BatchMode=no", "-o", "ConnectTimeout=5"]
+modem = None
+
+
+def fail(why):
+    print("FAIL:", why)
+    for path in (log_path, calls_path):
+        if os.path.exists(path):
+            print(open(path, errors="replace").read())
+    sys.exit(1)
+
+
+def start_modem():
+    global modem
+    with open(log_path, "w") as log:
+        modem = subprocess.Popen([zunmodem, "--line", line, "--ssh", "0", "--ssh", "0:cp437",
+                                  "--ssh-key", key, "--log", calls_path, "--per-address", "0",
+                                  "--rate", "0"], stderr=log, env=env)
+    for _ in range(250):
+        ports = re.findall(r"ssh callers on [^ ]*:(\d+)", open(log_path, errors="replace").read())
+        if len(ports) == 2:
+            return [int(p) for p in ports]
+        time.sleep(0.02)
+    fail("zunmodem did not start")
+
+
+def host_key(port):
+    out = subprocess.run(["ssh-keyscan", "-p", str(port), "127.0.0.1"], capture_output=True,
+                         text=True, timeout=10).stdout
+    keys = sorted(l.split(None, 1)[1] for l in out.splitlines() if l and not l.startswith("#"))
+    if not keys:
+        fail("no host key offered")
+    return keys
+
+
+def stop_modem():
+    modem.terminate()
+    modem.wait(timeout=10)
+
+
+def ssh(port, *args, timeout=15):
+    return subprocess.run(SSH + ["-p", str(port)] + list(args), capture_output=True, text=True,
+                          timeout=timeout, stdin=subprocess.DEVNULL)
+
+
+def call(port, hexdump):
+    """One call through the door in hex mode; returns what the door saw of "café"."""
+    zl = subprocess.Popen([zunline, line, "--", "/usr/bin/python3", door, "hex"], env=env)
+    for _ in range(250):
+        if open(log_path, errors="replace").read().count("UART connected") > call.count:
+            break
+        time.sleep(0.02)
+    call.count += 1
+    time.sleep(0.1)
+    child = pexpect.spawn("ssh", SSH[1:] + ["-tt", "-A", "-p", str(port), "caller@127.0.0.1"],
+                          timeout=10, env=dict(os.environ, TERM="xterm-256color"))
+    child.expect(b"READY")
+    child.expect(hexdump)  # the door's frame corner
+    child.send("café")
+    child.expect(rb"\[([0-9a-f]+)\]")
+    seen = child.match.group(1)
+    child.send("BYE")
+    child.expect(pexpect.EOF)
+    zl.wait(timeout=10)
+    if zl.returncode != 0:
+        fail("zunline ended with %d" % zl.returncode)
+    return seen
+
+
+call.count = 0
+
+try:
+    utf8_port, cp437_port = start_modem()
+    mode = stat.S_IMODE(os.stat(key).st_mode)
+    if mode != 0o600:
+        fail("host key mode %o" % mode)
+    first = host_key(utf8_port)
+    stop_modem()
+    utf8_port, cp437_port = start_modem()
+    if host_key(utf8_port) != first:
+        fail("the host key changed across a restart")
+
+    r = ssh(utf8_port, "guest@127.0.0.1", "cat /etc/passwd")
+    if r.returncode == 0 or "root:" in r.stdout:
+        fail("exec was not refused: %r %r" % (r.stdout, r.stderr))
+    r = ssh(utf8_port, "-s", "guest@127.0.0.1", "sftp")
+    if r.returncode == 0:
+        fail("the sftp subsystem was not refused")
+    r = ssh(utf8_port, "-N", "-o", "ExitOnForwardFailure=yes", "-R", "0:127.0.0.1:9",
+            "guest@127.0.0.1")
+    if r.returncode == 0:
+        fail("remote forwarding was not refused")
+
+    # Garbage before the key exchange, and a client that says nothing at all.
+    junk = socket.create_connection(("127.0.0.1", utf8_port))
+    junk.sendall(os.urandom(3000))
+    silent = socket.create_connection(("127.0.0.1", utf8_port))
+    banner_then_junk = socket.create_connection(("127.0.0.1", utf8_port))
+    banner_then_junk.sendall(b"SSH-2.0-junk\r\n" + os.urandom(2000))
+    for s in (junk, banner_then_junk):
+        s.settimeout(5)
+        try:
+            while s.recv(4096):
+                pass
+        except (ConnectionResetError, socket.timeout):
+            pass
+    silent.settimeout(8)  # 30 s of the emulated clock
+    try:
+        while silent.recv(4096):
+            pass
+    except socket.timeout:
+        fail("a silent connection was not closed")
+    except ConnectionResetError:
+        pass
+    if modem.poll() is not None:
+        fail("zunmodem ended")
+
+    seen = call(utf8_port, "╔═╗".encode())
+    if seen != b"636166" + b"82":
+        fail("a UTF-8 caller's café reached the line as %r" % seen)
+    seen = call(cp437_port, b"\xc9\xcd\xbb")
+    if seen != b"636166c3a9":
+        fail("a CP437 listener changed the caller's bytes: %r" % seen)
+    calls = open(calls_path, errors="replace").read()
+    if not re.search(r"ssh 127\.0\.0\.1:%d from 127\.0\.0\.1:\d+ term xterm-256color \d+x\d+ rings line" % utf8_port, calls):
+        fail("no ring with the terminal in the call log")
+    if "ended: ATH" not in calls or "never negotiated" not in calls:
+        fail("call log ends missing")
+    if "café" in calls or "BYE" in calls:
+        fail("caller input in the call log")
+    print("OK")
+finally:
+    if modem and modem.poll() is None:
+        modem.terminate()
+        modem.wait(timeout=5)
+    shutil.rmtree(work, ignore_errors=True)

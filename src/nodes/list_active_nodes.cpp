@@ -4,6 +4,7 @@
 #include "nodes/nodes.h"
 #include "pc/dosfs.h"
 #include "pc/runtime_error.h"
+#include "shared/caller_text.h"
 #include "term/term.h"
 
 namespace zun {
@@ -23,7 +24,9 @@ void ListActiveNodes() {
     f.Close();
     if (got != sizeof bytes) RuntimeError(kRuntimeErrorReadFault);
     NodeStatusRecord s = UnpackNodeStatus(bytes);
-    std::string line = std::to_string(i) + " " + s.Name + " (" + s.From + ")";
+    // Cleaned here too: a record stored before its fields were cleaned can still hold
+    // sequences that would take over this caller's terminal.
+    std::string line = std::to_string(i) + " " + CleanCallerText(s.Name) + " (" + CleanCallerText(s.From) + ")";
     if (line.size() > 50) line.resize(50);
     SendText(line);
     SendText(std::string(50 - line.size(), ' '));

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "node/node.h"
+#include "shared/caller_text.h"
 #include "shared/scramble.h"
 #include "shared/text.h"
 #include "term/term.h"
@@ -52,9 +53,11 @@ void ShowOwnInfo() {
 }
 
 void StoreOwnField(const OwnField& f, const std::string& value) {
-  std::string kept = Cut(value, f.width);
-  // The record keeps passwords only in their scrambled form.
-  if (f.field == &UserRecord::Password) kept = Scramble(kept, PasswordKey);
+  // The record keeps passwords only in their scrambled form; the other fields are shown
+  // to other callers (the node list) and keep no control sequences.
+  bool password = f.field == &UserRecord::Password;
+  std::string kept = Cut(password ? value : CleanCallerText(value), f.width);
+  if (password) kept = Scramble(kept, PasswordKey);
   CurrentUser.*f.field = kept;
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "node/node.h"
+#include "shared/caller_text.h"
 #include "shared/scramble.h"
 #include "shared/text.h"
 #include "term/term.h"
@@ -21,13 +22,15 @@ void Refuse(const std::string& message) {
   SendLine("");
 }
 
+// Place and computer are shown to other callers: no control sequences are kept (a name
+// holding any is refused instead).
 std::string AskUpper(const std::string& question, size_t width) {
-  return Cut(UpperStr(InputLine(question)), width);
+  return Cut(CleanCallerText(UpperStr(InputLine(question))), width);
 }
 
 std::string AskName() {
   for (;;) {
-    std::string name = AskUpper("What is your first AND last name?", kNameWidth);
+    std::string name = Cut(UpperStr(InputLine("What is your first AND last name?")), kNameWidth);
     if (!NameHasBlank(name)) {
       Refuse("There must be a space seperating your first from your last name.");
       continue;

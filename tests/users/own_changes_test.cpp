@@ -65,6 +65,9 @@ TEST_F(OwnChangesTest, ChoicesChangeTheirFieldCutToItsWidth) {
        "AMIGA 2000 WITH EXTR", 2},
       {"birth date cut to 8", "D\r12/31/59 or so\r", &UserRecord::DOB, "12/31/59", 2},
       {"two changes", "C\rx, y\rC\rz, w\r", &UserRecord::From, "Z, W", 3},
+      // Shown to other callers in the node list: no sequence that works on a terminal
+      // (the line input drops the BEL, so the title string loses just its introducer).
+      {"place without sequences", "C\rchi\x1b]0;x\x07" "cago\x1b[2J, il\r", &UserRecord::From, "CHI0;XCAGO, IL", 2},
       {"password cut to 20", "P\rabcdefghijklmnopqrstuvwxy\r", &UserRecord::Password,
        Scramble("ABCDEFGHIJKLMNOPQRST", PasswordKey), 2},
   };

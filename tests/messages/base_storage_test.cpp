@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "../term/term_fixture.h"
 #include "messages/message_base.h"
 #include "messages/messages.h"
 #include "shared/bytes.h"
 #include "support/message_files.h"
+#include "support/term_fixture.h"
 
 namespace zun {
 namespace {

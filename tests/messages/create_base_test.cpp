@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "../term/term_fixture.h"
 #include "messages/message_base.h"
 #include "messages/messages.h"
+#include "support/term_fixture.h"
 
 namespace zun {
 namespace {

@@ -9,12 +9,12 @@
 #include <thread>
 #include <vector>
 
-#include "../term/term_fixture.h"
 #include "messages/message_base.h"
 #include "messages/messages.h"
 #include "messages/read_prompt.h"
 #include "shared/bytes.h"
 #include "support/message_files.h"
+#include "support/term_fixture.h"
 
 namespace zun {
 

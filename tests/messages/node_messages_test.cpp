@@ -7,9 +7,9 @@
 #include <thread>
 #include <vector>
 
-#include "../term/term_fixture.h"
 #include "messages/messages.h"
 #include "pc/keyboard.h"
+#include "support/term_fixture.h"
 
 namespace zun {
 namespace {

@@ -9,13 +9,13 @@
 #include <thread>
 #include <vector>
 
-#include "../term/term_fixture.h"
 #include "messages/message_base.h"
 #include "messages/messages.h"
 #include "messages/read_prompt.h"
 #include "shared/bytes.h"
 #include "shared/conference_record.h"
 #include "support/message_files.h"
+#include "support/term_fixture.h"
 
 namespace zun {
 

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "../term/term_fixture.h"
 #include "nodes/nodes.h"
 #include "pc/runtime_error.h"
+#include "support/term_fixture.h"
 
 namespace zun {
 namespace {

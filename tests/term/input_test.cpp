@@ -4,7 +4,7 @@
 
 #include "pc/keyboard.h"
 #include "serial/serial.h"
-#include "term_fixture.h"
+#include "support/term_fixture.h"
 
 namespace zun {
 namespace {

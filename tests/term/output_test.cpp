@@ -7,7 +7,7 @@
 #include "messages/messages.h"
 #include "pc/crt.h"
 #include "pc/video.h"
-#include "term_fixture.h"
+#include "support/term_fixture.h"
 
 namespace zun {
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "term_fixture.h"
+#include "support/term_fixture.h"
 
 namespace zun {
 namespace {

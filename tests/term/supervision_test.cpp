@@ -14,7 +14,7 @@
 #include "pc/console_bell.h"
 #include "pc/idle.h"
 #include "serial/serial.h"
-#include "term_fixture.h"
+#include "support/term_fixture.h"
 
 namespace zun {
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "pc/keyboard.h"
-#include "term_fixture.h"
+#include "support/term_fixture.h"
 
 namespace zun {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <thread>
 
-#include "term_fixture.h"
+#include "support/term_fixture.h"
 
 namespace zun {
 namespace {

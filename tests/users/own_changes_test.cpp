@@ -2,8 +2,8 @@
 // process against a remote caller on the test line.
 #include <string>
 
-#include "../term/term_fixture.h"
 #include "shared/scramble.h"
+#include "support/term_fixture.h"
 
 namespace zun {
 namespace {

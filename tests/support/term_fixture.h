@@ -1,6 +1,7 @@
-// Shared fixture of the terminal tests: a board directory that is drive C: (and holds
-// drive D:), a clean console laid out as during a session, node 2 with a known caller,
-// and a remote caller's line through the in-process peer backend on COM1.
+// A session's terminal as the tests of the terminal, the messages, the users and the
+// nodes use it: a board directory that is drive C: (and holds drive D:), a clean
+// console laid out as during a session, node 2 with a known caller, and a remote
+// caller's line through the in-process peer backend on COM1.
 //
 // Forced endings end the process, so they run in a child (EXPECT_EXIT, death test style
 // "threadsafe": the test binary is started again for the one test). board.ShareWithChild

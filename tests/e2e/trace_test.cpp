@@ -57,7 +57,8 @@ TEST_F(Tracing, EachCategoryWritesItsLinesToTheOneFile) {
   } expected[] = {
       {" uart ", "MCR DTR"},            // the driver raised DTR
       {" uart ", "MSR "},               // the modem's lines reached the UART
-      {" line ", "-> D AT"},            // the node's command went down the line
+      {" line ", "-> C 0B"},            // the node's DTR, RTS and OUT2 went down the line
+      {" line ", "-> D "},              // and its commands
       {" line ", "<- S "},              // and the modem's status came back
       {" modem ", ": ringing"},         // the state machine rang
       {" modem ", "says "},             // and answered in command mode

@@ -216,5 +216,31 @@ TEST(WebListener, WithoutXtermItSaysWhatToInstall) {
   EXPECT_NE(daemon.Log().find("apt-get install node-xterm"), std::string::npos) << daemon.Log();
 }
 
+// Fetching the page costs a caller nothing; a WebSocket is a call and counts.
+TEST(WebListener, LimitsCountCallsNotPageLoads) {
+  ModemDaemon daemon;
+  daemon.dir = TempDir();
+  ASSERT_TRUE(daemon.Start({"--line", daemon.Path("l1"), "--web", "0", "--per-address", "1", "--rate", "2"}))
+      << daemon.Log();
+  UartPeer uart;
+  ASSERT_TRUE(uart.Connect(daemon.Path("l1")));
+  for (int i = 0; i < 5; ++i) {
+    TcpCaller page;
+    ASSERT_TRUE(page.Connect(daemon.web_port));
+    page.Send("GET /xterm.css HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+    EXPECT_TRUE(page.WaitFor("HTTP/1.1 200 OK")) << i;
+  }
+  TcpCaller first, second;
+  ASSERT_TRUE(first.Connect(daemon.web_port));
+  first.Send(std::string(kUpgrade) + "\r\n");
+  ASSERT_TRUE(uart.WaitFor("RING")) << daemon.Log();
+  ASSERT_TRUE(second.Connect(daemon.web_port));
+  second.Send(std::string(kUpgrade) + "\r\n");
+  ASSERT_TRUE(second.WaitFor("\r\n\r\n"));
+  EXPECT_TRUE(second.WaitClosed(5000));
+  EXPECT_EQ(ServerPayloads(second.received), "Too many calls from your address at once. Please hang up one first.\r\n<close 1000>");
+  EXPECT_FALSE(first.closed);
+}
+
 }  // namespace
 }  // namespace zun

@@ -131,13 +131,14 @@ async function main() {
   const started = startBoard();
   const { board } = started;
   let browser = null;
+  let profile = null;
   try {
     await until('the node to wait for calls', () => read(path.join(board, 'screen.txt')).includes('Ready for calls'));
     const port = await until('the web listener', () => {
       const m = /listening for web callers on 127\.0\.0\.1:(\d+)/.exec(read(path.join(board, 'zunmodem.log')));
       return m && m[1];
     });
-    const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'zun-chromium-'));
+    profile = fs.mkdtempSync(path.join(os.tmpdir(), 'zun-chromium-'));
     const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
       '--disable-component-update', '--disable-sync', '--user-data-dir=' + profile, '--window-size=1000,700'];
     if (asRoot()) args.push('--no-sandbox');
@@ -207,6 +208,7 @@ async function main() {
     console.log('PASSED: a browser called, logged in, reached the menu, logged off, called again');
   } finally {
     if (browser) await browser.close().catch(() => {});
+    if (profile) fs.rmSync(profile, { recursive: true, force: true });
     await stopBoard(started);
   }
 }

@@ -208,6 +208,24 @@ TEST_F(WebBank, AWebSocketIsACallInUtf8AndTheNodesHangUpClosesIt) {
   EXPECT_NE(calls.find("term xterm 80x25 ended: DTR"), std::string::npos) << calls;
 }
 
+// A browser that stops reading holds back its own node only; the others are served,
+// and its leaving is a dropped carrier.
+TEST_F(WebBank, ABrowserThatNeverReadsHoldsBackOnlyItsOwnCall) {
+  TcpCaller browser;
+  ASSERT_TRUE(browser.Connect(daemon.web_port));
+  int small = 4096;
+  setsockopt(browser.fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+  browser.Send(std::string(kUpgrade) + "\r\n");
+  ASSERT_TRUE(uart.WaitFor("RING")) << daemon.Log();
+  ASSERT_TRUE(uart.Command("ATA", "CONNECT 2400\r\n"));
+  const std::string block(4096, '\xDB');  // a full block: three bytes each in UTF-8
+  for (int i = 0; i < 100; ++i) uart.Send(block);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(Status(GetPath("/xterm.js")), "HTTP/1.1 200 OK") << i;
+  browser.Close();
+  EXPECT_TRUE(uart.WaitStatus(kMsrDcdMask, false, 5000)) << daemon.Log();
+  EXPECT_EQ(daemon.Stop(), 0) << daemon.Log();
+}
+
 TEST(WebListener, WithoutXtermItSaysWhatToInstall) {
   ModemDaemon daemon;
   daemon.dir = TempDir();

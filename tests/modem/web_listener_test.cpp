@@ -242,7 +242,7 @@ TEST(WebListener, LimitsCountCallsNotPageLoads) {
       << daemon.Log();
   UartPeer uart;
   ASSERT_TRUE(uart.Connect(daemon.Path("l1")));
-  for (int i = 0; i < 5; ++i) {
+  for (int i = 0; i < 70; ++i) {  // more than the web connections held at once, one after another
     TcpCaller page;
     ASSERT_TRUE(page.Connect(daemon.web_port));
     page.Send("GET /xterm.css HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");

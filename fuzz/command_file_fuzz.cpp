@@ -1,7 +1,7 @@
 // A command file (*.CMD) loaded as RUN loads it and run by the interpreter's own line
 // splitting, keyword table and statements, limited to those that need no caller: the
-// ones that assign, compare, jump, end, log and load. A bounded number of steps, since
-// a program may loop on purpose.
+// ones that assign, compare, jump, end, log and load. A small number of steps, since a
+// program may loop on purpose, and the files written as they are (no sync).
 #include <cstddef>
 #include <cstdint>
 #include <set>
@@ -19,7 +19,7 @@ using namespace zun;
 
 namespace {
 
-constexpr int kMaxSteps = 5000;
+constexpr int kMaxSteps = 600;
 constexpr const char* kProgram = "FUZZ.CMD";
 constexpr const char* kLog = "FUZZ.LOG";
 
@@ -37,7 +37,7 @@ bool RunsWithoutCaller(const ScriptLine& line) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   InScratchDirectory scratch;
   std::string bytes(reinterpret_cast<const char*>(data), size);
-  FuzzCheck(ReplaceFile(kProgram, bytes), "program not written");
+  WriteScratchFile(kProgram, bytes);
   OpenActivityLog(kLog);
   CurrentUser = UserRecord{};
 

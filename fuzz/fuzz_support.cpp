@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <filesystem>
 
 #include "pc/dosfs.h"
@@ -31,6 +32,11 @@ InScratchDirectory::InScratchDirectory() : previous(open(".", O_RDONLY | O_DIREC
     FuzzCheck(mkdtemp(path.data()) != nullptr, "no scratch directory");
     scratch = path.data();
     std::atexit(RemoveScratch);
+    setenv("ZUN_DRIVE_C", scratch.c_str(), 1);
+    // Node code waits for keys, the line and whole seconds: on a fast clock a wait
+    // for nothing (or an idle caller's log-off) takes milliseconds.
+    setenv("ZUN_CLOCK_RATE", "600", 0);
+    setenv("ZUN_DRIVE_D", scratch.c_str(), 1);
   }
   FuzzCheck(chdir(scratch.c_str()) == 0, "the scratch directory cannot be entered");
 }
@@ -47,6 +53,29 @@ std::vector<std::string> InputTextLines(const std::string& name, const uint8_t* 
   std::vector<std::string> lines;
   FuzzCheck(ReadTextLines(name, lines), "scratch file not read back");
   return lines;
+}
+
+void WriteScratchFile(const std::string& name, const std::string& bytes) {
+  FILE* file = std::fopen(name.c_str(), "wb");
+  FuzzCheck(file != nullptr, "scratch file not made");
+  bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  FuzzCheck(std::fclose(file) == 0 && written, "scratch file not written");
+}
+
+std::vector<std::string> InputParts(const uint8_t* data, size_t size, size_t count) {
+  std::string bytes(reinterpret_cast<const char*>(data), size);
+  std::string separator = kPartSeparator;
+  std::vector<std::string> parts;
+  size_t from = 0;
+  while (parts.size() + 1 < count) {
+    size_t at = bytes.find(separator, from);
+    if (at == std::string::npos) break;
+    parts.push_back(bytes.substr(from, at - from));
+    from = at + separator.size();
+  }
+  parts.push_back(bytes.substr(std::min(from, bytes.size())));
+  parts.resize(count);
+  return parts;
 }
 
 void FuzzCheck(bool holds, const char* what) {

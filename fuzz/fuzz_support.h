@@ -25,6 +25,15 @@ struct InScratchDirectory {
 std::vector<std::string> InputTextLines(const std::string& name, const uint8_t* data,
                                         size_t size);
 
+// Writes the bytes to a scratch file as they are (no replace-and-sync: the fuzzer writes
+// thousands a second).
+void WriteScratchFile(const std::string& name, const std::string& bytes);
+
+// The input cut at every kPartSeparator into at most count parts (missing ones empty),
+// for targets that feed several files of one format at once.
+constexpr const char* kPartSeparator = "\n@@\n";
+std::vector<std::string> InputParts(const uint8_t* data, size_t size, size_t count);
+
 // Aborts with the message when a parser's promise does not hold, so the fuzzer keeps
 // the input as a crash.
 void FuzzCheck(bool holds, const char* what);

@@ -13,11 +13,15 @@ std::vector<ExitHook>& Hooks() {
   return hooks;
 }
 std::mutex exit_mutex;
+void (*interceptor)(int code) = nullptr;
 }  // namespace
 
 void AtProgramExit(ExitHook hook) { Hooks().push_back(hook); }
 
+void SetExitInterceptor(void (*intercept)(int code)) { interceptor = intercept; }
+
 void ExitProgram(int code) {
+  if (interceptor) interceptor(code);
   // Only one thread ends the program; a second caller waits here for the process to go.
   exit_mutex.lock();
   auto& hooks = Hooks();

@@ -10,4 +10,9 @@ using ExitHook = void (*)();
 void AtProgramExit(ExitHook hook);
 [[noreturn]] void ExitProgram(int code);
 
+// For programs that run node code many times in one process (the fuzz targets): a
+// handler run before the hooks, which may throw to take the ending back. None is set
+// in the board's own programs.
+void SetExitInterceptor(void (*intercept)(int code));
+
 }  // namespace zun

@@ -7,6 +7,7 @@
 #include "script/script.h"
 #include "script/script_internal.h"
 #include "shared/text.h"
+#include "term/term.h"
 
 namespace zun {
 
@@ -40,8 +41,16 @@ void RunProgram(const std::string& first_line, const std::string& name) {
   MessageLines[1] = Cut(first_line, kMessageLineWidth);
   ProgramName = name;
   while (!run.Ended && AdvanceToNextLine(run)) {
+    int at = run.Line;
     ScriptLine line = SplitScriptLine(MessageLines[run.Line]);
     if (StatementRoutine statement = FindStatement(line.keyword)) statement(run, line.operand);
+    // A jump back may loop without a word to the caller ("A:" / "GOTO A"): the carrier
+    // and the caller's minutes are watched there as at any prompt, so a caller who has
+    // gone or whose time is up does not leave the node running the loop for ever.
+    if (run.Line < at) {
+      CheckCarrier();
+      CheckTimeLeft();
+    }
   }
   --nesting;
 }

@@ -43,6 +43,20 @@ TEST_F(ScriptTest, HangDropsTheLineAndTheNextOutputEndsTheCall) {
   EXPECT_EQ(SavedCaller().From, "AFTER HANG");
 }
 
+// A program that loops without output ends with the call: the carrier check of every
+// statement ends the node once the caller has gone.
+TEST_F(ScriptTest, LoopWithoutOutputEndsWhenTheCallerGoes) {
+  ShareWithChild();
+  EXPECT_EXIT(
+      {
+        line.DropCarrier();
+        RunScript(CrLfLines({"title", "A:", "GOTO A"}));
+        std::exit(9);
+      },
+      ExitedWithCode(0), "");
+  EXPECT_NE(Log().find("Carrier Dropped"), std::string::npos) << Log();
+}
+
 // At the local console there is no line to drop.
 TEST_F(ScriptTest, HangDoesNothingAtTheLocalConsole) {
   LocalSession = true;

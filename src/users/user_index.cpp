@@ -24,8 +24,10 @@ bool LineNumber(const std::string& line, int& number) {
   field = field.substr(0, field.find(' '));
   bool ok = false;
   long value = ParseDecimal(field, &ok);
+  ok = ok && value >= 1;
+  // A line such as "-3   NAME" names no record: FindUser must not give -3 back.
   number = ok ? int(value) : 0;
-  return ok && value >= 1;
+  return ok;
 }
 
 // The line's name column, upper-cased and without trailing blanks, is `wanted`.

@@ -459,9 +459,15 @@ def start_board(opts):
     # Boards past 99 nodes: the node configurations are copies of node 1's.
     for n in range(100, opts.nodes + 1):
         shutil.copy(os.path.join(board, "ZUN1.CNF"), os.path.join(board, "ZUN%d.CNF" % n))
+    # Every caller comes from 127.0.0.1: the modem bank's per-address limits are off.
+    modem = os.path.join(board, "soak-zunmodem")
+    with open(modem, "w") as f:
+        f.write("#!/bin/sh\nexec %s --per-address 0 --rate 0 \"$@\"\n"
+                % os.path.join(opts.build, "src", "modem", "zunmodem"))
+    os.chmod(modem, 0o755)
     env = dict(os.environ,
                ZUN_BIN=os.path.join(opts.build, "src", "node", "zun"),
-               ZUNMODEM_BIN=os.path.join(opts.build, "src", "modem", "zunmodem"),
+               ZUNMODEM_BIN=modem,
                ZUNLINE_BIN=os.path.join(opts.build, "src", "modem", "zunline"),
                ZUNRUN_BACKOFF_MS="200")
     runner = subprocess.Popen([os.path.join(REPO, "tools", "zunrun"), "--nodes", str(opts.nodes),

@@ -3,6 +3,7 @@
 // writes nothing.
 #include <climits>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 #include "messages/message_base.h"
@@ -66,8 +67,14 @@ void OpenBase(int32_t base) {
   CloseBase();
   DropHeadersAhead();
   std::string text = BaseText(base);
-  header_file = DosOpen(BaseFileName(text, ".MES"), "r+b");
-  text_file = DosOpen(BaseFileName(text, ".TXT"), "r+b");
+  // A base on a read-only disk (or with read-only files) is still read; its saves are
+  // refused.
+  auto open = [](const std::string& name) {
+    DosFile file = DosOpen(name, "r+b");
+    return file ? std::move(file) : DosOpen(name, "rb");
+  };
+  header_file = open(BaseFileName(text, ".MES"));
+  text_file = open(BaseFileName(text, ".TXT"));
 }
 
 void CloseBase() {
@@ -137,7 +144,10 @@ bool AppendMessage(int count) {
   RegionLock lock(header_file, 0, LONG_MAX, RegionLockKind::Write);
   // A record cut short by a crash is overwritten rather than left to shift the rest.
   int32_t records = MessageCount();
-  long text_start = FileSize(text_file).value_or(0) / long(kLineRecordSize);
+  std::optional<long> text_size = FileSize(text_file);
+  std::optional<long> header_size = FileSize(header_file);
+  if (!text_size || !header_size) return false;
+  long text_start = *text_size / long(kLineRecordSize);
   CurrentHeader.TextStart = int32_t(text_start);
   CurrentHeader.TextEnd = int32_t(text_start + count);
   CurrentHeader.Number = PackOffset + records + 1;
@@ -152,6 +162,12 @@ bool AppendMessage(int count) {
     uint8_t header[kMessageHeaderSize];
     PackMessageHeader(CurrentHeader, header);
     ok = WriteRecordAt(header_file, HeaderOffset(records), header, sizeof header);
+  }
+  if (!ok) {
+    // A full disk took part of it: both files go back to what they held, so no torn
+    // line record and no orphan lines stay behind.
+    TruncateFile(text_file, *text_size);
+    TruncateFile(header_file, *header_size);
   }
   return ok;
 }

@@ -82,8 +82,9 @@ void ClearMessageLines();
 constexpr int kMaxStoredLines = 255;
 
 // ---- Operations -----------------------------------------------------------------
-// Opens M<n>.MES and M<n>.TXT of base n for reading and writing; a missing file is not
-// reported (reads then yield nothing, writes do nothing). Closes a base already open.
+// Opens M<n>.MES and M<n>.TXT of base n for reading and writing (a read-only file for
+// reading: its saves are refused); a missing file is not reported (reads then yield
+// nothing, writes do nothing). Closes a base already open.
 void OpenBase(int32_t base);
 void CloseBase();
 bool BaseIsOpen();
@@ -97,7 +98,8 @@ int32_t HighestMessage();
 // cleared to an empty header with no lines).
 bool ReadMessage(int32_t m);
 // Appends CurrentHeader with MessageLines 1..count as a new message of the open base,
-// setting Number, TextStart and TextEnd. count is clamped to 0..kMaxStoredLines (and
+// setting Number, TextStart and TextEnd. A save the disk cannot take leaves both files
+// as they were. count is clamped to 0..kMaxStoredLines (and
 // to the buffer's 200). Holds an exclusive lock on M<n>.MES from reading the sizes to
 // the last line written, so two nodes never interleave. False when nothing was written.
 bool AppendMessage(int count);

@@ -10,6 +10,7 @@
 #include "pc/video.h"
 #include "pc/window.h"
 #include "serial/serial.h"
+#include "users/users.h"
 
 namespace zun {
 namespace {
@@ -62,6 +63,7 @@ void RunNode(const std::vector<std::string>& parameters) {
   ModuleStartups(line);
   if (!LoadConfig(NodeNumber)) MissingConfiguration();
   SweepReplaceLeftovers();
+  RemoveUnfinishedRegistration();
   ConfigureSerialDriver(line);
   for (;;) RunMainCycle();
 }

@@ -124,6 +124,10 @@ std::optional<long> FileSize(FILE* file) {
   return size;
 }
 
+bool TruncateFile(FILE* file, long size) {
+  return file && size >= 0 && std::fflush(file) == 0 && ftruncate(fileno(file), off_t(size)) == 0;
+}
+
 bool DosFileExists(const std::string& dos_path) {
   std::string host = HostPath(dos_path);
   return Exists(host) && !IsDirectory(host);

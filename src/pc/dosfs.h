@@ -23,6 +23,9 @@ int OpenErrorNumber();
 // The size in bytes of an open file, its buffer flushed first; nothing when no file is
 // open or its size cannot be told. Leaves the position at the end.
 std::optional<long> FileSize(FILE* file);
+// Cuts an open file back to size bytes (its buffer flushed first): how a save that could
+// not be finished leaves the file as it was. False when the file cannot be cut.
+bool TruncateFile(FILE* file, long size);
 bool DosFileExists(const std::string& dos_path);
 bool DosDelete(const std::string& dos_path);
 bool DosRename(const std::string& from, const std::string& to);

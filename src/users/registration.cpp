@@ -91,9 +91,14 @@ void SaveNewRecord() {
   }
   if (!WriteNewUser(number, CurrentUser)) {
     UnlockUserIndex();
-    RefuseSaving("ZUN.USR shorter than Users.Idx");
+    RefuseSaving("record " + std::to_string(number) + " not written to ZUN.USR");
   }
-  AddIndexLine(number, CurrentUser.Name);
+  if (!AddIndexLine(number, CurrentUser.Name)) {
+    // No record without its index line: the new record goes again.
+    CutUserFile(number - 1);
+    UnlockUserIndex();
+    RefuseSaving("index line of record " + std::to_string(number) + " not written");
+  }
   UnlockUserIndex();
   UserNumber = int16_t(number);
 }

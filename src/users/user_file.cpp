@@ -1,6 +1,7 @@
 // ZUN.USR: reading a caller's record, saving it back with the name guard, and
 // registration's write of a new record. Every record moves whole under a record lock,
 // so neither another node nor the editor ever sees one half written.
+#include <climits>
 #include <cstdio>
 #include <optional>
 
@@ -105,15 +106,24 @@ bool WriteNewUser(int n, const UserRecord& user) {
   DosFile file = OpenUserFileOrStop(kUserFileName, "r+b");
   long offset = OffsetOf(n);
   RegionLock lock(file, offset, long(kUserRecordSize), RegionLockKind::Write);
-  bool fits = offset <= SizeOrStop(file);
-  if (fits) {
+  long size = SizeOrStop(file);
+  bool written = offset <= size;
+  if (written) {
     uint8_t bytes[kUserRecordSize];
     PackUser(user, bytes);
-    if (!WriteRecordAt(file, offset, bytes, sizeof bytes)) RuntimeError(kRuntimeErrorWriteFault);
+    written = WriteRecordAt(file, offset, bytes, sizeof bytes);
+    // A full disk took part of the record: the file goes back to what it held.
+    if (!written) TruncateFile(file, size);
   }
   lock.Release();
-  CloseOrStop(file);
-  return fits;
+  return file.Close() && written;
+}
+
+void CutUserFile(int records) {
+  DosFile file = OpenUserFileOrStop(kUserFileName, "r+b");
+  long size = OffsetOf(records + 1);
+  RegionLock lock(file, size, LONG_MAX - size, RegionLockKind::Write);
+  if (SizeOrStop(file) > size) TruncateFile(file, size);
 }
 
 }  // namespace zun

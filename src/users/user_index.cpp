@@ -1,6 +1,8 @@
 // Users.Idx: one line per registered caller, the record number padded with blanks to
 // ten characters and then the name, in order of registration.
+#include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -137,7 +139,7 @@ int NextUserNumber() {
   return last + 1;
 }
 
-void AddIndexLine(int number, const std::string& name) {
+bool AddIndexLine(int number, const std::string& name) {
   std::string line = std::to_string(number);
   if (line.size() < kNumberColumn) line += std::string(kNumberColumn - line.size(), ' ');
   line += name + "\r\n";
@@ -146,8 +148,28 @@ void AddIndexLine(int number, const std::string& name) {
   long position = AppendPosition(file, needs_line_end);
   if (needs_line_end) line = "\r\n" + line;
   if (std::fseek(file, position, SEEK_SET) != 0) RuntimeError(kRuntimeErrorWriteFault);
-  bool ok = std::fwrite(line.data(), 1, line.size(), file) == line.size();
-  if (!ok || !file.Close()) RuntimeError(kRuntimeErrorWriteFault);
+  bool ok = std::fwrite(line.data(), 1, line.size(), file) == line.size() &&
+            std::fflush(file) == 0;
+  if (!ok) TruncateFile(file, position);
+  return file.Close() && ok;
+}
+
+void RemoveUnfinishedRegistration() {
+  if (!DosFileExists("ZUN.USR") || !DosFileExists(kUserIndexName)) return;
+  LockUserIndex();
+  std::optional<long> size;
+  {
+    DosFile users = DosOpen("ZUN.USR", "rb");
+    size = FileSize(users);
+  }
+  int indexed = NextUserNumber() - 1;
+  long whole = size ? *size / long(kUserRecordSize) : 0;
+  // Only the one record a registration adds at a time, never records the index lost
+  // some other way, and nothing on a board whose index is empty.
+  bool torn = size && *size % long(kUserRecordSize) != 0;
+  if (size && indexed >= 1 && whole <= indexed + 1 && (torn || whole == indexed + 1))
+    CutUserFile(int(std::min(whole, long(indexed))));
+  UnlockUserIndex();
 }
 
 }  // namespace zun

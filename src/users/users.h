@@ -33,7 +33,9 @@ void LockOutCaller();
 // (both upper-cased, trailing blanks removed), or 0.
 int FindUser(const std::string& name);
 int NextUserNumber();
-void AddIndexLine(int number, const std::string& name);
+// Appends the index line; false when it could not be written whole (the index is then
+// cut back to what it held).
+bool AddIndexLine(int number, const std::string& name);
 bool IsBadName(const std::string& name);
 
 // ---- Registration ----------------------------------------------------------------
@@ -50,10 +52,16 @@ void LockUserIndex();
 void UnlockUserIndex();
 
 // Writes the record as record n of ZUN.USR as it is (LastCall untouched, no name
-// check): registration's write of a new caller. False, with nothing written, for n < 1
-// or when record n - 1 does not exist, since that would leave a gap of undefined
-// records.
+// check): registration's write of a new caller. False, with nothing written, for n < 1,
+// when record n - 1 does not exist (that would leave a gap of undefined records), or
+// when the write could not be finished (the file is cut back to its old size).
 bool WriteNewUser(int n, const UserRecord& user);
+// Cuts ZUN.USR back to its first `records` records (nothing when it holds no more).
+void CutUserFile(int records);
+// At start-up, under the registration lock: a registration killed between its record
+// and its index line left a record no index line names, and a full disk may have left
+// part of one; both go, so every record has its index line.
+void RemoveUnfinishedRegistration();
 
 // ---- Login ----------------------------------------------------------------------
 // Identifies the caller of the call just answered (or the local or resumed caller),

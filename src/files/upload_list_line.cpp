@@ -38,7 +38,9 @@ bool AppendListLine(const std::string& dos_path, const std::string& line) {
   std::string text = line + "\r\n";
   if (ok && write_at > 0 && ByteFromEnd(file, size - write_at + 1, size) != '\n') text = "\r\n" + text;
   ok = ok && std::fseek(file, write_at, SEEK_SET) == 0 &&
-       std::fwrite(text.data(), 1, text.size(), file) == text.size();
+       std::fwrite(text.data(), 1, text.size(), file) == text.size() && std::fflush(file) == 0;
+  // A full disk took part of the line: the list goes back to what it held.
+  if (!ok && size >= 0) TruncateFile(file, size);
   if (!file.Close()) ok = false;
   return ok;
 }

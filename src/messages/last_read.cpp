@@ -3,6 +3,7 @@
 // it first extends the file with zero records.
 #include <climits>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 #include "messages/message_base.h"
@@ -48,12 +49,17 @@ void WriteLastRead(int32_t base, int32_t number) {
   // Under one lock of the whole file, so a node extending it never writes its zeros over
   // a record another node has just added.
   RegionLock lock(file, 0, LONG_MAX, RegionLockKind::Write);
-  long end = FileSize(file).value_or(0) / long(kLastReadSize) * long(kLastReadSize);
+  std::optional<long> size = FileSize(file);
+  if (!size) return;
+  long end = *size / long(kLastReadSize) * long(kLastReadSize);
+  bool ok = true;
   if (end < CallerOffset()) {
     std::vector<uint8_t> zeros(size_t(CallerOffset() - end), 0);
-    WriteRecordAt(file, end, zeros.data(), zeros.size());
+    ok = WriteRecordAt(file, end, zeros.data(), zeros.size());
   }
-  WriteRecordAt(file, CallerOffset(), bytes, sizeof bytes);
+  ok = ok && WriteRecordAt(file, CallerOffset(), bytes, sizeof bytes);
+  // A full disk: the pointers stay as they were rather than end in part of one.
+  if (!ok) TruncateFile(file, *size);
 }
 
 }  // namespace zun

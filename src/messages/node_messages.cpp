@@ -2,6 +2,7 @@
 // write the receiving node's D:\MESSAGE.<node>, which that node shows at its next menu
 // or read prompt.
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "messages/messages.h"
@@ -23,11 +24,15 @@ std::string MessageFileOf(const std::string& node) {
   return "D:\\MESSAGE." + Cut(node, 3);
 }
 
-// A failure is not the sender's business: the message simply waits nowhere.
-void AppendToFile(const std::string& dos_path, const std::string& bytes) {
+// False when the block could not be added whole (the file then keeps what it held).
+bool AppendToFile(const std::string& dos_path, const std::string& bytes) {
   DosFile f = DosOpen(dos_path, "ab");
-  if (!f) return;
-  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  if (!f) return false;
+  std::optional<long> size = FileSize(f);
+  bool ok = size && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() &&
+            std::fflush(f) == 0;
+  if (!ok && size) TruncateFile(f, *size);
+  return f.Close() && ok;
 }
 
 }  // namespace
@@ -44,7 +49,10 @@ void SendNodeMessage() {
   // One write for the whole block, so blocks of two senders do not interleave.
   std::string block = "Message from " + CurrentUser.Name + " on Node #" + NodeSuffix + ":\r\n" +
                       "> " + text + "\r\n" + "\r\n";
-  AppendToFile(MessageFileOf(node), block);
+  if (!AppendToFile(MessageFileOf(node), block)) {
+    SendLine("The message could not be sent.");
+    return;
+  }
   SendLine(GetPrompt(kNodeMessageSentPrompt));
 }
 

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <stdio_ext.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -125,7 +126,10 @@ std::optional<long> FileSize(FILE* file) {
 }
 
 bool TruncateFile(FILE* file, long size) {
-  return file && size >= 0 && std::fflush(file) == 0 && ftruncate(fileno(file), off_t(size)) == 0;
+  if (!file || size < 0) return false;
+  // Bytes the disk refused must not reach it later, when the file is closed.
+  if (std::fflush(file) != 0) __fpurge(file);
+  return ftruncate(fileno(file), off_t(size)) == 0;
 }
 
 bool DosFileExists(const std::string& dos_path) {

@@ -1,14 +1,17 @@
-// ZMODEM download throughput through the node against sz straight on the line.
+// ZMODEM throughput through the node against the same protocol programs straight on
+// the line, in both directions.
 //
-// Through the node: a starter board with the file in its download area, zun on a
-// zunmodem line, and a raw TCP caller that logs in, asks for the file with the Zmodem
-// protocol (the board's ZMS.BAT: sz -b -q) and runs rz -b -q on the call. The bytes go
-// sz -> the node's bridge -> the serial driver and the emulated UART -> zunmodem -> TCP.
-// Straight: the same zunmodem line with zunline running sz (after answering the call
-// as a node would) on the line's UART side, and the same rz at the caller.
-// Each figure is the file's size over rz's wall time, from its start to its end; the
-// received file is compared byte for byte.
-//   bench_zmodem [MEGABYTES=20]
+// Through the node: a starter board, zun on a zunmodem line, and a raw TCP caller that
+// logs in and asks for a download (the board's ZMS.BAT: sz -b -q, rz -b -q at the
+// caller) or offers an upload (ZMR.BAT: rz -b -q -R, sz -b -q at the caller). The bytes
+// pass the node's child bridge, the serial driver and the line backend.
+// Straight: the same zunmodem line with zunline running the line's side of the
+// protocol (after answering the call as a node would), the same program at the caller.
+// Each figure is the file's size over the caller's program's wall time, start to end;
+// the file that arrived is compared byte for byte. Rounds alternate straight and
+// through-the-node runs, and the ratio is taken pair by pair, so a machine whose speed
+// drifts still compares like with like.
+//   bench_zmodem [MEGABYTES=20] [ROUNDS=5]
 #include <unistd.h>
 
 #include <algorithm>
@@ -38,6 +41,10 @@ constexpr const char* kFileName = "BIG.BIN";
 constexpr const char* kProtocolPrompt = "Protocol letter (Enter to cancel):";
 constexpr const char* kStartNow = "start your transfer now (Ctrl-X five times cancels).\r\n";
 constexpr const char* kDownloadDone = "Download done.";
+constexpr const char* kUploadNamePrompt = "Name of the file to upload (like NAME.ZIP):";
+constexpr const char* kDescribePrompt = "Chars max):";
+constexpr const char* kFileListPrompt = "Add it to which file list (number):";
+constexpr const char* kUploadDone = "Upload received.";
 constexpr int kTransferTimeoutMs = 300000;
 
 // The caller's minutes: a day's time to spare, as the estimate of a 20 MB file at
@@ -63,6 +70,7 @@ bool Fail(const std::string& why, const std::string& detail = "") {
 // rz at the caller, into the empty directory; true when the file arrived whole.
 bool ReceiveWithRz(RawCaller& caller, const BoardDir& dir, const std::string& into, const std::string& data,
                    double& seconds) {
+  fs::remove_all(dir.File(into));
   fs::create_directory(dir.File(into));
   ProgramRun rz = RunOnCall(caller.fd(), dir.File(into), {"rz", "-b", "-q"}, "rz.log", kTransferTimeoutMs);
   if (rz.exit_code != 0)
@@ -75,30 +83,60 @@ bool ReceiveWithRz(RawCaller& caller, const BoardDir& dir, const std::string& in
   return true;
 }
 
-// sz run by zunline on the line, the caller's rz at the other end.
-bool Straight(const BoardDir& dir, const multinode::ModemLines& bank, const std::string& self,
-              const std::string& data, double& seconds) {
-  std::string socket = bank.Com(1).substr(5);  // after "line:"
-  LineProgram zunline({BinaryPath("src/modem/zunline"), socket, "--", self, kAnswerThenRun, "sz", "-b", "-q",
-                       "--", dir.File(std::string("FILES/") + kFileName)},
-                      dir.File("zunline.log"));
-  RawCaller caller;
-  if (!caller.Dial(bank.port())) return Fail("no line answered zunline's call", dir.Read("zunmodem.log"));
-  if (!caller.Expect(kAnsweredMarker, 15000)) return Fail("zunline's program never answered", dir.Read("zunline.log"));
-  if (!ReceiveWithRz(caller, dir, "straight", data, seconds)) return false;
-  int code = zunline.Wait(10000);
-  caller.HangUp();
-  if (code != 0) return Fail("zunline ended with " + std::to_string(code), dir.Read("zunline.log"));
+// sz at the caller, sending the file from the caller's directory.
+bool SendWithSz(RawCaller& caller, const BoardDir& dir, double& seconds) {
+  ProgramRun sz = RunOnCall(caller.fd(), dir.File("caller"), {"sz", "-b", "-q", kFileName}, "sz.log",
+                            kTransferTimeoutMs);
+  if (sz.exit_code != 0)
+    return Fail("sz at the caller ended with " + std::to_string(sz.exit_code), dir.Read("caller/sz.log"));
+  seconds = sz.seconds;
   return true;
 }
 
-// The caller logs in, asks for the file with Zmodem, receives it and logs off.
-bool ThroughTheNode(const BoardDir& dir, const multinode::ModemLines& bank, const std::string& data,
-                    double& seconds) {
-  NodeRun node(dir, {"1"}, {{"ZUN_COM1", bank.Com(1)}, {"ZUN_CLOCK", kClock}});
-  if (!node.WaitForText("Ready for calls", 15000)) return Fail("the node is not waiting for calls", node.Screen());
+bool SameFile(const BoardDir& dir, const std::string& path, const std::string& data) {
+  std::string got = dir.Read(path);
+  if (got == data) return true;
+  return Fail(path + " holds " + std::to_string(got.size()) + " bytes, not the file's " +
+              std::to_string(data.size()));
+}
+
+// zunline runs the line's side of the transfer (line_program), the caller's program
+// runs at the other end.
+bool Straight(const BoardDir& dir, const multinode::ModemLines& bank, const std::string& self,
+              const std::vector<std::string>& line_program, bool upload, const std::string& data,
+              double& seconds) {
+  std::string socket = bank.Com(1).substr(5);  // after "line:"
+  std::vector<std::string> argv = {BinaryPath("src/modem/zunline"), socket, "--", self, kAnswerThenRun};
+  argv.insert(argv.end(), line_program.begin(), line_program.end());
+  LineProgram zunline(argv, dir.File("zunline.log"));
   RawCaller caller;
-  if (!caller.Dial(bank.port())) return Fail("the node's line did not ring", dir.Read("zunmodem.log"));
+  if (!caller.Dial(bank.port())) return Fail("no line answered zunline's call", dir.Read("zunmodem.log"));
+  if (!caller.Expect(kAnsweredMarker, 15000)) return Fail("zunline's program never answered", dir.Read("zunline.log"));
+  bool moved = upload ? SendWithSz(caller, dir, seconds) : ReceiveWithRz(caller, dir, "straight", data, seconds);
+  if (!moved) return false;
+  int code = zunline.Wait(10000);
+  caller.HangUp();
+  if (code != 0) return Fail("zunline ended with " + std::to_string(code), dir.Read("zunline.log"));
+  return !upload || SameFile(dir, std::string("straight-up/") + kFileName, data);
+}
+
+bool StraightDownload(const BoardDir& dir, const multinode::ModemLines& bank, const std::string& self,
+                      const std::string& data, double& seconds) {
+  return Straight(dir, bank, self, {"sz", "-b", "-q", "--", dir.File(std::string("FILES/") + kFileName)}, false,
+                  data, seconds);
+}
+
+bool StraightUpload(const BoardDir& dir, const multinode::ModemLines& bank, const std::string& self,
+                    const std::string& data, double& seconds) {
+  fs::remove_all(dir.File("straight-up"));
+  fs::create_directory(dir.File("straight-up"));
+  return Straight(dir, bank, self, {"sh", "-c", "cd \"$0\" && exec rz -b -q", dir.File("straight-up")}, true,
+                  data, seconds);
+}
+
+// The caller logs in and reaches the menu.
+bool LogIn(RawCaller& caller, NodeRun& node, const multinode::ModemLines& bank) {
+  if (!caller.Dial(bank.port())) return Fail("the node's line did not ring", "");
   bool logged_in = caller.Expect(multinode::kGraphicsPrompt, 15000);
   if (logged_in) caller.Send("N\r");
   logged_in = logged_in && caller.Expect(multinode::kNamePrompt);
@@ -119,16 +157,74 @@ bool ThroughTheNode(const BoardDir& dir, const multinode::ModemLines& bank, cons
     }
   }
   if (!logged_in) return Fail("the login did not reach the menu; the caller got:", caller.received());
+  return true;
+}
+
+bool LogOff(RawCaller& caller, NodeRun& node, const char* done) {
+  if (!caller.Expect(done, 15000)) return Fail(std::string("no \"") + done + "\"", node.Screen());
+  if (!caller.Expect(multinode::kMenuPrompt)) return Fail("no menu after the transfer", node.Screen());
+  caller.Send("G\r");
+  if (!node.WaitForText("Ready for calls", 15000)) return Fail("the node did not take the next call", node.Screen());
+  return true;
+}
+
+bool DownloadThroughNode(const BoardDir& dir, const multinode::ModemLines& bank, NodeRun& node,
+                         const std::string& data, double& seconds) {
+  RawCaller caller;
+  if (!LogIn(caller, node, bank)) return false;
   caller.Send(std::string("D ") + kFileName + "\r");
   if (!caller.Expect(kProtocolPrompt)) return Fail("no protocol question; the caller got:", caller.received());
   caller.Send("Z\r");
   if (!caller.Expect(kStartNow)) return Fail("the transfer was not announced; the caller got:", caller.received());
   if (!ReceiveWithRz(caller, dir, "through-node", data, seconds)) return false;
-  if (!caller.Expect(kDownloadDone, 15000)) return Fail("no download-done prompt", node.Screen());
-  if (!caller.Expect(multinode::kMenuPrompt)) return Fail("no menu after the download", node.Screen());
-  caller.Send("G\r");
-  if (!node.WaitForText("Ready for calls", 15000)) return Fail("the node did not take the next call", node.Screen());
-  return true;
+  return LogOff(caller, node, kDownloadDone);
+}
+
+bool UploadThroughNode(const BoardDir& dir, const multinode::ModemLines& bank, NodeRun& node, int round,
+                       const std::string& data, double& seconds) {
+  RawCaller caller;
+  if (!LogIn(caller, node, bank)) return false;
+  std::string name = "UP" + std::to_string(round) + ".BIN";
+  caller.Send("U\r");
+  if (!caller.Expect(kUploadNamePrompt)) return Fail("no upload name question; the caller got:", caller.received());
+  caller.Send(name + "\r");
+  if (!caller.Expect(kDescribePrompt)) return Fail("no description question; the caller got:", caller.received());
+  caller.Send("Benchmark data\r");
+  if (!caller.Expect(kFileListPrompt)) return Fail("no file list question; the caller got:", caller.received());
+  caller.Send("1\r");
+  if (!caller.Expect(kProtocolPrompt)) return Fail("no protocol question; the caller got:", caller.received());
+  caller.Send("Z\r");
+  if (!caller.Expect(kStartNow)) return Fail("the upload was not announced; the caller got:", caller.received());
+  if (!SendWithSz(caller, dir, seconds)) return false;
+  if (!LogOff(caller, node, kUploadDone)) return false;
+  return SameFile(dir, "UPLOAD/" + name, data);
+}
+
+struct Figures {
+  std::vector<double> straight, node, ratio;  // KiB/s, KiB/s, node / straight
+};
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+void PrintRow(const char* label, const std::vector<double>& v, const char* format) {
+  std::printf("  %-36s min ", label);
+  std::printf(format, *std::min_element(v.begin(), v.end()));
+  std::printf("  median ");
+  std::printf(format, Median(v));
+  std::printf("  max ");
+  std::printf(format, *std::max_element(v.begin(), v.end()));
+  std::printf("\n");
+}
+
+void Print(const char* direction, const Figures& f) {
+  std::printf("ZMODEM %s:\n", direction);
+  PrintRow("through the node (KiB/s)", f.node, "%9.0f");
+  PrintRow("straight on the line (KiB/s)", f.straight, "%9.0f");
+  PrintRow("ratio node / straight, pair by pair", f.ratio, "%9.3f");
 }
 
 }  // namespace
@@ -136,6 +232,7 @@ bool ThroughTheNode(const BoardDir& dir, const multinode::ModemLines& bank, cons
 int main(int argc, char** argv) {
   if (argc > 1 && std::string(argv[1]) == kAnswerThenRun) return AnswerThenRun(argv + 2);
   long megabytes = argc > 1 ? std::clamp(std::atol(argv[1]), 1L, 200L) : 20;
+  int rounds = argc > 2 ? int(std::clamp(std::atol(argv[2]), 1L, 50L)) : 5;
   if (std::system("command -v rz >/dev/null 2>&1 && command -v sz >/dev/null 2>&1") != 0) {
     std::fprintf(stderr, "bench_zmodem: lrzsz (rz and sz) is not installed\n");
     return 1;
@@ -149,19 +246,38 @@ int main(int argc, char** argv) {
   multinode::AppendUsers(dir, {BenchCaller(kCallerName, kCallerPassword, kToday, kMinutesLeft)});
   const std::string data = BinaryData(size_t(megabytes) << 20);
   dir.Write(std::string("FILES/") + kFileName, data);
+  fs::create_directory(dir.File("caller"));
+  dir.Write(std::string("caller/") + kFileName, data);
 
   multinode::ModemLines bank(dir.path(), 1);
-  double straight = 0, node = 0;
-  if (!Straight(dir, bank, self, data, straight)) return 1;
-  if (!ThroughTheNode(dir, bank, data, node)) return 1;
-  double mb = double(data.size()) / (1 << 20);
+  const double kib = double(data.size()) / 1024;
+  Figures down, up;
+  for (int round = 1; round <= rounds; ++round) {
+    double straight = 0, node_s = 0;
+    if (!StraightDownload(dir, bank, self, data, straight)) return 1;
+    {
+      NodeRun node(dir, {"1"}, {{"ZUN_COM1", bank.Com(1)}, {"ZUN_CLOCK", kClock}});
+      if (!node.WaitForText("Ready for calls", 15000)) {
+        Fail("the node is not waiting for calls", node.Screen());
+        return 1;
+      }
+      if (!DownloadThroughNode(dir, bank, node, data, node_s)) return 1;
+      down.straight.push_back(kib / straight);
+      down.node.push_back(kib / node_s);
+      down.ratio.push_back(straight / node_s);
+      if (!UploadThroughNode(dir, bank, node, round, data, node_s)) return 1;
+    }
+    if (!StraightUpload(dir, bank, self, data, straight)) return 1;
+    up.straight.push_back(kib / straight);
+    up.node.push_back(kib / node_s);
+    up.ratio.push_back(straight / node_s);
+  }
   std::printf(
-      "ZMODEM download of %ld MiB (%zu bytes), rz -b -q at a raw TCP caller through zunmodem (CONNECT 19200,\n"
-      "no pacing toward the caller), file compared byte for byte; wall time of rz from start to end:\n"
-      "  sz through the node (ZMS.BAT, the bridge, driver, UART): %7.2f s  %8.0f KiB/s\n"
-      "  sz straight on the line (zunline):                       %7.2f s  %8.0f KiB/s\n"
-      "  ratio node / straight: %.4f (straight on the line is %.0f times as fast)\n",
-      megabytes, data.size(), node, mb * 1024 / node, straight, mb * 1024 / straight, straight / node,
-      node / straight);
+      "%ld MiB (%zu bytes) each way, %d rounds; a raw TCP caller through zunmodem (CONNECT 19200, no pacing),\n"
+      "the file compared byte for byte; the caller's program's wall time from start to end. Through the node:\n"
+      "ZMS.BAT / ZMR.BAT on the caller's line. Straight: zunline running sz / rz on the same line.\n",
+      megabytes, data.size(), rounds);
+  Print("download (sz at the board, rz at the caller)", down);
+  Print("upload (sz at the caller, rz at the board)", up);
   return 0;
 }

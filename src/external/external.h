@@ -18,6 +18,9 @@ ChildIo SessionChildIo();
 // session's line, waiting for its end. Callers' words go in only as arguments of a
 // batch file or of COPY, never into a shell line.
 CommandComResult RunSessionCommand(const std::string& tail);
+// The same for a transfer protocol's batch file: the protocol's bytes are not copied
+// onto the local screen.
+CommandComResult RunSessionTransfer(const std::string& tail);
 
 // ---- Doors ----------------------------------------------------------------------------
 // A name cut at its first blank: first name before it (empty without a blank), last

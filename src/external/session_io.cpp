@@ -3,20 +3,30 @@
 // typed after the program ended still in its queue.
 #include "external/external.h"
 #include "node/node.h"
+#include "pc/clock.h"
 #include "serial/serial.h"
 
 namespace zun {
 namespace {
 
+constexpr int kAfterTransferMs = 500;
+
 bool TakeFromCaller(std::string& data, size_t max) {
-  uint8_t byte;
-  for (size_t n = 0; n < max && ComGetChar(&byte); ++n) data.push_back(char(byte));
+  size_t had = data.size();
+  data.resize(had + max);
+  data.resize(had + ComReceiveSome(reinterpret_cast<uint8_t*>(data.data() + had), max));
   return true;
 }
 
 long SendToCaller(const char* bytes, size_t count) {
-  ComSendString(std::string(bytes, count));
-  return long(count);
+  return long(ComSendSome(reinterpret_cast<const uint8_t*>(bytes), count));
+}
+
+void HoldReceived(bool hold) {
+  if (hold)
+    ComBridgeBegin();
+  else
+    ComBridgeEnd();
 }
 
 const ChildLine& CallerLine() {
@@ -26,6 +36,7 @@ const ChildLine& CallerLine() {
     l.send = SendToCaller;
     l.carrier = ComCarrier;
     l.drain_output = ComDrainOutput;
+    l.hold_received = HoldReceived;
     return l;
   }();
   return line;
@@ -36,5 +47,16 @@ const ChildLine& CallerLine() {
 ChildIo SessionChildIo() { return LocalSession ? ChildIo{} : ChildIo{&CallerLine()}; }
 
 CommandComResult RunSessionCommand(const std::string& tail) { return RunCommandCom(tail, SessionChildIo()); }
+
+CommandComResult RunSessionTransfer(const std::string& tail) {
+  ChildIo io = SessionChildIo();
+  io.show_output = false;
+  CommandComResult result = RunCommandCom(tail, io);
+  // The caller's protocol program reads its last bytes ("OO") in one gulp with what
+  // follows them: it gets a moment to end before the node speaks again, or the first
+  // words after the transfer would vanish into it.
+  if (io.line) DelayMs(kAfterTransferMs);
+  return result;
+}
 
 }  // namespace zun

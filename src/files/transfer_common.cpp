@@ -41,7 +41,7 @@ void SendTransferInfo(const std::string& label, const std::string& value) {
 
 void RunTransferProgram(const std::string& command_tail) {
   ComTransferRunning(NodeConfig.ComPort, true);
-  RunSessionCommand(command_tail);
+  RunSessionTransfer(command_tail);
   // The program's last bytes leave before translation comes back.
   ComDrainOutput();
   ComTransferRunning(NodeConfig.ComPort, false);

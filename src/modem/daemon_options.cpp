@@ -124,7 +124,7 @@ std::string DaemonUsage() {
          "  --rate M             connections a minute from one address (default 10; 0: any)\n"
          "  --no-answer-rings N  send an unanswered caller off after N rings (default 10)\n"
          "The listening ports form one hunt group over the lines in the order given.\n"
-         "Bytes reach the UART at its programmed speed; ZUN_PACE=1 also paces the caller's side at the connect speed.\n";
+         "ZUN_PACE=1 paces the UART's side at its programmed speed and the caller's at the connect speed.\n";
 }
 
 bool ParseDaemonOptions(int argc, char** argv, DaemonOptions& options, std::string& error) {

@@ -66,11 +66,11 @@ int main(int argc, char** argv) {
     settings.no_answer_rings = options.no_answer_rings;
     InitModem(line->modem, settings);
     line->sent_status = ModemStatusBits(line->modem);
-    // Toward the UART the modem never hands over bytes faster than the serial line
-    // between them carries at the UART's programmed speed, as a real modem cannot: a
-    // caller's upload then waits in TCP instead of overflowing the node's receive queue.
-    // ZUN_PACE also holds the caller's side to the connect speed.
-    line->uart_pace.enabled = true;
+    // The node's UART receives at its programmed speed itself and a program bridged to
+    // its line reads as fast as it takes the bytes, so the modem hands them over as they
+    // come: a slow reader holds the caller back through the socket. ZUN_PACE paces both
+    // sides here too, the UART's at its programmed speed, the caller's at the connect one.
+    line->uart_pace.enabled = pacing;
     line->caller_pace.enabled = pacing;
     daemon.lines.push_back(std::move(line));
   }

@@ -2,6 +2,7 @@
 #include "pc/ansi_console.h"
 
 #include <algorithm>
+#include <string>
 
 #include "pc/ansi_parser.h"
 #include "pc/console_bell.h"
@@ -32,10 +33,20 @@ uint8_t Attribute() {
   return attr;
 }
 
-// The cursor while a write runs; written back to video memory at the end.
+// The cursor while a write runs; written back to video memory at the end. Printed
+// characters gather in a run along the row and reach video memory together.
 struct Cursor {
   int row, col;
+  std::string run;
+  int run_row = 1, run_col = 1;
+  uint8_t run_attr = 0;
 };
+
+void Flush(Cursor& c) {
+  if (c.run.empty()) return;
+  WriteDirect(c.run_row, c.run_col, c.run, c.run_attr);
+  c.run.clear();
+}
 
 void LineFeed(Cursor& c) {
   if (++c.row > kScreenRows) {
@@ -45,14 +56,23 @@ void LineFeed(Cursor& c) {
 }
 
 void Show(Cursor& c, uint8_t ch) {
-  PutCell(c.row, c.col, ch, Attribute());
+  uint8_t attr = Attribute();
+  if (!c.run.empty() && attr != c.run_attr) Flush(c);
+  if (c.run.empty()) {
+    c.run_row = c.row;
+    c.run_col = c.col;
+    c.run_attr = attr;
+  }
+  c.run.push_back(char(ch));
   if (++c.col > kScreenCols) {
+    Flush(c);
     c.col = 1;
     LineFeed(c);
   }
 }
 
 void Control(Cursor& c, uint8_t ch) {
+  if (ch == '\r' || ch == '\n' || ch == '\b') Flush(c);  // the cursor moves
   switch (ch) {
     case '\r':
       c.col = 1;
@@ -147,7 +167,7 @@ void Sequence(Cursor& c, const AnsiAction& a) {
 }  // namespace
 
 bool DosConsoleWrite(const std::string& bytes) {
-  Cursor c{CursorRow(), CursorCol()};
+  Cursor c{CursorRow(), CursorCol(), {}};
   AnsiAction action;
   for (unsigned char byte : bytes) {
     if (!AnsiParse(con.parser, byte, action)) continue;
@@ -159,10 +179,12 @@ bool DosConsoleWrite(const std::string& bytes) {
         Control(c, action.byte);
         break;
       case AnsiActionType::kCsi:
+        Flush(c);
         Sequence(c, action);
         break;
     }
   }
+  Flush(c);
   SetCursorPosition(c.row, c.col);
   return true;
 }

@@ -40,6 +40,7 @@ struct BridgeState {
   bool exited = false;
   int status = 0;
   HangupSteps steps;
+  bool holding = false;   // the line holds received bytes for the bridge
 };
 
 bool HangingUp(const BridgeState& s) { return s.steps.next_ms >= 0 || s.steps.sent > 0; }
@@ -109,7 +110,7 @@ bool PumpErrors(const ChildProcess& child, const ChildLine& line, int max_reads 
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
     if (n <= 0) return false;
-    if (line.show) line.show(std::string(buf, size_t(n)));
+    if (line.show_errors) line.show_errors(std::string(buf, size_t(n)));
   }
   return true;
 }
@@ -135,6 +136,12 @@ void PumpInput(const ChildProcess& child, const ChildLine& line, BridgeState& s)
     }
     s.to_child.erase(0, size_t(n));
   }
+}
+
+void HoldLine(const ChildLine& line, BridgeState& s, bool hold) {
+  if (hold == s.holding || !line.hold_received) return;
+  line.hold_received(hold);
+  s.holding = hold;
 }
 
 // Emulated milliseconds to wait at most.
@@ -178,6 +185,7 @@ void Wait(const ChildProcess& child, const ChildLine& line, BridgeState& s, FdWa
 int BridgeChild(ChildProcess& child, const ChildLine& line, const HangupGrace& grace) {
   BridgeState s;
   if (child.err_fd < 0) s.err_open = false;
+  HoldLine(line, s, true);
   FdWatch watch;
   bool watching = line.wait_fd < 0 && WatchStart(watch);
   for (;;) {
@@ -190,8 +198,14 @@ int BridgeChild(ChildProcess& child, const ChildLine& line, const HangupGrace& g
     if (!s.line_ok || (line.carrier && !line.carrier())) StartHangup(s.steps, now);
     while (int sig = HangupSignalDue(s.steps, grace, now)) SignalGroup(child, sig);
     if (!HangingUp(s)) PumpInput(child, line, s);
+    // The line holds the caller's bytes for the bridge (which takes them only as the
+    // child reads) except while both directions are stuck: the child reads nothing and
+    // its output waits, maybe for the caller's XON, which the driver then sees.
+    HoldLine(line, s, s.to_line.empty() || s.to_child.empty());
     Wait(child, line, s, watching ? &watch : nullptr, now);
   }
+  // What the caller sends from now on is the node's; an XON for the last words too.
+  HoldLine(line, s, false);
   // The child's last words, already in the socket, still go out, waiting for the line
   // to take them as long as the caller is there.
   int passes = 0;

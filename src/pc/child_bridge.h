@@ -26,9 +26,14 @@ struct ChildLine {
   // Called once the program has ended, while the carrier holds: waits until what was
   // sent has left, as a DOS door's last bytes have left the UART when it exits.
   std::function<void()> drain_output;
-  // A copy of the program's output and of its stderr for the local screen (empty:
+  // The local screen's copies of the program's output and of its stderr (empty:
   // none).
   std::function<void(const std::string& bytes)> show;
+  std::function<void(const std::string& bytes)> show_errors;
+  // Called with true while the bridge wants the line to hold the caller's bytes for it
+  // (receive takes them past the line's own queue), with false when the line's own
+  // handling is wanted again, and always so at the end (may be empty).
+  std::function<void(bool hold)> hold_received;
   // Readable when receive has something; -1: the line wakes IdleWait (the node's UART).
   int wait_fd = -1;
 };
@@ -36,7 +41,7 @@ struct ChildLine {
 // Where the program's standard descriptors go.
 enum class ChildStdio {
   kHostTerminal,    // the node's 0-2, with the terminal's foreground when it has one
-  kLine,            // stdin and stdout a socket pair; stderr a pipe shown locally
+  kLine,            // stdin and stdout a socket pair; stderr a pipe (show_errors)
   kLineKeepStderr,  // stdin and stdout a socket pair; stderr stays ours
 };
 

@@ -8,6 +8,7 @@
 // around OnPollReady and OnTimer; code on any other thread that drives a backend (a
 // test peer injecting bytes) takes it itself.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 
@@ -70,6 +71,20 @@ class ComBackend {
   virtual void Control(uint8_t outputs) = 0;
   // Speed and framing: once at attach, then on every change.
   virtual void Configure(const ComLineSettings& settings) = 0;
+
+  // The block path of a program bridged to the line, past the UART: several bytes at
+  // once, in order after everything written before. How many were taken (a refusal
+  // is followed by TransmitReady, as for Write) / received.
+  virtual size_t WriteBlock(const uint8_t* bytes, size_t count) {
+    size_t n = 0;
+    while (n < count && Write(bytes[n])) ++n;
+    return n;
+  }
+  virtual size_t ReadBlock(uint8_t* bytes, size_t max) {
+    size_t n = 0;
+    while (n < max && Read(&bytes[n])) ++n;
+    return n;
+  }
 
   // Host polling by the com poller thread: a descriptor to watch (-1: none) with the
   // poll events wanted now, and a deadline on ComRealNowUs for OnTimer (-1: none).

@@ -76,6 +76,7 @@ void ComPortSlot::LinesChanged(uint8_t lines) {
 void ComPortSlot::TransmitReady() {
   UartTransmitReady(uart);
   RefreshComIrqLines();
+  IdleWake();  // a bridged program's output may wait for the line (com_block.cpp)
 }
 
 void ComPortSlot::LineErrors(uint8_t lsr_bits) {

@@ -4,6 +4,7 @@
 // A port without one has no UART. ZUN_PACE=1 makes the UARTs send at their programmed
 // speed instead of as fast as the line takes bytes.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -36,6 +37,18 @@ bool ComPortWrite(uint16_t io_port, uint8_t value);
 // Tells COM<port>'s far end that a transfer protocol program starts or ends (see
 // ComBackend::TransferRunning); nothing on a port without a backend.
 void ComTransferRunning(int port, bool running);
+
+// The block path of a program bridged to the caller's line, past the UART's registers
+// (com_block.cpp; the device lock is taken inside). The serial driver uses it while its
+// own queues are empty, with interrupts off.
+// Bytes for the line, given to the backend at once when the UART has nothing of its
+// own left to send: how many it took, or -1 (the UART still holds a byte, or paces).
+long ComPortBlockWrite(uint16_t base, const uint8_t* bytes, size_t count);
+// Holds reception, so received bytes wait in the backend, or lets the UART take them.
+void ComPortHoldReceive(uint16_t base, bool hold);
+// Received bytes straight from the backend once the UART's RBR is empty: how many, or
+// -1 while RBR still holds one (its interrupt takes it first).
+long ComPortBlockRead(uint16_t base, uint8_t* bytes, size_t max);
 
 // The BIOS data area word of a port, kept by the port set-up (bios_data.cpp).
 void SetBiosComBase(int port, uint16_t base);

@@ -144,9 +144,11 @@ CommandComResult RunOnTerminal(const std::vector<std::string>& argv) {
   return result;
 }
 
-CommandComResult RunOnLine(const std::vector<std::string>& argv, ChildLine line) {
+CommandComResult RunOnLine(const std::vector<std::string>& argv, ChildLine line, bool show_output) {
   // The program's output and its stderr show on the local screen through CON.
-  line.show = [](const std::string& bytes) { DosConsoleWrite(bytes); };
+  auto show = [](const std::string& bytes) { DosConsoleWrite(bytes); };
+  if (show_output) line.show = show;
+  line.show_errors = show;
   ChildProcess child;
   CommandComResult result;
   int error = 0;
@@ -236,7 +238,7 @@ CommandComResult RunCommandCom(const std::string& tail, ChildIo io) {
     case CommandKind::kShellLine:
       break;
   }
-  return io.line ? RunOnLine(plan.argv, *io.line) : RunOnTerminal(plan.argv);
+  return io.line ? RunOnLine(plan.argv, *io.line, io.show_output) : RunOnTerminal(plan.argv);
 }
 
 }  // namespace zun

@@ -21,11 +21,12 @@
 //                    its foreground) until it ends; the screen is redrawn afterwards.
 //   caller's line    stdin and stdout are a socket bridged to the line while the
 //                    program runs: the caller's bytes go in, the program's bytes go out
-//                    to the caller and onto the local screen (through CON), 8-bit
-//                    clean; its stderr goes to the local screen only. Bytes the caller
-//                    sends after the program ended stay with the line for the node. A
-//                    carrier drop sends SIGHUP to the program's process group, then
-//                    SIGTERM two seconds later and SIGKILL three seconds after that.
+//                    to the caller and onto the local screen (through CON, unless
+//                    show_output is off), 8-bit clean; its stderr goes to the local
+//                    screen only. Bytes the caller sends after the program ended stay
+//                    with the line for the node. A carrier drop sends SIGHUP to the
+//                    program's process group, then SIGTERM two seconds later and
+//                    SIGKILL three seconds after that.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -36,6 +37,9 @@ namespace zun {
 
 struct ChildIo {
   const ChildLine* line = nullptr;  // the caller's line; nullptr: the host terminal
+  // On the caller's line, the program's output shows on the local screen too; not for
+  // a protocol program, whose bytes would only scramble it (its stderr still shows).
+  bool show_output = true;
 };
 
 struct CommandComResult {

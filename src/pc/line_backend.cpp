@@ -11,11 +11,13 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
 #include "lineproto/line_client.h"
 #include "pc/com_backends.h"
+#include "pc/clock.h"
 #include "pc/com_host_io.h"
 #include "shared/trace.h"
 
@@ -24,6 +26,7 @@ namespace {
 
 constexpr int64_t kRetryUs = 1000000;
 constexpr int kFirstStatusWaitMs = 500;
+constexpr int64_t kReceiveBurstUs = 10000;  // received bytes are let go in bursts this long
 
 // Which socket file PATH is: zunmodem makes a new one each time it starts.
 struct SocketIdentity {
@@ -65,7 +68,27 @@ class LineBackend final : public ComBackend {
 
   void Attach(ComBackendSink* sink) override { sink_ = sink; }
 
-  bool Read(uint8_t* byte) override { return received_.Take(byte); }
+  // The UART receives at its programmed speed, as over the cable to a modem, so the
+  // node's own receive queue never fills faster than a line of that speed fills it; a
+  // bridged program's block reads take what waits at once (ReadBlock).
+  bool Read(uint8_t* byte) override {
+    int64_t now = ComRealNowUs();
+    receive_free_at_us_ = std::max(receive_free_at_us_, now - kReceiveBurstUs);
+    if (receive_free_at_us_ > now + kReceiveBurstUs) {
+      if (!receive_waiting_) ComPollerWake();  // a new deadline
+      receive_waiting_ = true;
+      return false;
+    }
+    if (!received_.Take(byte)) return false;
+    receive_free_at_us_ += ReceiveCharUs();
+    return true;
+  }
+
+  size_t ReadBlock(uint8_t* bytes, size_t max) override {
+    size_t n = 0;
+    while (n < max && received_.Take(&bytes[n])) ++n;
+    return n;
+  }
 
   bool Write(uint8_t byte) override {
     // Without a modem the bytes go nowhere, as from a UART with no cable.
@@ -79,6 +102,20 @@ class LineBackend final : public ComBackend {
     // The poller sends: the bytes of one burst of the handler leave as one frame.
     if (was_idle) ComPollerWake();
     return true;
+  }
+
+  // A bridged program's chunk: one frame, sent from the caller's thread at once.
+  size_t WriteBlock(const uint8_t* bytes, size_t count) override {
+    if (!LineIsOpen(client_)) return count;
+    if (frames_.size() + data_.size() >= kTransmitHoldBytes) {
+      refused_ = true;
+      return 0;
+    }
+    FrameData();
+    AppendDataFrames(frames_, bytes, count);
+    Send();
+    if (!frames_.empty()) ComPollerWake();
+    return count;
   }
 
   uint8_t Status() override { return lines_; }
@@ -131,10 +168,17 @@ class LineBackend final : public ComBackend {
   }
 
   int64_t TimerDueUs() override {
+    if (receive_waiting_) return receive_free_at_us_ - kReceiveBurstUs;
     return wanted_ && !LineIsOpen(client_) ? retry_at_us_ : -1;
   }
 
   void OnTimer() override {
+    if (receive_waiting_) {
+      if (ComRealNowUs() < receive_free_at_us_ - kReceiveBurstUs) return;
+      receive_waiting_ = false;
+      sink_->ReceiveReady();
+    }
+    if (!wanted_ || LineIsOpen(client_) || ComRealNowUs() < retry_at_us_) return;
     SocketIdentity now = IdentityOf(path_);
     if (!now.exists || now == connected_to_) {
       retry_at_us_ = ComRealNowUs() + kRetryUs;
@@ -203,6 +247,14 @@ class LineBackend final : public ComBackend {
     }
   }
 
+  // Real microseconds one received character takes at the programmed speed (emulated
+  // time, as ZUN_CLOCK_RATE speeds everything up).
+  int64_t ReceiveCharUs() const {
+    int bits = 1 + settings_.data_bits + (settings_.parity == 'N' ? 0 : 1) + settings_.stop_bits;
+    double emulated_ms = bits * 1000.0 / double(std::max<uint32_t>(1, settings_.speed_bps));
+    return std::max<int64_t>(1, int64_t(RealMsFor(emulated_ms) * 1000.0));
+  }
+
   void FrameData() {
     if (data_.empty()) return;
     if (Tracing(kTraceLine)) TraceOut("D " + TraceBytes(data_));
@@ -266,6 +318,8 @@ class LineBackend final : public ComBackend {
   HostReceiveQueue received_;
   bool refused_ = false;
   int64_t retry_at_us_ = -1;
+  int64_t receive_free_at_us_ = 0;  // when the characters received so far have "arrived"
+  bool receive_waiting_ = false;    // a byte waits for its time (OnTimer delivers it)
   SocketIdentity connected_to_;  // the socket of the last connection made
   bool failure_reported_ = false;
   bool transfer_ = false;  // a transfer protocol program runs

@@ -43,7 +43,7 @@ int64_t CharTimeUs(const Uart8250& uart) {
 }
 
 void PullReceived(Uart8250& uart) {
-  if (uart.lsr & kLsrDataReadyMask) return;
+  if ((uart.lsr & kLsrDataReadyMask) || uart.receive_held) return;
   uint8_t byte;
   if (!uart.backend->Read(&byte)) return;
   // A UART framed for fewer than 8 data bits never sees the high bits (a parity bit
@@ -247,6 +247,16 @@ void UartLineErrors(Uart8250& uart, uint8_t lsr_bits) {
     Trace(kTraceUart, "LSR " + BitNames(lsr_bits & kLsrErrorsMask, kNames));
   }
 }
+
+void UartHoldReceive(Uart8250& uart, bool hold) {
+  uart.receive_held = hold;
+  PullReceived(uart);
+}
+
+bool UartTransmitIdle(const Uart8250& uart) { return !uart.thr_waiting && !uart.pace; }
+
+uint8_t UartDataMask(const Uart8250& uart) { return DataMask(uart); }
+
 
 int64_t UartTimerDueUs(const Uart8250& uart) {
   if (!uart.pace) return -1;

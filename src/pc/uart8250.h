@@ -80,6 +80,9 @@ struct Uart8250 {
   int64_t (*now_us)() = &ComRealNowUs;
   // The settings the backend was last told, so it hears only of changes.
   ComLineSettings settings_sent;
+  // Reception held for a program bridged to the line: received bytes wait in the
+  // backend, which the bridge reads directly.
+  bool receive_held = false;
 };
 
 // Resets the UART to its power-on state and wires it to backend (which must already
@@ -101,6 +104,14 @@ void UartReceiveReady(Uart8250& uart);
 void UartLinesChanged(Uart8250& uart, uint8_t lines);
 void UartTransmitReady(Uart8250& uart);
 void UartLineErrors(Uart8250& uart, uint8_t lsr_bits);
+
+// Holds reception (received bytes stay with the backend) or lets it go on.
+void UartHoldReceive(Uart8250& uart, bool hold);
+// Nothing waits in THR and output is not paced: bytes given to the backend now follow
+// everything the UART transmitted.
+bool UartTransmitIdle(const Uart8250& uart);
+// The data bits of the programmed word length.
+uint8_t UartDataMask(const Uart8250& uart);
 
 // Pacing: when UartTimer is next due (-1: not), and the timer itself.
 int64_t UartTimerDueUs(const Uart8250& uart);

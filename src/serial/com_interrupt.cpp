@@ -17,24 +17,11 @@ void TransmitInterruptOff(uint16_t base) {
   if (ier & kIerTransmitEmpty) PortOut(base + kRegIer, ier & ~kIerTransmitEmpty);
 }
 
-// CTS or DSR flow control holds output back.
-bool OutputHeld(const ComDriver& d, uint8_t modem_status) {
-  return (d.dsr_flow && !(modem_status & kMsrDsr)) || (d.cts_flow && !(modem_status & kMsrCts));
-}
-
 void ReceivedData(ComDriver& d) {
   uint16_t base = d.base;
   TransmitInterruptOn(base);  // so that output stopped meanwhile restarts
   uint8_t byte = PortIn(base + kRegData);
-  if (d.xon_xoff_flow && (byte == kXon || byte == kXoff)) {
-    if (byte == kXon) {
-      d.output_stopped = false;
-      TransmitInterruptOn(base);
-    } else {
-      d.output_stopped = true;
-    }
-    return;
-  }
+  if (TakeFlowControlByte(d, byte)) return;
   if (d.line_status_latch & kLatchOverflow) return;
   uint16_t head = d.receive.head;
   uint16_t next = RingNext(d.receive, head);
@@ -81,6 +68,21 @@ void TransmitterEmpty(ComDriver& d) {
 }
 
 }  // namespace
+
+bool OutputHeld(const ComDriver& d, uint8_t modem_status) {
+  return (d.dsr_flow && !(modem_status & kMsrDsr)) || (d.cts_flow && !(modem_status & kMsrCts));
+}
+
+bool TakeFlowControlByte(ComDriver& d, uint8_t byte) {
+  if (!d.xon_xoff_flow || (byte != kXon && byte != kXoff)) return false;
+  if (byte == kXon) {
+    d.output_stopped = false;
+    TransmitInterruptOn(d.base);
+  } else {
+    d.output_stopped = true;
+  }
+  return true;
+}
 
 void ComInterruptHandler() {
   ComDriver& d = Driver();

@@ -74,6 +74,11 @@ struct ComDriver {
 };
 
 ComDriver& Driver();
+// CTS or DSR flow control holds output back.
+bool OutputHeld(const ComDriver& d, uint8_t modem_status);
+// XON and XOFF from the caller under XON/XOFF flow control: they start and stop output
+// and are not received. False for any other byte (interrupts off, or in the handler).
+bool TakeFlowControlByte(ComDriver& d, uint8_t byte);
 // The interrupt handler (installed on vector IRQ + 8).
 void ComInterruptHandler();
 

@@ -7,6 +7,7 @@
 // ComOpen and ComClose alternate as the node waits, answers, runs outside programs and
 // hangs up.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -48,6 +49,20 @@ bool ComCarrier();
 bool ComRing();
 // Waits until the send queue is empty, as long as the carrier holds.
 void ComDrainOutput();
+
+// The block path of a program bridged to the caller's line (com_block_io.cpp). Between
+// ComBridgeBegin and ComBridgeEnd received bytes wait with the line instead of filling
+// the receive queue, so a program that does not read holds its caller back and the
+// queue never overflows; ComBridgeEnd lets them in again for the node.
+void ComBridgeBegin();
+void ComBridgeEnd();
+// Bytes for the caller without waiting: in one piece straight to the line while the
+// send queue is empty and no flow control holds output, else as many as the send queue
+// takes now. How many were taken (all of them when the port is closed).
+size_t ComSendSome(const uint8_t* bytes, size_t count);
+// Received bytes without waiting: the receive queue's first, then straight from the
+// line; XON and XOFF under XON/XOFF flow control act as the handler makes them act.
+size_t ComReceiveSome(uint8_t* bytes, size_t max);
 // Waits until the send queue is empty, carrier or not (a command to the modem needs
 // none), giving up when no byte has left for a second; a command sent just before
 // ComClose would otherwise be cut off at a slow or paced line.

@@ -206,8 +206,8 @@ TEST_F(TransferZmodem, CallerSendsAFileWithSzAndItIsDescribedInTheList) {
   caller->Send("Z\r");
   ASSERT_TRUE(caller->WaitFor("<148> NEW.BIN via ZM <139>\r\n")) << caller->received();
 
-  // A streaming sender: the modem bank hands its bytes to the UART no faster than the
-  // programmed speed, so the node's receive queue never overflows.
+  // A streaming sender: the node takes its bytes only as rz reads them, so the node's
+  // receive queue never overflows and the rest waits in the socket.
   EXPECT_EQ(RunOnCall(caller->fd(), dir.File("caller"), {"sz", "-b", "-q", "MINE.BIN"}), 0)
       << dir.Read("caller/protocol.log") << node->Screen();
   ASSERT_TRUE(caller->WaitFor("<47>\r\n")) << caller->received();

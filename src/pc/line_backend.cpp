@@ -111,8 +111,7 @@ class LineBackend final : public ComBackend {
       refused_ = true;
       return 0;
     }
-    FrameData();
-    AppendDataFrames(frames_, bytes, count);
+    data_.append(reinterpret_cast<const char*>(bytes), count);
     Send();
     if (!frames_.empty()) ComPollerWake();
     return count;

@@ -257,7 +257,6 @@ bool UartTransmitIdle(const Uart8250& uart) { return !uart.thr_waiting && !uart.
 
 uint8_t UartDataMask(const Uart8250& uart) { return DataMask(uart); }
 
-
 int64_t UartTimerDueUs(const Uart8250& uart) {
   if (!uart.pace) return -1;
   if (uart.thr_waiting) return uart.line_refused ? -1 : uart.shift_busy_until_us;

@@ -212,8 +212,9 @@ TEST_F(TransferZmodem, CallerSendsAFileWithSzAndItIsDescribedInTheList) {
       << dir.Read("caller/protocol.log") << node->Screen();
   ASSERT_TRUE(caller->WaitFor("<47>\r\n")) << caller->received();
   EXPECT_TRUE(dir.Read("UPLOAD/NEW.BIN") == data) << dir.Read("UPLOAD/NEW.BIN").size() << " bytes";
-  EXPECT_EQ(dir.Read("TEXT/FILE.2"), "0\r\nNEW.BIN        12288 01-02-90 Binary test data\r\n");
+  // The list line is written after the "received" line has gone out.
   ASSERT_NO_FATAL_FAILURE(LogOff());
+  EXPECT_EQ(dir.Read("TEXT/FILE.2"), "0\r\nNEW.BIN        12288 01-02-90 Binary test data\r\n");
   EXPECT_EQ(ReadCaller(dir, john).Uploads, 1);
   EXPECT_NE(dir.Read("AUDIT1.TXT").find("Upload of NEW.BIN completed.\r\n"), std::string::npos);
 }

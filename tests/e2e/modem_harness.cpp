@@ -28,11 +28,11 @@ int FreePort() {
   return ntohs(a.sin_port);
 }
 
-ModemBank::ModemBank(const std::string& dir, int speed) {
+ModemBank::ModemBank(const std::string& dir, int speed, const std::string& charset) {
   socket_ = dir + "/line1.sock";
   port_ = FreePort();
   std::string line = socket_ + ":" + std::to_string(speed);
-  std::string raw = "127.0.0.1:" + std::to_string(port_);
+  std::string raw = "127.0.0.1:" + std::to_string(port_) + ":" + charset;
   std::string bin = BinaryPath("src/modem/zunmodem");
   pid_ = fork();
   if (pid_ == 0) {

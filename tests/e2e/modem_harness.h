@@ -9,8 +9,9 @@ int FreePort();
 
 class ModemBank {
  public:
-  // Starts zunmodem with one line at dir/line1.sock reporting speed, and a raw port.
-  ModemBank(const std::string& dir, int speed = 19200);
+  // Starts zunmodem with one line at dir/line1.sock reporting speed, and a raw port
+  // (its character set "cp437" or "utf8").
+  ModemBank(const std::string& dir, int speed = 19200, const std::string& charset = "cp437");
   ~ModemBank();
   const std::string& socket() const { return socket_; }
   int port() const { return port_; }

@@ -1,6 +1,7 @@
 // ZMODEM over a real line: zunmodem answers a TCP caller, the node runs the board's
 // ZMS.BAT or ZMR.BAT (sz or rz from lrzsz) on the caller's line, and the caller's own
-// rz or sz moves the file, byte for byte.
+// rz or sz moves the file, byte for byte: for a CP437 caller, and for a UTF-8 one,
+// whose translation steps aside while the node says the protocol program runs.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -122,7 +123,7 @@ std::string SourceFile(const std::string& relative) {
 
 // A board with one download area (FILES, level 10), an upload directory, the starter
 // board's PROTO.LST with its Zmodem batch files, and a menu of D, U and G.
-class TransferZmodem : public ::testing::Test {
+class TransferZmodem : public ::testing::TestWithParam<const char*> {
  protected:
   void SetUp() override {
     if (!HaveLrzsz()) GTEST_SKIP() << "lrzsz (rz and sz) is not installed";
@@ -145,7 +146,7 @@ class TransferZmodem : public ::testing::Test {
 
   // The caller logs in through zunmodem and reaches the menu prompt.
   void CallAndLogIn() {
-    bank = std::make_unique<ModemBank>(dir.path(), 19200);
+    bank = std::make_unique<ModemBank>(dir.path(), 19200, GetParam());
     std::map<std::string, std::string> env = ClockAt();
     env["ZUN_COM1"] = bank->Com1();
     node = std::make_unique<NodeRun>(dir, std::vector<std::string>{"1"}, env);
@@ -171,7 +172,7 @@ class TransferZmodem : public ::testing::Test {
   std::unique_ptr<RawCaller> caller;
 };
 
-TEST_F(TransferZmodem, CallerReceivesTheFileWithRzAndTheDownloadIsCounted) {
+TEST_P(TransferZmodem, CallerReceivesTheFileWithRzAndTheDownloadIsCounted) {
   const std::string data = BinaryData(40 * 1024 + 77);
   dir.Write("FILES/DATA.BIN", data);
   ASSERT_NO_FATAL_FAILURE(CallAndLogIn());
@@ -190,7 +191,7 @@ TEST_F(TransferZmodem, CallerReceivesTheFileWithRzAndTheDownloadIsCounted) {
       << dir.Read("AUDIT1.TXT");
 }
 
-TEST_F(TransferZmodem, CallerSendsAFileWithSzAndItIsDescribedInTheList) {
+TEST_P(TransferZmodem, CallerSendsAFileWithSzAndItIsDescribedInTheList) {
   // sz sends the file under its own name; ZMR.BAT gives it the name the caller typed.
   const std::string data = BinaryData(12 * 1024);
   dir.Write("caller/MINE.BIN", data);
@@ -218,6 +219,9 @@ TEST_F(TransferZmodem, CallerSendsAFileWithSzAndItIsDescribedInTheList) {
   EXPECT_EQ(ReadCaller(dir, john).Uploads, 1);
   EXPECT_NE(dir.Read("AUDIT1.TXT").find("Upload of NEW.BIN completed.\r\n"), std::string::npos);
 }
+
+INSTANTIATE_TEST_SUITE_P(Charsets, TransferZmodem, ::testing::Values("cp437", "utf8"),
+                         [](const auto& info) { return std::string(info.param); });
 
 }  // namespace
 }  // namespace zun

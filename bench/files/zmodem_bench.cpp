@@ -21,11 +21,11 @@
 #include <string>
 #include <vector>
 
+#include "caller/tcp_caller.h"
 #include "line_answer.h"
 #include "modem_harness.h"
 #include "multinode_harness.h"
 #include "node_harness.h"
-#include "raw_caller.h"
 #include "bench_caller.h"
 
 namespace {
@@ -68,7 +68,7 @@ bool Fail(const std::string& why, const std::string& detail = "") {
 }
 
 // rz at the caller, into the empty directory; true when the file arrived whole.
-bool ReceiveWithRz(RawCaller& caller, const BoardDir& dir, const std::string& into, const std::string& data,
+bool ReceiveWithRz(TcpCaller& caller, const BoardDir& dir, const std::string& into, const std::string& data,
                    double& seconds) {
   fs::remove_all(dir.File(into));
   fs::create_directory(dir.File(into));
@@ -84,7 +84,7 @@ bool ReceiveWithRz(RawCaller& caller, const BoardDir& dir, const std::string& in
 }
 
 // sz at the caller, sending the file from the caller's directory.
-bool SendWithSz(RawCaller& caller, const BoardDir& dir, double& seconds) {
+bool SendWithSz(TcpCaller& caller, const BoardDir& dir, double& seconds) {
   ProgramRun sz = RunOnCall(caller.fd(), dir.File("caller"), {"sz", "-b", "-q", kFileName}, "sz.log",
                             kTransferTimeoutMs);
   if (sz.exit_code != 0)
@@ -109,13 +109,14 @@ bool Straight(const BoardDir& dir, const multinode::ModemLines& bank, const std:
   std::vector<std::string> argv = {BinaryPath("src/modem/zunline"), socket, "--", self, kAnswerThenRun};
   argv.insert(argv.end(), line_program.begin(), line_program.end());
   LineProgram zunline(argv, dir.File("zunline.log"));
-  RawCaller caller;
+  TcpCaller caller;
+  caller.ReadExactly();  // the protocol program finds its first bytes in the socket
   if (!caller.Dial(bank.port())) return Fail("no line answered zunline's call", dir.Read("zunmodem.log"));
   if (!caller.Expect(kAnsweredMarker, 15000)) return Fail("zunline's program never answered", dir.Read("zunline.log"));
   bool moved = upload ? SendWithSz(caller, dir, seconds) : ReceiveWithRz(caller, dir, "straight", data, seconds);
   if (!moved) return false;
   int code = zunline.Wait(10000);
-  caller.HangUp();
+  caller.Close();
   if (code != 0) return Fail("zunline ended with " + std::to_string(code), dir.Read("zunline.log"));
   return !upload || SameFile(dir, std::string("straight-up/") + kFileName, data);
 }
@@ -135,7 +136,7 @@ bool StraightUpload(const BoardDir& dir, const multinode::ModemLines& bank, cons
 }
 
 // The caller logs in and reaches the menu.
-bool LogIn(RawCaller& caller, NodeRun& node, const multinode::ModemLines& bank) {
+bool LogIn(TcpCaller& caller, NodeRun& node, const multinode::ModemLines& bank) {
   if (!caller.Dial(bank.port())) return Fail("the node's line did not ring", "");
   bool logged_in = caller.Expect(multinode::kGraphicsPrompt, 15000);
   if (logged_in) caller.Send("N\r");
@@ -152,7 +153,7 @@ bool LogIn(RawCaller& caller, NodeRun& node, const multinode::ModemLines& bank) 
       caller.Send("\r");
     } else if (menu != std::string::npos) {
       at_menu = caller.Expect(multinode::kMenuPrompt);
-    } else if (caller.fd() < 0 || !node.Running()) {
+    } else if (caller.closed() || !node.Running()) {
       logged_in = false;
     }
   }
@@ -160,7 +161,7 @@ bool LogIn(RawCaller& caller, NodeRun& node, const multinode::ModemLines& bank) 
   return true;
 }
 
-bool LogOff(RawCaller& caller, NodeRun& node, const char* done) {
+bool LogOff(TcpCaller& caller, NodeRun& node, const char* done) {
   if (!caller.Expect(done, 15000)) return Fail(std::string("no \"") + done + "\"", node.Screen());
   if (!caller.Expect(multinode::kMenuPrompt)) return Fail("no menu after the transfer", node.Screen());
   caller.Send("G\r");
@@ -170,7 +171,8 @@ bool LogOff(RawCaller& caller, NodeRun& node, const char* done) {
 
 bool DownloadThroughNode(const BoardDir& dir, const multinode::ModemLines& bank, NodeRun& node,
                          const std::string& data, double& seconds) {
-  RawCaller caller;
+  TcpCaller caller;
+  caller.ReadExactly();  // the protocol program finds its first bytes in the socket
   if (!LogIn(caller, node, bank)) return false;
   caller.Send(std::string("D ") + kFileName + "\r");
   if (!caller.Expect(kProtocolPrompt)) return Fail("no protocol question; the caller got:", caller.received());
@@ -182,7 +184,8 @@ bool DownloadThroughNode(const BoardDir& dir, const multinode::ModemLines& bank,
 
 bool UploadThroughNode(const BoardDir& dir, const multinode::ModemLines& bank, NodeRun& node, int round,
                        const std::string& data, double& seconds) {
-  RawCaller caller;
+  TcpCaller caller;
+  caller.ReadExactly();  // the protocol program finds its first bytes in the socket
   if (!LogIn(caller, node, bank)) return false;
   std::string name = "UP" + std::to_string(round) + ".BIN";
   caller.Send("U\r");

@@ -22,7 +22,7 @@ void BM_ByteRoundTrip(benchmark::State& state) {
   uart.received.clear();
   for (auto _ : state) {
     char c = 'x';
-    send(caller.fd, &c, 1, MSG_NOSIGNAL);
+    send(caller.fd(), &c, 1, MSG_NOSIGNAL);
     while (uart.received.empty()) {
       std::vector<LineEvent> events;
       LineReceive(uart.client, events, -1);
@@ -32,7 +32,7 @@ void BM_ByteRoundTrip(benchmark::State& state) {
     uart.Send(uart.received);
     uart.received.clear();
     char back;
-    if (recv(caller.fd, &back, 1, 0) != 1) {
+    if (recv(caller.fd(), &back, 1, 0) != 1) {
       state.SkipWithError("caller lost");
       break;
     }

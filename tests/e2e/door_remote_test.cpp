@@ -47,7 +47,7 @@ struct DoorBoard {
 bool ReceivedTimes(TcpCaller& caller, const std::string& text, size_t times, int timeout_ms = 10000) {
   for (int waited = 0; waited < timeout_ms; waited += 50) {
     if (Count(caller.received(), text) >= times) return true;
-    caller.WaitFor("\x01never\x01", 50);
+    caller.Drain(50);
   }
   return false;
 }

@@ -1,6 +1,8 @@
-// A zunmodem with one line for a node under test, and a raw TCP caller.
+// A zunmodem with one line for a node under test; callers are TcpCallers.
 #pragma once
 #include <string>
+
+#include "caller/tcp_caller.h"
 
 namespace zun {
 
@@ -21,23 +23,6 @@ class ModemBank {
   int pid_ = -1;
   int port_ = 0;
   std::string socket_;
-};
-
-class TcpCaller {
- public:
-  explicit TcpCaller(int port);
-  ~TcpCaller();
-  bool connected() const { return fd_ >= 0; }
-  void Send(const std::string& bytes);
-  // Reads until the text has arrived (true) or the time is up; everything read is kept.
-  bool WaitFor(const std::string& text, int timeout_ms = 5000);
-  // True when the far end closed the connection within the time.
-  bool WaitClosed(int timeout_ms = 5000);
-  const std::string& received() const { return received_; }
-
- private:
-  int fd_ = -1;
-  std::string received_;
 };
 
 }  // namespace zun

@@ -146,12 +146,11 @@ class Dialogue {
   bool WaitClosed(int timeout_ms = 5000) { return caller_.WaitClosed(timeout_ms); }
 
  private:
-  // Reads whatever arrives for a while (TcpCaller reads while it waits for a text
-  // that never comes; it needs 2 ms to wait at all); a closed connection makes it
-  // return at once, hence the sleep.
+  // Reads whatever arrives for a while; a closed connection returns at once, hence
+  // the sleep.
   void Pump(int ms) {
-    if (!caller_.WaitFor("\x01\x02\x03 never sent", ms))
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    caller_.Drain(ms);
+    if (caller_.closed()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   TcpCaller caller_;
   size_t cursor_ = 0;

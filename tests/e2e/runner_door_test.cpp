@@ -26,7 +26,7 @@ std::string MenuSlot(const std::string& key, int code, const std::string& text, 
 bool ReceivedAfter(TcpCaller& caller, const std::string& text, size_t from, int timeout_ms = 10000) {
   for (int waited = 0; waited < timeout_ms; waited += 50) {
     if (caller.received().find(text, from) != std::string::npos) return true;
-    caller.WaitFor("\x01never\x01", 50);
+    caller.Drain(50);
   }
   return caller.received().find(text, from) != std::string::npos;
 }

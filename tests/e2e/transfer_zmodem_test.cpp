@@ -2,23 +2,13 @@
 // ZMS.BAT or ZMR.BAT (sz or rz from lrzsz) on the caller's line, and the caller's own
 // rz or sz moves the file, byte for byte: for a CP437 caller, and for a UTF-8 one,
 // whose translation steps aside while the node says the protocol program runs.
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "login_board.h"
@@ -32,78 +22,6 @@ using namespace login_test;
 namespace fs = std::filesystem;
 
 bool HaveLrzsz() { return std::system("command -v rz >/dev/null 2>&1 && command -v sz >/dev/null 2>&1") == 0; }
-
-// A raw TCP caller that reads one byte at a time, so that nothing after the text it
-// waits for is taken from the socket: the protocol program's first bytes stay for rz.
-class RawCaller {
- public:
-  explicit RawCaller(int port) {
-    fd_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(uint16_t(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-      close(fd_);
-      fd_ = -1;
-    }
-  }
-  ~RawCaller() {
-    if (fd_ >= 0) close(fd_);
-  }
-  int fd() const { return fd_; }
-  void Send(const std::string& bytes) {
-    if (fd_ >= 0 && write(fd_, bytes.data(), bytes.size()) < 0) return;
-  }
-  bool WaitFor(const std::string& text, int timeout_ms = 10000) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-    size_t from = seen_;
-    while (received_.find(text, from) == std::string::npos) {
-      int left = int(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
-                         .count());
-      if (left <= 0 || fd_ < 0) return false;
-      pollfd p{fd_, POLLIN, 0};
-      if (poll(&p, 1, left) <= 0) continue;
-      char c;
-      if (read(fd_, &c, 1) != 1) return false;
-      received_ += c;
-    }
-    seen_ = received_.find(text, from) + text.size();
-    return true;
-  }
-  const std::string& received() const { return received_; }
-
- private:
-  int fd_ = -1;
-  std::string received_;
-  size_t seen_ = 0;
-};
-
-// The caller's protocol program in the directory with the call as its standard input
-// and output; its exit code, or -1 when it did not end in time.
-int RunOnCall(int fd, const std::string& directory, const std::vector<std::string>& argv, int timeout_ms = 20000) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(directory.c_str()) != 0) _exit(126);
-    dup2(fd, 0);
-    dup2(fd, 1);
-    int log = open("protocol.log", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (log >= 0) dup2(log, 2);
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execvp(args[0], args.data());
-    _exit(127);
-  }
-  int status = 0;
-  for (int waited = 0; waited < timeout_ms; waited += 10) {
-    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  kill(pid, SIGKILL);
-  waitpid(pid, &status, 0);
-  return -1;
-}
 
 std::string BinaryData(size_t size) {
   // Every byte value, ZMODEM's escaped ones (CAN, XON, XOFF, DLE) and 0xFF included.
@@ -151,16 +69,17 @@ class TransferZmodem : public ::testing::TestWithParam<const char*> {
     env["ZUN_COM1"] = bank->Com1();
     node = std::make_unique<NodeRun>(dir, std::vector<std::string>{"1"}, env);
     ASSERT_TRUE(node->WaitForText("Ready for calls"));
-    caller = std::make_unique<RawCaller>(bank->port());
+    caller = std::make_unique<TcpCaller>(bank->port());
+    caller->ReadExactly();  // the protocol program's first bytes stay in the socket
     ASSERT_GE(caller->fd(), 0);
-    ASSERT_TRUE(caller->WaitFor("<15>")) << caller->received();
+    ASSERT_TRUE(caller->Expect("<15>", 10000)) << caller->received();
     caller->Send("JOHN DOE\r");
-    ASSERT_TRUE(caller->WaitFor("<22>")) << caller->received();
+    ASSERT_TRUE(caller->Expect("<22>", 10000)) << caller->received();
     caller->Send("SECRET\r");
-    ASSERT_TRUE(caller->WaitFor("<30> ")) << caller->received();
+    ASSERT_TRUE(caller->Expect("<30> ", 10000)) << caller->received();
   }
   void LogOff() {
-    ASSERT_TRUE(caller->WaitFor("<30> ")) << caller->received();
+    ASSERT_TRUE(caller->Expect("<30> ", 10000)) << caller->received();
     caller->Send("G\r");
     ASSERT_TRUE(node->WaitForText("Last Caller: JOHN DOE", 10000)) << node->Screen();
   }
@@ -169,7 +88,7 @@ class TransferZmodem : public ::testing::TestWithParam<const char*> {
   int john = 0;
   std::unique_ptr<ModemBank> bank;
   std::unique_ptr<NodeRun> node;
-  std::unique_ptr<RawCaller> caller;
+  std::unique_ptr<TcpCaller> caller;
 };
 
 TEST_P(TransferZmodem, CallerReceivesTheFileWithRzAndTheDownloadIsCounted) {
@@ -177,14 +96,14 @@ TEST_P(TransferZmodem, CallerReceivesTheFileWithRzAndTheDownloadIsCounted) {
   dir.Write("FILES/DATA.BIN", data);
   ASSERT_NO_FATAL_FAILURE(CallAndLogIn());
   caller->Send("D DATA.BIN\r");
-  ASSERT_TRUE(caller->WaitFor("<43> ")) << caller->received();
+  ASSERT_TRUE(caller->Expect("<43> ", 10000)) << caller->received();
   caller->Send("Z\r");
-  ASSERT_TRUE(caller->WaitFor("<138> DATA.BIN via Zmodem <139>\r\n")) << caller->received();
+  ASSERT_TRUE(caller->Expect("<138> DATA.BIN via Zmodem <139>\r\n", 10000)) << caller->received();
 
-  EXPECT_EQ(RunOnCall(caller->fd(), dir.File("caller"), {"rz", "-b", "-q"}), 0) << dir.Read("caller/protocol.log");
+  EXPECT_EQ(RunOnCall(caller->fd(), dir.File("caller"), {"rz", "-b", "-q"}, "protocol.log", 20000).exit_code, 0) << dir.Read("caller/protocol.log");
   EXPECT_TRUE(dir.Read("caller/DATA.BIN") == data) << "received " << dir.Read("caller/DATA.BIN").size()
                                                    << " bytes of " << data.size();
-  ASSERT_TRUE(caller->WaitFor("<44>\r\n")) << caller->received();
+  ASSERT_TRUE(caller->Expect("<44>\r\n", 10000)) << caller->received();
   ASSERT_NO_FATAL_FAILURE(LogOff());
   EXPECT_EQ(ReadCaller(dir, john).Downloads, 1);
   EXPECT_NE(dir.Read("AUDIT1.TXT").find("Download of FILES\\DATA.BIN at 12:"), std::string::npos)
@@ -197,21 +116,21 @@ TEST_P(TransferZmodem, CallerSendsAFileWithSzAndItIsDescribedInTheList) {
   dir.Write("caller/MINE.BIN", data);
   ASSERT_NO_FATAL_FAILURE(CallAndLogIn());
   caller->Send("U\r");
-  ASSERT_TRUE(caller->WaitFor("<45> ")) << caller->received();
+  ASSERT_TRUE(caller->Expect("<45> ", 10000)) << caller->received();
   caller->Send("new.bin\r");
-  ASSERT_TRUE(caller->WaitFor("(49 Chars max):")) << caller->received();
+  ASSERT_TRUE(caller->Expect("(49 Chars max):", 10000)) << caller->received();
   caller->Send("Binary test data\r");
-  ASSERT_TRUE(caller->WaitFor("<49> ")) << caller->received();
+  ASSERT_TRUE(caller->Expect("<49> ", 10000)) << caller->received();
   caller->Send("2\r");
-  ASSERT_TRUE(caller->WaitFor("<43> ")) << caller->received();
+  ASSERT_TRUE(caller->Expect("<43> ", 10000)) << caller->received();
   caller->Send("Z\r");
-  ASSERT_TRUE(caller->WaitFor("<148> NEW.BIN via ZM <139>\r\n")) << caller->received();
+  ASSERT_TRUE(caller->Expect("<148> NEW.BIN via ZM <139>\r\n", 10000)) << caller->received();
 
   // A streaming sender: the node takes its bytes only as rz reads them, so the node's
   // receive queue never overflows and the rest waits in the socket.
-  EXPECT_EQ(RunOnCall(caller->fd(), dir.File("caller"), {"sz", "-b", "-q", "MINE.BIN"}), 0)
+  EXPECT_EQ(RunOnCall(caller->fd(), dir.File("caller"), {"sz", "-b", "-q", "MINE.BIN"}, "protocol.log", 20000).exit_code, 0)
       << dir.Read("caller/protocol.log") << node->Screen();
-  ASSERT_TRUE(caller->WaitFor("<47>\r\n")) << caller->received();
+  ASSERT_TRUE(caller->Expect("<47>\r\n", 10000)) << caller->received();
   EXPECT_TRUE(dir.Read("UPLOAD/NEW.BIN") == data) << dir.Read("UPLOAD/NEW.BIN").size() << " bytes";
   // The list line is written after the "received" line has gone out.
   ASSERT_NO_FATAL_FAILURE(LogOff());

@@ -218,19 +218,6 @@ void Pump(UartPeer& peer, int timeout_ms) {
   if (r == LineReceiveResult::Closed) peer.closed = true;
 }
 
-// One round of reading for a TCP caller.
-void Pump(TcpCaller& c, int timeout_ms) {
-  pollfd p{c.fd, POLLIN, 0};
-  if (poll(&p, 1, timeout_ms) <= 0) return;
-  char buf[4096];
-  ssize_t n = recv(c.fd, buf, sizeof buf, 0);
-  if (n <= 0) {
-    c.closed = true;
-    return;
-  }
-  c.received.append(buf, size_t(n));
-}
-
 // Either end reads until the text has come, and drops what came up to its end; false
 // when the time is up or the connection closed first.
 template <typename End>
@@ -274,35 +261,6 @@ void UartPeer::Drain(int ms) { DrainFor(*this, ms); }
 bool UartPeer::Command(const std::string& line, const std::string& result) {
   Send(line + "\r");
   return WaitFor(result);
-}
-
-bool TcpCaller::Connect(int port) {
-  fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(uint16_t(port));
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  return connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-}
-
-void TcpCaller::Send(const std::string& bytes) {
-  ssize_t ignored = send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-  (void)ignored;
-}
-
-bool TcpCaller::WaitFor(const std::string& text, int timeout_ms) { return WaitForText(*this, text, timeout_ms); }
-
-bool TcpCaller::WaitClosed(int timeout_ms) {
-  int64_t end = NowMs() + timeout_ms;
-  for (int left = timeout_ms; !closed && left > 0; left = int(end - NowMs())) Pump(*this, left);
-  return closed;
-}
-
-void TcpCaller::Drain(int ms) { DrainFor(*this, ms); }
-
-void TcpCaller::Close() {
-  if (fd >= 0) close(fd);
-  fd = -1;
 }
 
 }  // namespace zun

@@ -1,9 +1,10 @@
 // Runs the real zunmodem as a child process in a temporary directory, and talks to it
-// as a UART (LineClient) and as callers (TCP).
+// as a UART (LineClient) and as callers (TcpCaller).
 #pragma once
 #include <string>
 #include <vector>
 
+#include "caller/tcp_caller.h"
 #include "lineproto/line_client.h"
 
 namespace zun {
@@ -58,21 +59,6 @@ struct UartPeer {
   void Drain(int ms);
   // Sends a command and waits for its result text.
   bool Command(const std::string& line, const std::string& result = "OK");
-};
-
-// A TCP caller.
-struct TcpCaller {
-  int fd = -1;
-  std::string received;
-  bool closed = false;  // the daemon closed the connection
-
-  bool Connect(int port);
-  void Send(const std::string& bytes);
-  bool WaitFor(const std::string& text, int timeout_ms = 3000);
-  bool WaitClosed(int timeout_ms = 3000);
-  void Drain(int ms);
-  void Close();
-  ~TcpCaller() { Close(); }
 };
 
 }  // namespace zun

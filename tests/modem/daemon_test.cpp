@@ -72,7 +72,7 @@ TEST_F(Bank, CallRingsIsAnsweredAndCarriesEveryByteUntilDtrDrops) {
   caller.Send(all);
   EXPECT_TRUE(uart.WaitFor(all));
   uart.Send(all);
-  EXPECT_TRUE(caller.WaitFor(all));
+  EXPECT_TRUE(caller.Expect(all));
 
   uart.Control(kMcrRtsMask);  // DTR off: &D2 hangs up
   EXPECT_TRUE(caller.WaitClosed());
@@ -113,14 +113,14 @@ TEST_F(Bank, CallOutlivesItsClientAndTheNextClientCarriesOn) {
   LineClose(uart.client);  // the node ends with DTR on
   caller.Send("typed meanwhile");
   usleep(100 * 1000);
-  EXPECT_FALSE(caller.closed);
+  EXPECT_FALSE(caller.closed());
 
   UartPeer next;
   ASSERT_TRUE(next.Connect(daemon.Path("l1")));
   EXPECT_TRUE(next.WaitStatus(kMsrDcdMask, true));
   EXPECT_TRUE(next.WaitFor("typed meanwhile"));
   next.Send("welcome back");
-  EXPECT_TRUE(caller.WaitFor("welcome back"));
+  EXPECT_TRUE(caller.Expect("welcome back"));
 
   // The newest client wins; the one before is let go.
   UartPeer newest;
@@ -136,7 +136,7 @@ TEST_F(Bank, OffHookLineOrNoUartMakesCallersHearBusy) {
   ASSERT_TRUE(uart.Command("ATH1"));
   TcpCaller caller;
   ASSERT_TRUE(caller.Connect(daemon.raw_port));
-  EXPECT_TRUE(caller.WaitFor("busy"));
+  EXPECT_TRUE(caller.Expect("busy"));
   EXPECT_TRUE(caller.WaitClosed());
 
   ASSERT_TRUE(uart.Command("ATH0"));
@@ -144,14 +144,14 @@ TEST_F(Bank, OffHookLineOrNoUartMakesCallersHearBusy) {
   usleep(100 * 1000);
   TcpCaller nobody;
   ASSERT_TRUE(nobody.Connect(daemon.telnet_port));
-  EXPECT_TRUE(nobody.WaitFor("busy"));
+  EXPECT_TRUE(nobody.Expect("busy"));
   EXPECT_TRUE(nobody.WaitClosed());
 
   ASSERT_TRUE(uart.Connect(daemon.Path("l1"), kMcrRtsMask));  // DTR low
   usleep(50 * 1000);
   TcpCaller low;
   ASSERT_TRUE(low.Connect(daemon.raw_port));
-  EXPECT_TRUE(low.WaitFor("busy"));
+  EXPECT_TRUE(low.Expect("busy"));
 }
 
 TEST_F(Bank, HuntGroupRingsTheFirstFreeLineInOrder) {
@@ -167,7 +167,7 @@ TEST_F(Bank, HuntGroupRingsTheFirstFreeLineInOrder) {
   ASSERT_TRUE(second.Connect(daemon.raw_port));
   EXPECT_TRUE(b.WaitFor("RING"));
   ASSERT_TRUE(third.Connect(daemon.raw_port));
-  EXPECT_TRUE(third.WaitFor("busy"));
+  EXPECT_TRUE(third.Expect("busy"));
   EXPECT_TRUE(b.Command("ATA", "CONNECT 19200"));
   second.Send("on b");
   EXPECT_TRUE(b.WaitFor("on b"));
@@ -179,7 +179,7 @@ TEST_F(Bank, UnansweredCallerIsToldAndLetGoAndAutoAnswerWorks) {
   ASSERT_TRUE(caller.Connect(daemon.raw_port));
   EXPECT_TRUE(uart.WaitFor("RING"));
   EXPECT_TRUE(uart.WaitFor("RING"));
-  EXPECT_TRUE(caller.WaitFor("No answer"));
+  EXPECT_TRUE(caller.Expect("No answer"));
   EXPECT_TRUE(caller.WaitClosed());
   uart.Drain(100);
   EXPECT_EQ(uart.received.find("RING"), std::string::npos);  // two rings, no third
@@ -198,7 +198,7 @@ TEST_F(Bank, EscapeToCommandModeHoldsCallerBytesUntilOnlineAgain) {
   Answered(caller, daemon.raw_port);
   usleep(200 * 1000);
   uart.Send("+++");
-  EXPECT_TRUE(caller.WaitFor("+++"));
+  EXPECT_TRUE(caller.Expect("+++"));
   EXPECT_TRUE(uart.WaitFor("\r\nOK\r\n"));
   EXPECT_TRUE(uart.WaitStatus(kMsrDcdMask, true));
   caller.Send("held");
@@ -225,7 +225,7 @@ TEST_F(Bank, PacingHoldsBytesToTheLineSpeeds) {
   const std::string block(240, 'p');
   auto start = std::chrono::steady_clock::now();
   uart.Send(block);
-  ASSERT_TRUE(caller.WaitFor(block));
+  ASSERT_TRUE(caller.Expect(block));
   caller.Send(block);
   ASSERT_TRUE(uart.WaitFor(block));
   auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
@@ -245,20 +245,20 @@ TEST_F(Bank, TelnetServerSpeaksFirstAndKeepsIacAndSubnegotiationsOutOfTheData) {
   ASSERT_TRUE(caller.Connect(daemon.telnet_port));
   const std::string opening = Neg(WILL, kEcho) + Neg(WILL, kSga) + Neg(WILL, kBinary) +
                               Neg(DO, kBinary) + Neg(DO, kSga) + Neg(DO, kTtype) + Neg(DO, kNaws);
-  ASSERT_TRUE(caller.WaitFor(opening));
+  ASSERT_TRUE(caller.Expect(opening));
   caller.Send(Neg(DO, kEcho) + Neg(DO, kSga) + Neg(DO, kBinary) + Neg(WILL, kBinary) +
               Neg(WILL, kSga) + Neg(WONT, kTtype) + Neg(WONT, kNaws));
   ASSERT_TRUE(uart.WaitFor("RING"));
   ASSERT_TRUE(uart.Command("ATA", "CONNECT 2400\r\n"));
   caller.Drain(100);
-  EXPECT_EQ(caller.received, "");  // agreed options are not acknowledged again
-  caller.received.clear();
+  EXPECT_EQ(caller.Unread(), "");  // agreed options are not acknowledged again
+  caller.SkipUnread();
 
   // Options asked again after agreement get no answer (RFC 1143).
   caller.Send(Neg(DO, kBinary) + Neg(WILL, kBinary));
   uart.Send(std::string("\xff\x01\r\x00", 4));
-  EXPECT_TRUE(caller.WaitFor(std::string("\xff\xff\x01\r\x00", 5)));
-  EXPECT_EQ(caller.received, "");
+  EXPECT_TRUE(caller.Expect(std::string("\xff\xff\x01\r\x00", 5)));
+  EXPECT_EQ(caller.Unread(), "");
 
   caller.Send(std::string("a\xff\xff") + "b" + std::string{IAC, SB, kTtype, 0} + "xt");
   usleep(50 * 1000);
@@ -270,7 +270,7 @@ TEST_F(Bank, TelnetEnterOutsideBinaryArrivesAsCr) {
   StartBank();
   TcpCaller caller;
   ASSERT_TRUE(caller.Connect(daemon.telnet_port));
-  ASSERT_TRUE(caller.WaitFor(Neg(DO, kSga)));
+  ASSERT_TRUE(caller.Expect(Neg(DO, kSga)));
   caller.Send(Neg(DO, kEcho) + Neg(DO, kSga) + Neg(DONT, kBinary) + Neg(WONT, kBinary) +
               Neg(WILL, kSga));
   ASSERT_TRUE(uart.WaitFor("RING"));
@@ -283,7 +283,7 @@ TEST_F(Bank, TelnetEnterOutsideBinaryArrivesAsCr) {
   EXPECT_TRUE(uart.WaitFor("a\rb\rc\rd\re"));
   // Our bare CR goes out as CR NUL, CR LF stays.
   uart.Send("x\ry\r\nz");
-  EXPECT_TRUE(caller.WaitFor(std::string("x\r\0y\r\nz", 7))) << testing::PrintToString(caller.received);
+  EXPECT_TRUE(caller.Expect(std::string("x\r\0y\r\nz", 7))) << testing::PrintToString(caller.Unread());
 }
 
 TEST_F(Bank, StopsCleanlyOnSigtermAndTakesOverAStaleSocket) {

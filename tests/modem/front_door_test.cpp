@@ -34,7 +34,7 @@ TEST(FrontDoor, ThirdCallFromOneAddressIsRefusedWhileTwoAreOn) {
   ASSERT_TRUE(second.Connect(d.raw_port));
   ASSERT_TRUE(b.WaitFor("RING"));
   ASSERT_TRUE(third.Connect(d.raw_port));
-  EXPECT_TRUE(third.WaitFor("Too many calls from your address at once"));
+  EXPECT_TRUE(third.Expect("Too many calls from your address at once"));
   EXPECT_TRUE(third.WaitClosed());
   c.Drain(200);
   EXPECT_EQ(c.received.find("RING"), std::string::npos);
@@ -57,11 +57,11 @@ TEST(FrontDoor, EleventhAttemptInAMinuteIsRefused) {
     TcpCaller caller;
     ASSERT_TRUE(caller.Connect(d.raw_port));
     caller.Drain(30);
-    EXPECT_EQ(caller.received.find("Too many"), std::string::npos) << i;
+    EXPECT_EQ(caller.Unread().find("Too many"), std::string::npos) << i;
   }
   TcpCaller eleventh;
   ASSERT_TRUE(eleventh.Connect(d.raw_port));
-  EXPECT_TRUE(eleventh.WaitFor("Too many calls from your address in the last minute"));
+  EXPECT_TRUE(eleventh.Expect("Too many calls from your address in the last minute"));
   EXPECT_TRUE(eleventh.WaitClosed());
 }
 
@@ -92,7 +92,7 @@ TEST(FrontDoor, CallRightAfterADropGoesToAnotherLine) {
     ASSERT_TRUE(b.Command("ATA", "CONNECT"));
     next.Send("still here");
     EXPECT_TRUE(b.WaitFor("still here"));
-    EXPECT_FALSE(next.closed);
+    EXPECT_FALSE(next.closed());
     // Line a's node finishes its hang-up: DTR down and up again. b's caller leaves.
     a.Control(kMcrRtsMask);
     a.Control(kUp);
@@ -123,11 +123,11 @@ TEST(FrontDoor, ConnectionThatNeverNegotiatesIsClosedAfterThirtySeconds) {
   EXPECT_TRUE(silent.WaitClosed(3000));  // 30 s at 100 times the speed
   EXPECT_TRUE(WaitCalls(d, "ended: never negotiated"));
   raw.Drain(200);
-  EXPECT_FALSE(raw.closed);
+  EXPECT_FALSE(raw.closed());
   ASSERT_TRUE(talker.Connect(d.telnet_port));
   talker.Send(std::string("\xff\xfc\x18", 3));  // WONT TTYPE: it speaks telnet
   talker.Drain(600);
-  EXPECT_FALSE(talker.closed);
+  EXPECT_FALSE(talker.closed());
 }
 
 TEST(FrontDoor, CallLogHasOneLinePerEventAndNoCallerInput) {
@@ -149,7 +149,7 @@ TEST(FrontDoor, CallLogHasOneLinePerEventAndNoCallerInput) {
     caller.Send("hunter2\r");
     ASSERT_TRUE(uart.WaitFor("hunter2"));
     uart.Send("\xc9\xcd\xbb");
-    ASSERT_TRUE(caller.WaitFor("╔═╗"));  // an xterm gets UTF-8
+    ASSERT_TRUE(caller.Expect("╔═╗"));  // an xterm gets UTF-8
     uart.Control(kMcrRtsMask);         // the node hangs up
     EXPECT_TRUE(caller.WaitClosed()) << d.Log() << d.Calls();
   }
@@ -186,7 +186,7 @@ TEST(FrontDoor, TransferSwitchSuspendsTranslationBothWays) {
   uart.Send("\x82\xff|");
   transfer(false);
   uart.Send("\x82.");
-  EXPECT_TRUE(caller.WaitFor("é|\x82\xff|é."));
+  EXPECT_TRUE(caller.Expect("é|\x82\xff|é."));
 
   caller.Send("\xc3\xa9|");
   ASSERT_TRUE(uart.WaitFor("\x82|"));

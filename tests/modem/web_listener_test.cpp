@@ -34,7 +34,7 @@ struct WebBank : ::testing::Test {
     if (!c.Connect(daemon.web_port)) return "";
     c.Send(request);
     c.WaitClosed(3000);
-    return c.received;
+    return c.Unread();
   }
   std::string GetPath(const std::string& path) {
     return Get("GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
@@ -136,7 +136,7 @@ TEST_F(WebBank, BadRequestsCostOnlyTheirOwnConnection) {
   TcpCaller stuck, silent;
   ASSERT_TRUE(stuck.Connect(daemon.web_port));
   int small = 4096;
-  setsockopt(stuck.fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+  setsockopt(stuck.fd(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
   std::string pipelined;
   for (int i = 0; i < 20; ++i) pipelined += "GET /xterm.js HTTP/1.1\r\nHost: x\r\n\r\n";
   stuck.Send(pipelined);
@@ -159,14 +159,14 @@ TEST_F(WebBank, BadRequestsCostOnlyTheirOwnConnection) {
   TcpCaller big;
   ASSERT_TRUE(big.Connect(daemon.web_port));
   big.Send(std::string(kUpgrade) + "\r\n");
-  ASSERT_TRUE(big.WaitFor("101 Switching Protocols"));
+  ASSERT_TRUE(big.Expect("101 Switching Protocols"));
   ASSERT_TRUE(uart.WaitFor("RING"));
   ASSERT_TRUE(uart.Command("ATA", "CONNECT 2400\r\n"));
   big.Send(ClientFrame(2, std::string(70000, 'x')));
   EXPECT_TRUE(big.WaitClosed(5000));
-  EXPECT_NE(ServerPayloads(big.received.substr(big.received.find("\r\n\r\n") + 4)).find("<close 1009>"),
+  EXPECT_NE(ServerPayloads(big.Unread().substr(big.Unread().find("\r\n\r\n") + 4)).find("<close 1009>"),
             std::string::npos)
-      << big.received;
+      << big.Unread();
 
   // Meanwhile the others are served as before, and the bank stops cleanly.
   EXPECT_EQ(Status(GetPath("/")), "HTTP/1.1 200 OK");
@@ -177,15 +177,15 @@ TEST_F(WebBank, AWebSocketIsACallInUtf8AndTheNodesHangUpClosesIt) {
   TcpCaller browser;
   ASSERT_TRUE(browser.Connect(daemon.web_port));
   browser.Send(std::string(kUpgrade) + "Origin: http://127.0.0.1\r\n\r\n");  // the page's own
-  ASSERT_TRUE(browser.WaitFor("\r\n\r\n"));
+  ASSERT_TRUE(browser.Expect("\r\n\r\n"));
   ASSERT_TRUE(uart.WaitFor("RING")) << daemon.Log();
   ASSERT_TRUE(uart.Command("ATA", "CONNECT 2400\r\n"));
   ASSERT_TRUE(uart.WaitStatus(kMsrDcdMask, true));
 
   uart.Send("\x1b[1;34m\xC9\xCD\xBB caf\x82\r\n");  // a double box corner, "café", in CP437
   std::string want = "\x1b[1;34m╔═╗ café\r\n";
-  for (int i = 0; i < 50 && ServerPayloads(browser.received) != want; ++i) browser.Drain(50);
-  EXPECT_EQ(ServerPayloads(browser.received), want);
+  for (int i = 0; i < 50 && ServerPayloads(browser.Unread()) != want; ++i) browser.Drain(50);
+  EXPECT_EQ(ServerPayloads(browser.Unread()), want);
 
   // Keys from the browser in UTF-8, split across two frames, reach the node as CP437.
   std::string keys = "é█\r";
@@ -194,10 +194,10 @@ TEST_F(WebBank, AWebSocketIsACallInUtf8AndTheNodesHangUpClosesIt) {
   EXPECT_TRUE(uart.WaitFor("\x82\xDB\r")) << uart.received;
 
   // The node drops DTR: the page is told with a normal close.
-  browser.received.clear();
+  browser.SkipUnread();
   uart.Control(kMcrRtsMask);
   EXPECT_TRUE(browser.WaitClosed(5000));
-  EXPECT_EQ(ServerPayloads(browser.received), "<close 1000>");
+  EXPECT_EQ(ServerPayloads(browser.Unread()), "<close 1000>");
   std::string calls;
   for (int i = 0; i < 100 && calls.find(" ended: ") == std::string::npos; ++i) {  // written as the link goes
     browser.Drain(20);

@@ -62,18 +62,7 @@ class Zunline : public ::testing::Test {
     ASSERT_TRUE(daemon.Start({"--line", line + ":9600", "--raw", "0"})) << daemon.Log();
   }
   // Calls until a line rings (zunline needs a moment to raise DTR).
-  bool Call(TcpCaller& caller) {
-    for (int waited_ms = 0; waited_ms < 5000; waited_ms += 20) {
-      caller.Close();
-      caller.received.clear();
-      caller.closed = false;
-      if (!caller.Connect(daemon.raw_port)) return false;
-      caller.Drain(30);
-      if (caller.received.find("busy") == std::string::npos && !caller.closed) return true;
-      usleep(20 * 1000);
-    }
-    return false;
-  }
+  bool Call(TcpCaller& caller) { return caller.Dial(daemon.raw_port); }
 };
 
 TEST_F(Zunline, ProgramAnswersEchoesEveryByteAndGetsSighupWhenTheCallerHangsUp) {
@@ -81,11 +70,11 @@ TEST_F(Zunline, ProgramAnswersEchoesEveryByteAndGetsSighupWhenTheCallerHangsUp) 
   zl.Start({ZunBinary("zunline"), line, "--", kPython, Door(), "echo"});
   TcpCaller caller;
   ASSERT_TRUE(Call(caller));
-  ASSERT_TRUE(caller.WaitFor("READY"));
+  ASSERT_TRUE(caller.Expect("READY"));
   std::string all;
   for (int i = 0; i < 256; ++i) all += char(i);
   caller.Send(all);
-  EXPECT_TRUE(caller.WaitFor(all));
+  EXPECT_TRUE(caller.Expect(all));
   caller.Close();
   EXPECT_EQ(zl.Wait(), 128 + SIGHUP);
 }
@@ -95,7 +84,7 @@ TEST_F(Zunline, ProgramDeafToHangupSignalsIsKilled) {
   zl.Start({ZunBinary("zunline"), line, "--", kPython, Door(), "stubborn"}, 10);
   TcpCaller caller;
   ASSERT_TRUE(Call(caller));
-  ASSERT_TRUE(caller.WaitFor("READY"));
+  ASSERT_TRUE(caller.Expect("READY"));
   caller.Close();
   EXPECT_EQ(zl.Wait(), 128 + SIGKILL);
 }
@@ -105,7 +94,7 @@ TEST_F(Zunline, CallStaysUpAfterTheProgramForTheNextOne) {
   zl.Start({ZunBinary("zunline"), line, "--", kPython, Door(), "bye"});
   TcpCaller caller;
   ASSERT_TRUE(Call(caller));
-  EXPECT_TRUE(caller.WaitFor("bye"));
+  EXPECT_TRUE(caller.Expect("bye"));
   EXPECT_EQ(zl.Wait(), 0);
   UartPeer node;
   ASSERT_TRUE(node.Connect(line));

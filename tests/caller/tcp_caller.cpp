@@ -1,0 +1,151 @@
+#include "caller/tcp_caller.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+namespace zun {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+Clock::time_point After(int ms) { return Clock::now() + std::chrono::milliseconds(ms); }
+
+int MsLeft(Clock::time_point deadline) {
+  return int(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
+}
+
+}  // namespace
+
+bool TcpCaller::Connect(int port) {
+  Close();
+  received_.clear();
+  cursor_ = 0;
+  closed_ = false;
+  fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(uint16_t(port));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (fd_ >= 0 && connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) return true;
+  Close();
+  return false;
+}
+
+bool TcpCaller::Dial(int port, int timeout_ms) {
+  Clock::time_point deadline = After(timeout_ms);
+  do {
+    if (!Connect(port)) return false;
+    // A busy hunt group says so and hangs up at once; a ringing line says nothing.
+    for (Clock::time_point look = After(50); !closed_ && MsLeft(look) > 0;) ReadSome(MsLeft(look));
+    if (received_.find("busy") == std::string::npos && !closed_) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  } while (MsLeft(deadline) > 0);
+  Close();
+  return false;
+}
+
+void TcpCaller::Close() {
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+}
+
+void TcpCaller::Send(const std::string& bytes) {
+  if (fd_ >= 0 && send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) < 0) closed_ = true;
+}
+
+bool TcpCaller::ReadSome(int timeout_ms) {
+  if (fd_ < 0 || closed_) return false;
+  pollfd p{fd_, POLLIN, 0};
+  if (poll(&p, 1, timeout_ms < 0 ? 0 : timeout_ms) <= 0) return false;
+  char buf[4096];
+  ssize_t n = recv(fd_, buf, read_size_ < sizeof buf ? read_size_ : sizeof buf, 0);
+  if (n <= 0) {
+    closed_ = true;
+    return false;
+  }
+  received_.append(buf, size_t(n));
+  return true;
+}
+
+size_t TcpCaller::Find(const std::string& text, int timeout_ms) {
+  Clock::time_point deadline = After(timeout_ms);
+  for (;;) {
+    size_t at = received_.find(text, cursor_);
+    if (at != std::string::npos) return at;
+    // What is already here gets one look even when the time is up.
+    if (closed_ || fd_ < 0 || MsLeft(deadline) <= 0) return std::string::npos;
+    ReadSome(MsLeft(deadline));
+  }
+}
+
+bool TcpCaller::Expect(const std::string& text, int timeout_ms) {
+  size_t at = Find(text, timeout_ms);
+  if (at == std::string::npos) return false;
+  cursor_ = at + text.size();
+  return true;
+}
+
+bool TcpCaller::WaitFor(const std::string& text, int timeout_ms) {
+  Clock::time_point deadline = After(timeout_ms);
+  while (received_.find(text) == std::string::npos) {
+    if (closed_ || fd_ < 0 || MsLeft(deadline) <= 0) return false;
+    ReadSome(MsLeft(deadline));
+  }
+  return true;
+}
+
+bool TcpCaller::WaitClosed(int timeout_ms) {
+  Clock::time_point deadline = After(timeout_ms);
+  while (!closed_ && fd_ >= 0 && MsLeft(deadline) > 0) ReadSome(MsLeft(deadline));
+  return closed_;
+}
+
+void TcpCaller::Drain(int ms) {
+  Clock::time_point deadline = After(ms);
+  while (!closed_ && fd_ >= 0 && MsLeft(deadline) > 0) ReadSome(MsLeft(deadline));
+}
+
+ProgramRun RunOnCall(int fd, const std::string& directory, const std::vector<std::string>& argv,
+                     const std::string& log_name, int timeout_ms) {
+  ProgramRun run;
+  Clock::time_point start = Clock::now();
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(directory.c_str()) != 0) _exit(126);
+    dup2(fd, 0);
+    dup2(fd, 1);
+    int log = open(log_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (log >= 0) dup2(log, 2);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    _exit(127);
+  }
+  if (pid < 0) return run;
+  int status = 0;
+  Clock::time_point deadline = start + std::chrono::milliseconds(timeout_ms);
+  for (;;) {
+    if (waitpid(pid, &status, WNOHANG) == pid) {
+      run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+      run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      return run;
+    }
+    if (MsLeft(deadline) <= 0) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, &status, 0);
+  return run;
+}
+
+}  // namespace zun

@@ -1,0 +1,71 @@
+// A caller over TCP on 127.0.0.1, for the tests and the benchmarks (no GoogleTest
+// here). Everything that arrives is kept in received(); a cursor marks the end of the
+// last expected text, so a dialogue reads the answers in order.
+#pragma once
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace zun {
+
+class TcpCaller {
+ public:
+  TcpCaller() = default;
+  explicit TcpCaller(int port) { Connect(port); }
+  ~TcpCaller() { Close(); }
+  TcpCaller(const TcpCaller&) = delete;
+  TcpCaller& operator=(const TcpCaller&) = delete;
+
+  bool Connect(int port);
+  // Calls until a line rings: a call refused as busy (no line's DTR is up yet) is tried
+  // again for up to timeout_ms.
+  bool Dial(int port, int timeout_ms = 5000);
+  void Close();
+  bool connected() const { return fd_ >= 0; }
+  int fd() const { return fd_; }
+  // The far end closed the connection.
+  bool closed() const { return closed_; }
+  // Reads one byte at a time, so nothing after an expected text leaves the socket: a
+  // protocol program that takes the connection over next finds its first bytes there.
+  void ReadExactly() { read_size_ = 1; }
+
+  void Send(const std::string& bytes);
+
+  // Everything that arrived, and the part after the last expected text.
+  const std::string& received() const { return received_; }
+  std::string Unread() const { return received_.substr(cursor_); }
+  // Reads until the text has come after the last expected text, and moves past it.
+  bool Expect(const std::string& text, int timeout_ms = 5000);
+  // Reads until the text has come anywhere in what arrived.
+  bool WaitFor(const std::string& text, int timeout_ms = 5000);
+  // Where the text stands after the last expected text, reading for at most
+  // timeout_ms; npos when it has not come.
+  size_t Find(const std::string& text, int timeout_ms);
+  void SkipTo(size_t position) { cursor_ = position; }
+  void SkipUnread() { cursor_ = received_.size(); }
+  // Reads until the far end closes (true) or the time is up.
+  bool WaitClosed(int timeout_ms = 5000);
+  // Reads whatever arrives for ms.
+  void Drain(int ms);
+
+ private:
+  // One read, waiting at most timeout_ms; false when nothing came.
+  bool ReadSome(int timeout_ms);
+  int fd_ = -1;
+  bool closed_ = false;
+  size_t read_size_ = 4096;
+  std::string received_;
+  size_t cursor_ = 0;
+};
+
+struct ProgramRun {
+  int exit_code = -1;  // -1: it did not end in time (and was killed)
+  double seconds = 0;  // from the start to its end, wall time
+};
+
+// Runs argv in directory with the call (fd) as its standard input and output and its
+// standard error in directory/log_name: the caller's protocol program (rz, sz).
+ProgramRun RunOnCall(int fd, const std::string& directory, const std::vector<std::string>& argv,
+                     const std::string& log_name, int timeout_ms);
+
+}  // namespace zun

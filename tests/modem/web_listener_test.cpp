@@ -214,7 +214,7 @@ TEST_F(WebBank, ABrowserThatNeverReadsHoldsBackOnlyItsOwnCall) {
   TcpCaller browser;
   ASSERT_TRUE(browser.Connect(daemon.web_port));
   int small = 4096;
-  setsockopt(browser.fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+  setsockopt(browser.fd(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
   browser.Send(std::string(kUpgrade) + "\r\n");
   ASSERT_TRUE(uart.WaitFor("RING")) << daemon.Log();
   ASSERT_TRUE(uart.Command("ATA", "CONNECT 2400\r\n"));
@@ -246,7 +246,7 @@ TEST(WebListener, LimitsCountCallsNotPageLoads) {
     TcpCaller page;
     ASSERT_TRUE(page.Connect(daemon.web_port));
     page.Send("GET /xterm.css HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
-    EXPECT_TRUE(page.WaitFor("HTTP/1.1 200 OK")) << i;
+    EXPECT_TRUE(page.Expect("HTTP/1.1 200 OK")) << i;
   }
   TcpCaller first, second;
   ASSERT_TRUE(first.Connect(daemon.web_port));
@@ -254,10 +254,10 @@ TEST(WebListener, LimitsCountCallsNotPageLoads) {
   ASSERT_TRUE(uart.WaitFor("RING")) << daemon.Log();
   ASSERT_TRUE(second.Connect(daemon.web_port));
   second.Send(std::string(kUpgrade) + "\r\n");
-  ASSERT_TRUE(second.WaitFor("\r\n\r\n"));
+  ASSERT_TRUE(second.Expect("\r\n\r\n"));
   EXPECT_TRUE(second.WaitClosed(5000));
-  EXPECT_EQ(ServerPayloads(second.received), "Too many calls from your address at once. Please hang up one first.\r\n<close 1000>");
-  EXPECT_FALSE(first.closed);
+  EXPECT_EQ(ServerPayloads(second.Unread()), "Too many calls from your address at once. Please hang up one first.\r\n<close 1000>");
+  EXPECT_FALSE(first.closed());
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 // each prompt arrives. Each call is timed from the caller's first byte (the node has
 // read CONNECT and begun the login) to the first menu prompt; the median, fastest and
 // slowest of the calls are printed.
-//   bench_login [CALLS=7] [RECORDS=9999]   (RECORDS 2-9999, for comparison)
+// The reference is the same caller's login on a board of two records, called in turn
+// with the big board in the same run; the ratio of the medians is the figure.
+//   bench_login [CALLS=7] [RECORDS=9999]
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -15,6 +17,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -127,64 +131,98 @@ double Median(std::vector<double> values) {
   return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  int calls = argc > 1 ? std::atoi(argv[1]) : 7;
-  if (calls < 1) calls = 1;
-  int records = argc > 2 ? std::clamp(std::atoi(argv[2]), 2, kMaxRecords) : kMaxRecords;
+// A starter board whose ZUN.USR and Users.Idx hold `records` callers, the benchmark
+// caller last, with its modem bank and node.
+struct Board {
   zun::BoardDir dir;
-  if (zun::multinode::MakeBoard(dir, 1, "Moonbeam") != 0) {
+  int records = 0;
+  std::unique_ptr<zun::ModemBank> bank;
+  std::unique_ptr<zun::NodeRun> node;
+  std::vector<double> first_byte, dial;
+  int pauses = 0;
+};
+
+bool SetUp(Board& b, int records) {
+  b.records = records;
+  if (zun::multinode::MakeBoard(b.dir, 1, "Moonbeam") != 0) {
     std::fprintf(stderr, "bench_login: zunnewboard failed\n");
-    return 1;
+    return false;
   }
   // Record 1 is the starter board's sysop; the next ones fill the file; the caller is last.
   std::vector<zun::UserRecord> users;
   for (int k = 2; k < records; ++k)
     users.push_back(zun::BenchCaller("FILLER CALLER " + std::to_string(k), "FILLER", kToday, 600));
   users.push_back(zun::BenchCaller(kCallerName, kCallerPassword, kToday, 600));
-  zun::multinode::AppendUsers(dir, users);
-  if (dir.Read("ZUN.USR").size() != size_t(records) * zun::kUserRecordSize) {
+  zun::multinode::AppendUsers(b.dir, users);
+  if (b.dir.Read("ZUN.USR").size() != size_t(records) * zun::kUserRecordSize) {
     std::fprintf(stderr, "bench_login: the starter board's user file is not one record\n");
-    return 1;
+    return false;
   }
+  b.bank = std::make_unique<zun::ModemBank>(b.dir.path());
+  b.node = std::make_unique<zun::NodeRun>(
+      b.dir, std::vector<std::string>{"1"},
+      std::map<std::string, std::string>{{"ZUN_COM1", b.bank->Com1()}, {"ZUN_CLOCK", kClock}});
+  return true;
+}
 
-  zun::ModemBank bank(dir.path());
-  zun::NodeRun node(dir, {"1"}, {{"ZUN_COM1", bank.Com1()}, {"ZUN_CLOCK", kClock}});
-  std::vector<double> first_byte, dial;
-  int pauses = 0;
-  for (int k = 0; k < calls; ++k) {
-    if (!node.WaitForText("Ready for calls", 15000)) {
-      std::fprintf(stderr, "bench_login: the node is not waiting for calls:\n%s\n", node.Screen().c_str());
-      return 1;
-    }
-    CallTimes t;
-    if (!TimedCall(bank.port(), t)) return 1;
-    first_byte.push_back(t.from_first_byte_ms);
-    dial.push_back(t.from_dial_ms);
-    pauses += t.pauses;
+bool OneCall(Board& b) {
+  if (!b.node->WaitForText("Ready for calls", 15000)) {
+    std::fprintf(stderr, "bench_login: the node is not waiting for calls:\n%s\n", b.node->Screen().c_str());
+    return false;
   }
-  // Each call was the last record's: its call count went up once per call.
-  std::string file = dir.Read("ZUN.USR");
+  CallTimes t;
+  if (!TimedCall(b.bank->port(), t)) return false;
+  b.first_byte.push_back(t.from_first_byte_ms);
+  b.dial.push_back(t.from_dial_ms);
+  b.pauses += t.pauses;
+  return true;
+}
+
+// Each call was the last record's: its call count went up once per call.
+bool CallsCounted(const Board& b, int calls) {
+  std::string file = b.dir.Read("ZUN.USR");
   zun::UserRecord last =
-      zun::UnpackUser(reinterpret_cast<const uint8_t*>(file.data() + (records - 1) * zun::kUserRecordSize));
-  if (last.Name != kCallerName || last.Calls != 4 + calls) {
-    std::fprintf(stderr, "bench_login: record %d shows %d calls, not %d\n", records, last.Calls, 4 + calls);
-    return 1;
-  }
+      zun::UnpackUser(reinterpret_cast<const uint8_t*>(file.data() + (b.records - 1) * zun::kUserRecordSize));
+  if (last.Name == kCallerName && last.Calls == 4 + calls) return true;
+  std::fprintf(stderr, "bench_login: record %d shows %d calls, not %d\n", b.records, last.Calls, 4 + calls);
+  return false;
+}
+
+void PrintFigures(const Board& b) {
+  const std::vector<double>& f = b.first_byte;
+  std::printf("  %4d callers: first byte to the first menu prompt: min %6.2f  median %6.2f  max %6.2f ms\n",
+              b.records, *std::min_element(f.begin(), f.end()), Median(f), *std::max_element(f.begin(), f.end()));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int calls = argc > 1 ? std::atoi(argv[1]) : 7;
+  if (calls < 1) calls = 1;
+  int records = argc > 2 ? std::clamp(std::atoi(argv[2]), 3, kMaxRecords) : kMaxRecords;
+  // The reference: the same caller on a board of two records (the sysop and the caller).
+  Board big, small;
+  if (!SetUp(big, records) || !SetUp(small, 2)) return 1;
+  for (int k = 0; k < calls; ++k)
+    if (!OneCall(big) || !OneCall(small)) return 1;
+  if (!CallsCounted(big, calls) || !CallsCounted(small, calls)) return 1;
+  int pauses = big.pauses + small.pauses;
   std::string pause_note = pauses ? ", and " + std::to_string(pauses) + " pause prompt(s) answered at once" : "";
   std::printf(
-      "Login of the last of %d callers, %d call(s) over zunmodem (raw TCP, CONNECT 19200, no pacing):\n"
-      "  first byte to the first menu prompt: median %.1f ms (fastest %.1f, slowest %.1f)\n"
+      "Login of the last of %d callers against the same login on a board of 2, %d call(s) each in turn over\n"
+      "zunmodem (raw TCP, CONNECT 19200, no pacing):\n",
+      records, calls);
+  PrintFigures(big);
+  PrintFigures(small);
+  std::printf(
+      "  ratio of the medians: %.2fx (goal at most 1.3x)\n"
       "  included: the node's output after CONNECT: GRAPH.MEN and the graphics question, TEXT.001,\n"
       "  the name search through Users.Idx to its last line, reading the record, the password\n"
       "  check, recording the call, the login steps (welcome, statistics, new mail) and the\n"
       "  menu screen; the caller's replies (immediate, over loopback)%s.\n"
       "  excluded: the modem set-up waits and the ring (before the call is answered) and the\n"
       "  answer countdown's one-second step before the node reads CONNECT.\n"
-      "  for comparison, dial to the first menu prompt (ring and countdown included): median %.1f ms\n",
-      records, calls, Median(first_byte), *std::min_element(first_byte.begin(), first_byte.end()),
-      *std::max_element(first_byte.begin(), first_byte.end()),
-      pause_note.c_str(), Median(dial));
+      "  for comparison, dial to the first menu prompt (ring and countdown included), %d callers: median %.1f ms\n",
+      Median(big.first_byte) / Median(small.first_byte), pause_note.c_str(), records, Median(big.dial));
   return 0;
 }

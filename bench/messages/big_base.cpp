@@ -35,24 +35,24 @@ MessageHeader HeaderOf(const BigBase& spec, int32_t n) {
     h.Status = kStatusPrivate;
   }
   if (Listed(spec.to_caller, n)) {
-    h.To = kBenchCallerName;
+    h.To = spec.caller;
     // The first one private: a private message to the caller is still listed.
     h.Status = n == spec.to_caller.front() ? kStatusPrivate : kStatusPublic;
   }
-  if (Listed(spec.from_caller, n)) h.From = kBenchCallerName;
+  if (Listed(spec.from_caller, n)) h.From = spec.caller;
   if (spec.killed_every && n % spec.killed_every == 0) h.Status = kStatusKilled;
   h.TextStart = (n - 1) * spec.lines;
   h.TextEnd = h.TextStart + spec.lines;
   return h;
 }
 
-void Expect(ExpectedMail& e, const MessageHeader& h, int16_t level) {
+void Expect(ExpectedMail& e, const BigBase& spec, const MessageHeader& h, int16_t level) {
   ++e.walked;
   if (h.Status == kStatusKilled) return;
   bool is_private = IsPrivateStatus(h.Status);
   std::string entry = std::to_string(h.Number);
   if (is_private) entry = "*" + entry + "*";
-  bool to = h.To == kBenchCallerName, from = h.From == kBenchCallerName;
+  bool to = h.To == spec.caller, from = h.From == spec.caller;
   if (to) AddEntry(e.to_list, entry);
   if (from) AddEntry(e.from_list, entry);
   if (!is_private || to || from || level > kSeesAllLevel) ++e.count;
@@ -61,8 +61,7 @@ void Expect(ExpectedMail& e, const MessageHeader& h, int16_t level) {
 
 }  // namespace
 
-ExpectedMail WriteBigBase(const BenchSession& board, int32_t base, const BigBase& spec,
-                          int16_t level) {
+ExpectedMail WriteBigBase(const BoardWriter& write, int32_t base, const BigBase& spec, int16_t level) {
   ExpectedMail e;
   std::string headers(size_t(spec.count) * kMessageHeaderSize, '\0');
   std::string text(size_t(spec.count) * size_t(spec.lines) * kLineRecordSize, '\0');
@@ -74,16 +73,16 @@ ExpectedMail WriteBigBase(const BenchSession& board, int32_t base, const BigBase
     for (int k = 0; k < spec.lines; ++k)
       PackLineRecord("Line " + std::to_string(k + 1) + " of message " + std::to_string(n),
                      line_bytes + size_t(h.TextStart + k) * kLineRecordSize);
-    Expect(e, h, level);
+    Expect(e, spec, h, level);
   }
   e.to_list = e.to_list.substr(0, kListShown);
   e.from_list = e.from_list.substr(0, kListShown);
   std::string m = "M" + std::to_string(base);
-  board.Write(m + ".MES", headers);
-  board.Write(m + ".TXT", text);
-  board.Write(m + ".LMR", std::string(10 * kLastReadSize, '\0'));
-  board.Write(m + ".USR", "Main Board\r\n");
-  board.Write("TEXT/TEXT." + std::to_string(base), "Main Board\r\n");
+  write(m + ".MES", headers);
+  write(m + ".TXT", text);
+  write(m + ".LMR", std::string(10 * kLastReadSize, '\0'));
+  write(m + ".USR", "Main Board\r\n");
+  write("TEXT/TEXT." + std::to_string(base), "Main Board\r\n");
   return e;
 }
 

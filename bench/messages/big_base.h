@@ -3,15 +3,15 @@
 // layout, not by the code under measure).
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
-
-#include "bench_session.h"
 
 namespace zun {
 
 struct BigBase {
   int32_t count = 30000;
+  std::string caller = "JOHN DOE";  // whose mail the summary and the scan look for
   // Messages addressed to the caller and written by the caller (numbers from 1).
   std::vector<int32_t> to_caller;
   std::vector<int32_t> from_caller;
@@ -32,7 +32,9 @@ struct ExpectedMail {
 
 // Writes M<n>.MES, M<n>.TXT, M<n>.LMR (LastRead 0 for records 0-9), M<n>.USR and
 // TEXT.<n> of base n, and gives what a caller at `level` with LastRead 0 should see.
-ExpectedMail WriteBigBase(const BenchSession& board, int32_t base, const BigBase& spec,
-                          int16_t level);
+// write(name, bytes) puts one file into the board ("TEXT/TEXT.0" names a host path
+// relative to it).
+using BoardWriter = std::function<void(const std::string& name, const std::string& bytes)>;
+ExpectedMail WriteBigBase(const BoardWriter& write, int32_t base, const BigBase& spec, int16_t level);
 
 }  // namespace zun

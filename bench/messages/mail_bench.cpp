@@ -180,7 +180,8 @@ bool SetUpMessageBase(BenchSession& session) {
   BigBase spec;
   spec.to_caller = {4000, 11000, 17501, 24002, 29990};
   spec.from_caller = {8003, 21004};
-  expected = WriteBigBase(session, kBase, spec, CurrentUser.SecLevel);
+  expected = WriteBigBase([&](const std::string& name, const std::string& bytes) { session.Write(name, bytes); },
+                          kBase, spec, CurrentUser.SecLevel);
   CurrentBaseNumber = kBase;
   CurrentBaseName = ReadBaseDescriptor(kBase);
   LoadConferenceList();  // none: the scan's end offers Quit

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -14,7 +15,12 @@
 
 namespace zun {
 
-std::string BinaryPath(const std::string& relative) { return std::string(ZUN_BIN_DIR) + "/" + relative; }
+std::string BinaryPath(const std::string& relative) {
+  // A benchmark may run another build's node program against this build's tools.
+  const char* node = std::getenv("ZUN_BENCH_NODE");
+  if (node && *node && relative == "src/node/zun") return node;
+  return std::string(ZUN_BIN_DIR) + "/" + relative;
+}
 
 int RunQuietly(const std::vector<std::string>& argv, const std::string& dir) {
   pid_t pid = fork();

@@ -6,6 +6,8 @@
 #include <ctime>
 #include <thread>
 
+#include "pc/idle.h"
+
 namespace zun {
 namespace {
 
@@ -92,6 +94,7 @@ double RealMsFor(double emulated_ms) {
 
 void DelayMs(int ms) {
   if (ms <= 0) return;
+  BeforeWait();
   std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(RealMsFor(ms)));
 }
 

@@ -93,6 +93,14 @@ class ComBackend {
   virtual void OnPollReady(short /*revents*/) {}
   virtual int64_t TimerDueUs() { return -1; }
   virtual void OnTimer() {}
+  // Whether the backend hands on bytes in runs (Flush): the UART may then hold back the
+  // start of the program's output until the program waits, so the handler sends the
+  // whole run at once. A backend that takes each byte as it comes (a test peer) says no.
+  virtual bool SendsInRuns() const { return false; }
+  // Hands the bytes written since the last call to the host now, from the calling
+  // thread, when the host takes them without waiting (what it does not take waits for
+  // the poller). Called after an interrupt handler wrote to the UART.
+  virtual void Flush() {}
   // At program exit: hands what it still holds to the host, waiting at most
   // timeout_ms real milliseconds, so the last words before a hang-up are not lost.
   virtual void FlushAtExit(int /*timeout_ms*/) {}

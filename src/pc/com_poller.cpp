@@ -3,6 +3,7 @@
 // and hands readiness to the backends with the device lock held.
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/timerfd.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -21,6 +22,11 @@ constexpr int kExitFlushMs = 2000;
 
 struct Poller {
   int wake_fd = -1;
+  // Fires when output the program held back (to send it in one piece) has waited too
+  // long for the program to wait; armed and disarmed by the program's thread, so
+  // neither wakes this thread.
+  int backstop_fd = -1;
+  bool backstop_armed = false;  // device lock held
   bool stopping = false;
   std::thread thread;
   pid_t owner = 0;  // a forked child that exits must leave the parent's line alone
@@ -37,6 +43,8 @@ int64_t Earliest(int64_t a, int64_t b) {
   return a < b ? a : b;
 }
 
+constexpr size_t kFirstWatch = 2;  // after the wake-up and the backstop descriptors
+
 struct Watch {
   int slot;
   uint32_t generation;
@@ -44,6 +52,7 @@ struct Watch {
 
 void PollerLoop() {
   Poller& p = ThePoller();
+  TakeInterruptsOnThisThread();
   std::vector<pollfd> fds;
   std::vector<Watch> watches;
   for (;;) {
@@ -51,7 +60,7 @@ void PollerLoop() {
     {
       std::lock_guard<std::mutex> device(DeviceMutex());
       if (p.stopping) return;
-      fds.assign(1, pollfd{p.wake_fd, POLLIN, 0});
+      fds.assign({pollfd{p.wake_fd, POLLIN, 0}, pollfd{p.backstop_fd, POLLIN, 0}});
       watches.clear();
       for (int i = 0; i < 4; ++i) {
         ComPortSlot& slot = ComSlot(i);
@@ -76,34 +85,43 @@ void PollerLoop() {
       wait_ptr = &wait;
     }
     int ready = ppoll(fds.data(), fds.size(), wait_ptr, nullptr);
-    std::lock_guard<std::mutex> device(DeviceMutex());
-    if (ready > 0 && fds[0].revents) {
+    {
+      std::lock_guard<std::mutex> device(DeviceMutex());
       uint64_t count;
-      if (read(p.wake_fd, &count, sizeof count) < 0) {
+      if (ready > 0 && fds[0].revents && read(p.wake_fd, &count, sizeof count) < 0) {
         // Nothing to do: a failed read only means there was no wake pending.
       }
+      if (ready > 0 && fds[1].revents && read(p.backstop_fd, &count, sizeof count) > 0) {
+        p.backstop_armed = false;
+        ReleaseHeldOutputLocked();
+      }
+      for (size_t k = kFirstWatch; ready > 0 && k < fds.size(); ++k) {
+        if (!fds[k].revents) continue;
+        ComPortSlot& slot = ComSlot(watches[k - kFirstWatch].slot);
+        if (slot.backend && slot.generation == watches[k - kFirstWatch].generation)
+          slot.backend->OnPollReady(fds[k].revents);
+      }
+      int64_t now = ComRealNowUs();
+      for (int i = 0; i < 4; ++i) {
+        ComPortSlot& slot = ComSlot(i);
+        if (!slot.backend) continue;
+        int64_t backend_due = slot.backend->TimerDueUs();
+        if (backend_due >= 0 && backend_due <= now) slot.backend->OnTimer();
+        int64_t uart_due = UartTimerDueUs(slot.uart);
+        if (uart_due >= 0 && uart_due <= now) UartTimer(slot.uart);
+      }
+      RefreshComIrqLines();
     }
-    for (size_t k = 1; ready > 0 && k < fds.size(); ++k) {
-      if (!fds[k].revents) continue;
-      ComPortSlot& slot = ComSlot(watches[k - 1].slot);
-      if (slot.backend && slot.generation == watches[k - 1].generation)
-        slot.backend->OnPollReady(fds[k].revents);
-    }
-    int64_t now = ComRealNowUs();
-    for (int i = 0; i < 4; ++i) {
-      ComPortSlot& slot = ComSlot(i);
-      if (!slot.backend) continue;
-      int64_t backend_due = slot.backend->TimerDueUs();
-      if (backend_due >= 0 && backend_due <= now) slot.backend->OnTimer();
-      int64_t uart_due = UartTimerDueUs(slot.uart);
-      if (uart_due >= 0 && uart_due <= now) UartTimer(slot.uart);
-    }
-    RefreshComIrqLines();
+    // A byte received or a line changed: the handler runs here, not on a thread woken
+    // for it.
+    TakePendingInterrupts();
   }
 }
 
 void FlushBackends() {
   if (getpid() != ThePoller().owner) return;
+  // What the program left in its send queue goes first (taken on this thread if it can).
+  ReleaseHeldOutput();
   std::lock_guard<std::mutex> device(DeviceMutex());
   for (int i = 0; i < 4; ++i)
     if (ComSlot(i).backend) ComSlot(i).backend->FlushAtExit(kExitFlushMs);
@@ -132,6 +150,23 @@ void ComPollerWake() {
   }
 }
 
+void ComPollerArmBackstop(int64_t delay_us) {
+  Poller& p = ThePoller();
+  if (p.backstop_fd < 0 || p.backstop_armed) return;
+  itimerspec when{};
+  when.it_value.tv_sec = time_t(delay_us / 1000000);
+  when.it_value.tv_nsec = long(delay_us % 1000000) * 1000;
+  p.backstop_armed = timerfd_settime(p.backstop_fd, 0, &when, nullptr) == 0;
+}
+
+void ComPollerDisarmBackstop() {
+  Poller& p = ThePoller();
+  if (!p.backstop_armed) return;
+  itimerspec never{};
+  timerfd_settime(p.backstop_fd, 0, &never, nullptr);
+  p.backstop_armed = false;
+}
+
 int64_t ComRealNowUs() {
   using namespace std::chrono;
   return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
@@ -142,6 +177,7 @@ void StartComPoller() {
   if (p.thread.joinable()) return;
   p.owner = getpid();
   p.wake_fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  p.backstop_fd = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
   p.thread = std::thread(PollerLoop);
   AtProgramExit(FlushBackends);
   std::atexit(StopPoller);

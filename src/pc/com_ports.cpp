@@ -59,6 +59,44 @@ ComPortSlot* SlotAt(uint16_t io_port) {
 
 std::once_flag ports_once;
 
+// Held output goes out at the latest after this many of the program's port accesses
+// (one per ComPutChar: a run of bytes stays well inside any send queue), when the
+// program waits, or when the backstop fires.
+constexpr int kHeldAccessLimit = 256;
+constexpr int64_t kBackstopUs = 2000;
+int accesses_while_held = 0;  // device lock held
+
+bool AnyOutputHeld() {
+  for (int i = 0; i < kComPortCount; ++i)
+    if (Slots()[i].uart.transmit_start_held) return true;
+  return false;
+}
+
+// Before a program access: whether output it starts is held back. After it: count the
+// access against held output, and set the backstop when output was held just now.
+// Device lock held.
+void BeforeAccess(ComPortSlot& slot) {
+  slot.uart.defer_transmit_start = !InHandlerHere() && slot.backend->SendsInRuns();
+}
+
+void AfterAccess(bool held_before) {
+  if (InHandlerHere()) return;
+  bool held = AnyOutputHeld();
+  if (held && !held_before) {
+    accesses_while_held = 0;
+    ComPollerArmBackstop(kBackstopUs);
+  } else if (held && ++accesses_while_held >= kHeldAccessLimit) {
+    ReleaseHeldOutputLocked();
+  }
+}
+
+// After a handler ran: what it wrote goes to the host from this thread.
+void FlushAfterDelivery() {
+  std::lock_guard<std::mutex> device(DeviceMutex());
+  for (int i = 0; i < kComPortCount; ++i)
+    if (Slots()[i].backend) Slots()[i].backend->Flush();
+}
+
 }  // namespace
 
 void ComPortSlot::ReceiveReady() {
@@ -110,8 +148,27 @@ std::unique_ptr<ComBackend> MakeComBackend(const std::string& spec, std::string*
   return nullptr;
 }
 
+void ReleaseHeldOutputLocked() {
+  bool released = false;
+  for (int i = 0; i < kComPortCount; ++i) released |= UartStartTransmit(Slots()[i].uart);
+  accesses_while_held = 0;
+  ComPollerDisarmBackstop();
+  if (released) RefreshComIrqLines();
+}
+
+void ReleaseHeldOutput() {
+  {
+    std::lock_guard<std::mutex> device(DeviceMutex());
+    if (!AnyOutputHeld()) return;
+    ReleaseHeldOutputLocked();
+  }
+  TakePendingInterrupts();
+}
+
 void EnsureComPorts() {
   std::call_once(ports_once, [] {
+    SetAfterDeliveryHook(FlushAfterDelivery);
+    SetBeforeWaitHook(ReleaseHeldOutput);
     std::lock_guard<std::mutex> device(DeviceMutex());
     for (int port = 1; port <= kComPortCount; ++port) {
       std::string name = "ZUN_COM" + std::to_string(port);
@@ -150,6 +207,7 @@ bool ComPortRead(uint16_t io_port, uint8_t* value) {
   ComPortSlot* slot = SlotAt(io_port);
   if (!slot) return false;
   *value = slot->backend ? UartRead(slot->uart, io_port - slot->base) : 0xFF;
+  if (AnyOutputHeld()) AfterAccess(true);
   RefreshComIrqLines();
   return true;
 }
@@ -157,11 +215,14 @@ bool ComPortRead(uint16_t io_port, uint8_t* value) {
 bool ComPortWrite(uint16_t io_port, uint8_t value) {
   ComPortSlot* slot = SlotAt(io_port);
   if (!slot) return false;
+  bool held_before = AnyOutputHeld();
   if (slot->backend) {
     int64_t due_before = UartTimerDueUs(slot->uart);
+    BeforeAccess(*slot);
     UartWrite(slot->uart, io_port - slot->base, value);
     // A paced byte sets the poller a new deadline (backends wake it themselves).
     if (UartTimerDueUs(slot->uart) != due_before) ComPollerWake();
+    AfterAccess(held_before);
   }
   RefreshComIrqLines();
   return true;

@@ -29,4 +29,14 @@ void RefreshComIrqLines();
 
 void StartComPoller();
 
+// Output the program held back in its send queue (see Uart8250::transmit_start_held):
+// its interrupts raised now. The Locked form with the device lock held; the other
+// takes the lock and then the interrupts on this thread where it can.
+void ReleaseHeldOutputLocked();
+void ReleaseHeldOutput();
+// The poller's backstop for held output, armed when output is first held (device lock
+// held for both); a no-op when armed already or not armed.
+void ComPollerArmBackstop(int64_t delay_us);
+void ComPollerDisarmBackstop();
+
 }  // namespace zun

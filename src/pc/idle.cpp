@@ -1,5 +1,6 @@
 #include "pc/idle.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -11,7 +12,14 @@ namespace {
 std::mutex idle_mutex;
 std::condition_variable idle_cv;
 bool idle_pending = false;
+std::atomic<void (*)()> before_wait{nullptr};
 }  // namespace
+
+void SetBeforeWaitHook(void (*hook)()) { before_wait.store(hook); }
+
+void BeforeWait() {
+  if (auto hook = before_wait.load()) hook();
+}
 
 void IdleWake() {
   {
@@ -22,6 +30,7 @@ void IdleWake() {
 }
 
 void IdleWait(int max_ms) {
+  BeforeWait();
   auto real = std::chrono::duration<double, std::milli>(RealMsFor(max_ms));
   std::unique_lock<std::mutex> lock(idle_mutex);
   if (!idle_pending && real.count() > 0)

@@ -10,6 +10,10 @@ namespace zun {
 void IdleWake();
 // Blocks for at most max_ms emulated milliseconds, or until IdleWake.
 void IdleWait(int max_ms);
+// Platform work that must be done before the program waits (a UART's output held back
+// to be sent in one piece goes out now); IdleWait and DelayMs run it first.
+void SetBeforeWaitHook(void (*hook)());
+void BeforeWait();
 // Emulated milliseconds until the clock's next whole second: the natural bound for
 // loops that redraw the time or count seconds.
 int MsToNextSecond();

@@ -1,6 +1,7 @@
 // Between the interrupt system, port I/O and the device models (not for the program).
 #pragma once
 #include <mutex>
+#include <type_traits>
 
 namespace zun {
 
@@ -14,15 +15,42 @@ uint8_t PicPortRead(int offset);
 void PicPortWrite(int offset, uint8_t value);
 
 // Runs access() as one bus cycle of the program's CPU, with the device lock held: when
-// called outside a handler with interrupts on, pending interrupts are taken first.
+// called outside a handler with interrupts on, pending interrupts are taken first, and
+// one the access itself raised is taken right after it (as a CPU takes it at the next
+// instruction), on this thread, so the delivery thread is not woken for it.
 template <class Access>
 auto CpuBusCycle(Access access);
+
+// Whether this thread is in an interrupt handler (its port accesses are the handler's).
+bool InHandlerHere();
+
+// A platform thread that raises IRQs while working on devices (the com poller) takes
+// the interrupts it raised itself once it has let go of the device lock, instead of
+// waking the delivery thread: it marks itself once, and calls TakePendingInterrupts
+// after each round of device work. The program's thread calls it before it waits.
+void TakeInterruptsOnThisThread();
+void TakePendingInterrupts();  // device lock not held
+
+// Called after a round of delivery in which a handler ran, with the CPU lock held and
+// the device lock not: the devices hand on what the handler gave them (a UART's
+// transmitted bytes go to the host in one piece).
+void SetAfterDeliveryHook(void (*hook)());
 
 // Pieces of CpuBusCycle.
 bool CpuTakesInterruptsHere();  // not in a handler, interrupts on
 std::mutex& CpuMutex();
-bool InterruptPendingLocked();       // device lock held
 void DeliverPendingInterrupts();     // CPU lock held, device lock not held
+// Marks the CPU lock as this thread's while it lives (so raises here wake nobody).
+class CpuHeldHere {
+ public:
+  CpuHeldHere();
+  ~CpuHeldHere();
+  CpuHeldHere(const CpuHeldHere&) = delete;
+  CpuHeldHere& operator=(const CpuHeldHere&) = delete;
+
+ private:
+  bool was_ = false;
+};
 
 template <class Access>
 auto CpuBusCycle(Access access) {
@@ -31,12 +59,22 @@ auto CpuBusCycle(Access access) {
     return access();
   }
   std::lock_guard<std::mutex> cpu(CpuMutex());
-  for (;;) {
+  CpuHeldHere held;
+  DeliverPendingInterrupts();
+  if constexpr (std::is_void_v<decltype(access())>) {
     {
       std::lock_guard<std::mutex> device(DeviceMutex());
-      if (!InterruptPendingLocked()) return access();
+      access();
     }
     DeliverPendingInterrupts();
+  } else {
+    decltype(access()) result;
+    {
+      std::lock_guard<std::mutex> device(DeviceMutex());
+      result = access();
+    }
+    DeliverPendingInterrupts();
+    return result;
   }
 }
 

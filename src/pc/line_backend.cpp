@@ -97,10 +97,9 @@ class LineBackend final : public ComBackend {
       refused_ = true;
       return false;
     }
-    bool was_idle = frames_.empty() && data_.empty();
+    // Flush sends them once the handler is done: the bytes of one run of the handler
+    // leave as one frame.
     data_.push_back(char(byte));
-    // The poller sends: the bytes of one burst of the handler leave as one frame.
-    if (was_idle) ComPollerWake();
     return true;
   }
 
@@ -115,6 +114,16 @@ class LineBackend final : public ComBackend {
     Send();
     if (!frames_.empty()) ComPollerWake();
     return count;
+  }
+
+  bool SendsInRuns() const override { return true; }
+
+  void Flush() override {
+    if (!LineIsOpen(client_) || (data_.empty() && frames_.empty())) return;
+    bool was_waiting = !frames_.empty();  // the poller already waits for room
+    Send();
+    // The socket took only part: the poller sends the rest when there is room.
+    if (LineIsOpen(client_) && !frames_.empty() && !was_waiting) ComPollerWake();
   }
 
   uint8_t Status() override { return lines_; }

@@ -106,7 +106,13 @@ void WriteIer(Uart8250& uart, uint8_t value) {
   // Enabling the THR-empty interrupt while THR is empty raises it at once: drivers
   // rely on that to start output.
   bool enabled_now = !(before & kIerTxHoldingEmptyMask) && (uart.ier & kIerTxHoldingEmptyMask);
-  if (enabled_now && (uart.lsr & kLsrTxHoldingEmptyMask)) uart.thr_interrupt = true;
+  if (!(uart.ier & kIerTxHoldingEmptyMask)) uart.transmit_start_held = false;
+  if (enabled_now && (uart.lsr & kLsrTxHoldingEmptyMask)) {
+    if (uart.defer_transmit_start)
+      uart.transmit_start_held = true;
+    else
+      uart.thr_interrupt = true;
+  }
 }
 
 }  // namespace
@@ -223,6 +229,13 @@ void UartWrite(Uart8250& uart, int offset, uint8_t value) {
     default:
       uart.scratch = value;
   }
+}
+
+bool UartStartTransmit(Uart8250& uart) {
+  if (!uart.transmit_start_held) return false;
+  uart.transmit_start_held = false;
+  if ((uart.ier & kIerTxHoldingEmptyMask) && (uart.lsr & kLsrTxHoldingEmptyMask)) uart.thr_interrupt = true;
+  return true;
 }
 
 void UartReceiveReady(Uart8250& uart) { PullReceived(uart); }

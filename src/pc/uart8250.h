@@ -71,6 +71,11 @@ struct Uart8250 {
   uint8_t scratch = 0;
   uint16_t divisor = 48;  // 2400 bps
   bool thr_interrupt = false;  // the THR-empty interrupt condition
+  // Output started by the program (THR-empty enabled outside a handler) raises its
+  // interrupt when the port's owner says so (UartStartTransmit), not at once, so the
+  // program can fill its send queue first and the handler sends it in one run.
+  bool defer_transmit_start = false;  // set by the owner before each program access
+  bool transmit_start_held = false;
   bool thr_waiting = false;    // THR holds a byte the line has not taken yet
   bool line_refused = false;   // ...because the backend refused it (TransmitReady follows)
   // Output pacing at the programmed speed (ZUN_PACE): the shift register is busy
@@ -98,6 +103,10 @@ bool UartInterruptPending(const Uart8250& uart);
 uint8_t UartIdentify(const Uart8250& uart);
 // Speed and framing from the divisor latch and LCR.
 ComLineSettings UartLineSettings(const Uart8250& uart);
+
+// Raises the THR-empty interrupt that a start of output held back, if any; true when
+// one was held.
+bool UartStartTransmit(Uart8250& uart);
 
 // Backend events (see ComBackendSink).
 void UartReceiveReady(Uart8250& uart);

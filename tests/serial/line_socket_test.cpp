@@ -11,6 +11,7 @@
 #include "lineproto/line_client.h"
 #include "lineproto/line_protocol.h"
 #include "pc/com_backends.h"
+#include "pc/idle.h"
 #include "serial_test_support.h"
 
 namespace zun {
@@ -215,6 +216,39 @@ TEST_F(LineSocketTest, ACallGoesBothWaysAndTheCarrierFollowsTheModem) {
   ComClose(true);
   ASSERT_TRUE(modem_.Next(LineEventKind::Control, &event));
   EXPECT_EQ(event.lines, 0);
+}
+
+TEST_F(LineSocketTest, TheProgramsOutputLeavesInRunsWholeAndInOrder) {
+  AttachComBackend(1, MakeLineBackend(modem_.path()));
+  ASSERT_TRUE(ComOpen(1, 19200, 'N', 8, 1));
+  LineEvent event;
+  ASSERT_TRUE(modem_.Next(LineEventKind::Settings, &event));
+
+  // A run written before the program waits goes out as one frame.
+  std::string run;
+  for (int k = 0; k < 200; ++k) run += char(k);
+  ComSendString(run);
+  IdleWait(1);
+  ASSERT_TRUE(modem_.Next(LineEventKind::Data, &event));
+  EXPECT_EQ(event.data, run);
+
+  // Output the program never waits after still leaves soon: here while it spins.
+  ComSendString("late");
+  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+  while (std::chrono::steady_clock::now() < until) {
+  }
+  EXPECT_EQ(modem_.TakeData(), "late");
+
+  // More than the send queue holds, with no wait between: every byte, in order.
+  std::string many;
+  for (int k = 0; k < 5000; ++k) many += char('a' + k % 26);
+  ComSendString(many);
+  std::string sent;
+  EXPECT_TRUE(WaitUntil([&] {
+    sent += modem_.TakeData();
+    return sent.size() >= many.size();
+  }));
+  EXPECT_EQ(sent, many);
 }
 
 TEST_F(LineSocketTest, TheLineComesBackAfterTheModemRestarts) {

@@ -4,9 +4,11 @@
 // one at a time, each sent when the echo of the one before has arrived: "x" (echoed as
 // itself) and a backspace (echoed as backspace, blank, backspace) in turn, so the line
 // never grows. The reference is the same caller code against an echo server thread
-// on 127.0.0.1 that writes back each byte it reads. Rounds alternate between the two;
-// each round gives a p50 and a p99, and the figures are the min/median/max of those
-// over the rounds.
+// on 127.0.0.1 that writes back each byte it reads. A second reference shows the share
+// of the modem bank: a call on the same zunmodem's second line, answered by a line
+// client that echoes each data frame back at once (what the node's UART end would do
+// if it took no time). Rounds alternate between the three; each round gives a p50 and
+// a p99, and the figures are the min/median/max of those over the rounds.
 //   bench_echo [ROUNDS=5] [KEYS=1000]
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -15,6 +17,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -23,6 +26,8 @@
 
 #include "bench_caller.h"
 #include "block_caller.h"
+#include "lineproto/line_client.h"
+#include "pc/com_backend.h"
 #include "modem_harness.h"
 #include "multinode_harness.h"
 #include "node_harness.h"
@@ -76,6 +81,65 @@ class EchoServer {
   std::thread thread_;
 };
 
+// The UART end of zunmodem's second line: answers the call, then echoes each data
+// frame at once, until stopped.
+class LineEcho {
+ public:
+  explicit LineEcho(const std::string& socket) : socket_(socket) {}
+  ~LineEcho() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    LineClose(client_);
+  }
+  // Connects with DTR and RTS up (so the hunt group rings this line), echo off.
+  bool Connect() {
+    std::string error;
+    LineSettings settings;
+    settings.speed_bps = 19200;
+    if (!LineConnect(client_, socket_, kComOutDtr | kComOutRts, settings, &error)) return false;
+    LineSendData(client_, "ATE0\r", 5);
+    return WaitFor("OK");
+  }
+  // Answers the ring of a call made meanwhile and starts echoing.
+  bool Answer() {
+    if (!WaitFor("RING")) return false;
+    LineSendData(client_, "ATA\r", 4);
+    if (!WaitFor("CONNECT")) return false;
+    WaitFor("\n", 200);
+    thread_ = std::thread([this] { Run(); });
+    return true;
+  }
+
+ private:
+  bool WaitFor(const std::string& text, int timeout_ms = 5000) {
+    auto deadline = BenchClock::now() + std::chrono::milliseconds(timeout_ms);
+    std::vector<LineEvent> events;
+    while (got_.find(text) == std::string::npos) {
+      if (BenchClock::now() > deadline) return false;
+      events.clear();
+      if (LineReceive(client_, events, 100) == LineReceiveResult::Closed) return false;
+      for (const LineEvent& e : events)
+        if (e.kind == LineEventKind::Data) got_ += e.data;
+    }
+    got_.erase(0, got_.find(text) + text.size());
+    return true;
+  }
+  void Run() {
+    std::vector<LineEvent> events;
+    while (!stop_) {
+      events.clear();
+      if (LineReceive(client_, events, 50) == LineReceiveResult::Closed) return;
+      for (const LineEvent& e : events)
+        if (e.kind == LineEventKind::Data) LineSendData(client_, e.data.data(), e.data.size());
+    }
+  }
+  std::string socket_;
+  LineClient client_;
+  std::string got_;
+  std::thread thread_;
+  std::atomic<bool> stop_{false};
+};
+
 struct RoundFigures {
   double p50_us = 0;
   double p99_us = 0;
@@ -104,7 +168,7 @@ bool TypeKeys(BlockCaller& caller, int keys, bool node_echo, RoundFigures& out) 
 }
 
 void PrintLine(const char* what, const std::vector<double>& figures) {
-  std::printf("  %-34s min %7.1f  median %7.1f  max %7.1f us\n", what, Smallest(figures), Median(figures),
+  std::printf("  %-44s min %7.1f  median %7.1f  max %7.1f us\n", what, Smallest(figures), Median(figures),
               Largest(figures));
 }
 
@@ -120,7 +184,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   multinode::AppendUsers(dir, {BenchCaller(kCallerName, kCallerPassword, kToday, 900)});
-  multinode::ModemLines bank(dir.path(), 1);
+  multinode::ModemLines bank(dir.path(), 2);
   NodeRun node(dir, {"1"}, {{"ZUN_COM1", bank.Com(1)}, {"ZUN_CLOCK", kClock}});
   if (!node.WaitForText("Ready for calls", 15000)) {
     std::fprintf(stderr, "bench_echo: the node is not waiting for calls:\n%s\n", node.Screen().c_str());
@@ -134,12 +198,21 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bench_echo: the echo server did not answer\n");
     return 1;
   }
-  std::vector<double> node_p50, node_p99, echo_p50, echo_p99;
+  LineEcho line_echo(bank.Com(2).substr(5));  // after "line:"
+  BlockCaller modem_only;
+  if (!line_echo.Connect() || !modem_only.Dial(bank.port()) || !line_echo.Answer()) {
+    std::fprintf(stderr, "bench_echo: the second line's echo did not answer\n");
+    return 1;
+  }
+  std::vector<double> node_p50, node_p99, echo_p50, echo_p99, modem_p50, modem_p99;
   for (int r = 0; r < rounds; ++r) {
-    RoundFigures n, e;
-    if (!TypeKeys(caller, keys, true, n) || !TypeKeys(plain, keys, false, e)) return 1;
+    RoundFigures n, e, m;
+    if (!TypeKeys(caller, keys, true, n) || !TypeKeys(plain, keys, false, e) ||
+        !TypeKeys(modem_only, keys, false, m))
+      return 1;
     node_p50.push_back(n.p50_us), node_p99.push_back(n.p99_us);
     echo_p50.push_back(e.p50_us), echo_p99.push_back(e.p99_us);
+    modem_p50.push_back(m.p50_us), modem_p99.push_back(m.p99_us);
   }
   caller.Send("G\r");
   std::printf(
@@ -147,9 +220,13 @@ int main(int argc, char** argv) {
       rounds, keys);
   PrintLine("menu prompt, raw caller, p50:", node_p50);
   PrintLine("loopback TCP echo server, p50:", echo_p50);
+  PrintLine("zunmodem line, echo at its UART end, p50:", modem_p50);
   PrintLine("menu prompt, raw caller, p99:", node_p99);
   PrintLine("loopback TCP echo server, p99:", echo_p99);
-  std::printf("  ratio of the medians: p50 %.2fx (goal at most 1.5x), p99 %.2fx (goal at most 2x)\n",
+  PrintLine("zunmodem line, echo at its UART end, p99:", modem_p99);
+  std::printf("  ratio of the medians to the echo server: p50 %.2fx (goal at most 1.5x), p99 %.2fx (goal at most 2x)\n",
               Median(node_p50) / Median(echo_p50), Median(node_p99) / Median(echo_p99));
+  std::printf("  ratio of the medians to the zunmodem line's echo: p50 %.2fx, p99 %.2fx\n",
+              Median(node_p50) / Median(modem_p50), Median(node_p99) / Median(modem_p99));
   return 0;
 }

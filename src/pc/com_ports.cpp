@@ -158,6 +158,7 @@ void ReleaseHeldOutputLocked() {
 
 void ReleaseHeldOutput() {
   {
+    TakingInterruptsHere taking;
     std::lock_guard<std::mutex> device(DeviceMutex());
     if (!AnyOutputHeld()) return;
     ReleaseHeldOutputLocked();

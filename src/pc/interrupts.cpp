@@ -105,6 +105,9 @@ CpuHeldHere::~CpuHeldHere() { cpu_held_here = was_; }
 
 void TakeInterruptsOnThisThread() { takes_own_interrupts = true; }
 
+TakingInterruptsHere::TakingInterruptsHere() : was_(takes_own_interrupts) { takes_own_interrupts = true; }
+TakingInterruptsHere::~TakingInterruptsHere() { takes_own_interrupts = was_; }
+
 void SetAfterDeliveryHook(void (*hook)()) { System().after_delivery.store(hook); }
 
 void TakePendingInterrupts() {

@@ -30,6 +30,18 @@ bool InHandlerHere();
 // after each round of device work. The program's thread calls it before it waits.
 void TakeInterruptsOnThisThread();
 void TakePendingInterrupts();  // device lock not held
+// The same for one stretch of device work of any thread, which then calls
+// TakePendingInterrupts.
+class TakingInterruptsHere {
+ public:
+  TakingInterruptsHere();
+  ~TakingInterruptsHere();
+  TakingInterruptsHere(const TakingInterruptsHere&) = delete;
+  TakingInterruptsHere& operator=(const TakingInterruptsHere&) = delete;
+
+ private:
+  bool was_ = false;
+};
 
 // Called after a round of delivery in which a handler ran, with the CPU lock held and
 // the device lock not: the devices hand on what the handler gave them (a UART's

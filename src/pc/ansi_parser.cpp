@@ -11,6 +11,7 @@ void StartCsi(AnsiParser& p) {
   p.marker = 0;
   p.param_count = 1;
   p.params[0] = kAnsiParamOmitted;
+  p.params_full = false;
 }
 
 bool Ground(AnsiParser& p, uint8_t byte, AnsiAction& action) {
@@ -27,6 +28,7 @@ bool Ground(AnsiParser& p, uint8_t byte, AnsiAction& action) {
 
 bool Csi(AnsiParser& p, uint8_t byte, AnsiAction& action) {
   if (byte >= '0' && byte <= '9') {
+    if (p.params_full) return false;
     int& v = p.params[p.param_count - 1];
     v = v == kAnsiParamOmitted ? 0 : v;
     v = v * 10 + (byte - '0');
@@ -34,7 +36,11 @@ bool Csi(AnsiParser& p, uint8_t byte, AnsiAction& action) {
     return false;
   }
   if (byte == ';') {
-    if (p.param_count < kAnsiMaxParams) p.params[p.param_count++] = kAnsiParamOmitted;
+    // A parameter past the last kept one is skipped, not run into the last one.
+    if (p.param_count < kAnsiMaxParams)
+      p.params[p.param_count++] = kAnsiParamOmitted;
+    else
+      p.params_full = true;
     return false;
   }
   if (byte >= 0x3C && byte <= 0x3F) {  // private markers

@@ -29,6 +29,7 @@ struct AnsiParser {
   uint8_t marker = 0;
   int param_count = 0;
   int params[kAnsiMaxParams] = {};
+  bool params_full = false;  // parameters past the last one kept are skipped
 };
 
 void AnsiParserReset(AnsiParser& parser);

@@ -5,12 +5,13 @@ set(ZUN_FUZZ_TARGETS
   menu_command protocol_list conference_list command_file
   telnet_caller line_decoder ansi keyboard cnf_text caller_text
   message_base user_file node_files cnf_record board_text questionnaire file_search
-  modem_at serial_input)
+  modem_at serial_input caller_charset)
 set(ZUN_FUZZ_LIBS_menu_command zun_core)
 set(ZUN_FUZZ_LIBS_protocol_list zun_core)
 set(ZUN_FUZZ_LIBS_conference_list zun_numforge)
 set(ZUN_FUZZ_LIBS_command_file zun_core)
 set(ZUN_FUZZ_LIBS_telnet_caller zun_modemd)
+set(ZUN_FUZZ_LIBS_caller_charset zun_modemd)
 set(ZUN_FUZZ_LIBS_line_decoder zun_lineproto)
 set(ZUN_FUZZ_LIBS_ansi zun_pc)
 set(ZUN_FUZZ_LIBS_keyboard zun_pc)

@@ -180,6 +180,15 @@ std::string ModemDaemon::Log() const {
   return ss.str();
 }
 
+bool ModemDaemon::WaitForLog(const std::string& text, int timeout_ms) const {
+  int64_t end = NowMs() + timeout_ms;
+  while (Log().find(text) == std::string::npos) {
+    if (NowMs() >= end) return false;
+    SleepMs(2);
+  }
+  return true;
+}
+
 int ModemDaemon::Stop() {
   if (pid < 0) return -1;
   kill(pid, SIGTERM);
@@ -257,6 +266,12 @@ bool UartPeer::WaitStatus(uint8_t mask, bool on, int timeout_ms) {
 }
 
 void UartPeer::Drain(int ms) { DrainFor(*this, ms); }
+
+bool UartPeer::WaitClosed(int timeout_ms) {
+  int64_t end = NowMs() + timeout_ms;
+  for (int left = timeout_ms; !closed && left > 0; left = int(end - NowMs())) Pump(*this, left);
+  return closed;
+}
 
 bool UartPeer::Command(const std::string& line, const std::string& result) {
   Send(line + "\r");

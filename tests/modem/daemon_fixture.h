@@ -35,6 +35,8 @@ struct ModemDaemon {
   bool Start(const std::vector<std::string>& args, double clock_rate = 1);
   std::string Path(const std::string& name) const { return dir + "/" + name; }
   std::string Log() const;
+  // Waits until the log holds the text (the daemon has seen what the text reports).
+  bool WaitForLog(const std::string& text, int timeout_ms = 3000) const;
   // Sends SIGTERM and returns the exit code.
   int Stop();
   ~ModemDaemon();
@@ -53,6 +55,8 @@ struct UartPeer {
   void Control(uint8_t mcr) { LineSendControl(client, mcr); }
   // Reads until text appears in received (consumed through it) or time runs out.
   bool WaitFor(const std::string& text, int timeout_ms = 3000);
+  // Reads until the modem closed this connection (a newer client took the line).
+  bool WaitClosed(int timeout_ms = 3000);
   // Reads until the status has (or lacks) the bits.
   bool WaitStatus(uint8_t mask, bool on, int timeout_ms = 3000);
   // Reads whatever comes within ms.

@@ -112,7 +112,7 @@ TEST_F(Bank, CallOutlivesItsClientAndTheNextClientCarriesOn) {
   Answered(caller, daemon.raw_port);
   LineClose(uart.client);  // the node ends with DTR on
   caller.Send("typed meanwhile");
-  usleep(100 * 1000);
+  ASSERT_TRUE(daemon.WaitForLog("UART gone")) << daemon.Log();
   EXPECT_FALSE(caller.closed());
 
   UartPeer next;
@@ -125,8 +125,7 @@ TEST_F(Bank, CallOutlivesItsClientAndTheNextClientCarriesOn) {
   // The newest client wins; the one before is let go.
   UartPeer newest;
   ASSERT_TRUE(newest.Connect(daemon.Path("l1")));
-  next.Drain(300);
-  EXPECT_TRUE(next.closed);
+  EXPECT_TRUE(next.WaitClosed());
   caller.Send("still here");
   EXPECT_TRUE(newest.WaitFor("still here"));
 }
@@ -141,14 +140,14 @@ TEST_F(Bank, OffHookLineOrNoUartMakesCallersHearBusy) {
 
   ASSERT_TRUE(uart.Command("ATH0"));
   LineClose(uart.client);  // DTR stays on, but nobody is there to answer
-  usleep(100 * 1000);
+  ASSERT_TRUE(daemon.WaitForLog("UART gone")) << daemon.Log();
   TcpCaller nobody;
   ASSERT_TRUE(nobody.Connect(daemon.telnet_port));
   EXPECT_TRUE(nobody.Expect("busy"));
   EXPECT_TRUE(nobody.WaitClosed());
 
   ASSERT_TRUE(uart.Connect(daemon.Path("l1"), kMcrRtsMask));  // DTR low
-  usleep(50 * 1000);
+  ASSERT_TRUE(uart.Command("AT"));  // answered after the modem took the low DTR
   TcpCaller low;
   ASSERT_TRUE(low.Connect(daemon.raw_port));
   EXPECT_TRUE(low.Expect("busy"));
@@ -196,7 +195,7 @@ TEST_F(Bank, EscapeToCommandModeHoldsCallerBytesUntilOnlineAgain) {
   StartBank({}, 10);  // guard time 1 s = 100 ms here
   TcpCaller caller;
   Answered(caller, daemon.raw_port);
-  usleep(200 * 1000);
+  usleep(200 * 1000);  // the guard time before +++: silence is what the modem waits for
   uart.Send("+++");
   EXPECT_TRUE(caller.Expect("+++"));
   EXPECT_TRUE(uart.WaitFor("\r\nOK\r\n"));
@@ -206,7 +205,7 @@ TEST_F(Bank, EscapeToCommandModeHoldsCallerBytesUntilOnlineAgain) {
   EXPECT_EQ(uart.received.find("held"), std::string::npos);
   ASSERT_TRUE(uart.Command("ATO", "CONNECT 2400\r\n"));
   EXPECT_TRUE(uart.WaitFor("held"));
-  usleep(200 * 1000);
+  usleep(200 * 1000);  // the guard time again
   uart.Send("+++");
   ASSERT_TRUE(uart.WaitFor("OK"));
   ASSERT_TRUE(uart.Command("ATH0"));
@@ -250,8 +249,10 @@ TEST_F(Bank, TelnetServerSpeaksFirstAndKeepsIacAndSubnegotiationsOutOfTheData) {
               Neg(WILL, kSga) + Neg(WONT, kTtype) + Neg(WONT, kNaws));
   ASSERT_TRUE(uart.WaitFor("RING"));
   ASSERT_TRUE(uart.Command("ATA", "CONNECT 2400\r\n"));
-  caller.Drain(100);
-  EXPECT_EQ(caller.Unread(), "");  // agreed options are not acknowledged again
+  // Agreed options are not acknowledged again: nothing comes before the node's first byte.
+  uart.Send(".");
+  ASSERT_NE(caller.Find(".", 3000), std::string::npos);
+  EXPECT_EQ(caller.Unread(), ".");
   caller.SkipUnread();
 
   // Options asked again after agreement get no answer (RFC 1143).
@@ -260,10 +261,12 @@ TEST_F(Bank, TelnetServerSpeaksFirstAndKeepsIacAndSubnegotiationsOutOfTheData) {
   EXPECT_TRUE(caller.Expect(std::string("\xff\xff\x01\r\x00", 5)));
   EXPECT_EQ(caller.Unread(), "");
 
+  // A subnegotiation split over two sends: the bytes before it arrive first.
   caller.Send(std::string("a\xff\xff") + "b" + std::string{IAC, SB, kTtype, 0} + "xt");
-  usleep(50 * 1000);
+  EXPECT_TRUE(uart.WaitFor("a\xff" "b"));
   caller.Send(std::string("erm") + std::string{IAC, SE} + std::string("c\r\0d", 4));
-  EXPECT_TRUE(uart.WaitFor(std::string("a\xff" "bc\r\0d", 7)));  // binary: CR NUL kept
+  EXPECT_TRUE(uart.WaitFor(std::string("c\r\0d", 4)));  // binary: CR NUL kept
+  EXPECT_EQ(uart.received, "");
 }
 
 TEST_F(Bank, TelnetEnterOutsideBinaryArrivesAsCr) {
@@ -275,12 +278,14 @@ TEST_F(Bank, TelnetEnterOutsideBinaryArrivesAsCr) {
               Neg(WILL, kSga));
   ASSERT_TRUE(uart.WaitFor("RING"));
   ASSERT_TRUE(uart.Command("ATA", "CONNECT 2400\r\n"));
+  // Each send ends on a CR whose partner comes with the next one.
   caller.Send(std::string("a\r\0b\r\nc\r", 8));
-  usleep(50 * 1000);
+  EXPECT_TRUE(uart.WaitFor("a\rb\rc"));
   caller.Send(std::string("\0d\r", 3));
-  usleep(50 * 1000);
+  EXPECT_TRUE(uart.WaitFor("\rd"));
   caller.Send("\ne");
-  EXPECT_TRUE(uart.WaitFor("a\rb\rc\rd\re"));
+  EXPECT_TRUE(uart.WaitFor("\re"));
+  EXPECT_EQ(uart.received, "");
   // Our bare CR goes out as CR NUL, CR LF stays.
   uart.Send("x\ry\r\nz");
   EXPECT_TRUE(caller.Expect(std::string("x\r\0y\r\nz", 7))) << testing::PrintToString(caller.Unread());

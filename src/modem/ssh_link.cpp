@@ -93,9 +93,10 @@ class SshLink final : public CallerLink {
       if (n == SSH_ERROR) Lost();
     }
     if (!Flush()) return false;
-    if (channel_ && (ssh_channel_is_closed(channel_) || ssh_channel_is_eof(channel_)) &&
-        !HasInput())
-      Lost();
+    // The client's end of the channel: gone once what it sent has been taken and
+    // what we said has left (our own close does not count: a goodbye must arrive).
+    bool unsent = ssh_get_poll_flags(session_) & SSH_WRITE_PENDING;
+    if ((remote_eof_ || remote_closed_) && !HasInput() && !unsent) Lost();
     if (session_ && !ssh_is_connected(session_)) Lost();
     return !gone_;
   }
@@ -195,6 +196,12 @@ class SshLink final : public CallerLink {
       static_cast<SshLink*>(self)->note = "ssh: subsystem " + PrintableName(name) + " refused";
       return 1;
     };
+    channel_callbacks_.channel_eof_function = [](ssh_session, ssh_channel, void* self) {
+      static_cast<SshLink*>(self)->remote_eof_ = true;
+    };
+    channel_callbacks_.channel_close_function = [](ssh_session, ssh_channel, void* self) {
+      static_cast<SshLink*>(self)->remote_closed_ = true;
+    };
     channel_callbacks_.channel_env_request_function =
         [](ssh_session, ssh_channel, const char*, const char*, void*) -> int { return 1; };
     ssh_set_channel_callbacks(channel_, &channel_callbacks_);
@@ -213,6 +220,8 @@ class SshLink final : public CallerLink {
   bool ready_ = false;
   bool closing_ = false;
   bool eof_sent_ = false;
+  bool remote_eof_ = false;
+  bool remote_closed_ = false;
   bool gone_ = false;
 };
 

@@ -69,8 +69,9 @@ def ssh(port, *args, timeout=15):
                           timeout=timeout, stdin=subprocess.DEVNULL)
 
 
-def call(port, hexdump):
-    """One call through the door in hex mode; returns what the door saw of "café"."""
+def call(port, hexdump, leave=False):
+    """One call through the door in hex mode; returns what the door saw of "café".
+    With leave, the caller's client goes away instead of saying BYE."""
     zl = subprocess.Popen([zunline, line, "--", "/usr/bin/python3", door, "hex"], env=env)
     for _ in range(250):
         if open(log_path, errors="replace").read().count("UART connected") > call.count:
@@ -85,6 +86,10 @@ def call(port, hexdump):
     child.send("café")
     child.expect(rb"\[([0-9a-f]+)\]")
     seen = child.match.group(1)
+    if leave:
+        child.close(force=True)  # the carrier drops: the program on the line is hung up
+        zl.wait(timeout=10)
+        return seen
     child.send("BYE")
     child.expect(pexpect.EOF)
     zl.wait(timeout=10)
@@ -141,16 +146,24 @@ try:
     if modem.poll() is not None:
         fail("zunmodem ended")
 
+    # No program on the line yet: the SSH caller hears the lines are busy, like telnet's.
+    busy = pexpect.spawn("ssh", SSH[1:] + ["-tt", "-p", str(utf8_port), "caller@127.0.0.1"], timeout=10)
+    busy.expect(b"All lines are busy")
+    busy.expect(pexpect.EOF)
+
     seen = call(utf8_port, "╔═╗".encode())
     if seen != b"636166" + b"82":
         fail("a UTF-8 caller's café reached the line as %r" % seen)
     seen = call(cp437_port, b"\xc9\xcd\xbb")
     if seen != b"636166c3a9":
         fail("a CP437 listener changed the caller's bytes: %r" % seen)
+    call(utf8_port, "╔═╗".encode(), leave=True)
     calls = open(calls_path, errors="replace").read()
+    if not re.search(r"ended: caller left, line .*l1", calls):
+        fail("an SSH caller that went away did not end the call")
     if not re.search(r"ssh 127\.0\.0\.1:%d from 127\.0\.0\.1:\d+ term xterm-256color \d+x\d+ rings line" % utf8_port, calls):
         fail("no ring with the terminal in the call log")
-    if "ended: ATH" not in calls or "never negotiated" not in calls:
+    if "ended: ATH" not in calls or "never negotiated" not in calls or "busy: all lines busy" not in calls:
         fail("call log ends missing")
     if "café" in calls or "BYE" in calls:
         fail("caller input in the call log")

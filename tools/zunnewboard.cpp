@@ -25,10 +25,10 @@ int main(int argc, char** argv) {
     else if (!a.empty() && a[0] != '-' && options.directory.empty()) options.directory = a;
     else ok = false;
   }
-  if (!ok || options.directory.empty() || options.nodes < 1 || options.nodes > 99 ||
+  if (!ok || options.directory.empty() || options.nodes < 1 || options.nodes > 999 ||
       options.password.size() > 20) {
     std::fprintf(stderr,
-                 "usage: zunnewboard DIR [--nodes N (1-99)] [--sysop NAME] [--password PW (at most 20)]\n"
+                 "usage: zunnewboard DIR [--nodes N (1-999)] [--sysop NAME] [--password PW (at most 20)]\n"
                  "                       [--data BOARD_DATA_DIR]\n");
     return 2;
   }

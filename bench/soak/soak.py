@@ -13,6 +13,7 @@ import argparse
 import os
 import random
 import re
+import resource
 import shutil
 import signal
 import socket
@@ -455,10 +456,7 @@ def start_board(opts):
     if os.path.exists(os.path.join(board, "ZUN1.CNF")):
         shutil.rmtree(board)
     subprocess.run([os.path.join(opts.build, "tools", "zunnewboard"), board,
-                    "--nodes", str(min(opts.nodes, 99))], check=True, stdout=subprocess.DEVNULL)
-    # Boards past 99 nodes: the node configurations are copies of node 1's.
-    for n in range(100, opts.nodes + 1):
-        shutil.copy(os.path.join(board, "ZUN1.CNF"), os.path.join(board, "ZUN%d.CNF" % n))
+                    "--nodes", str(opts.nodes)], check=True, stdout=subprocess.DEVNULL)
     # Every caller comes from 127.0.0.1: the modem bank's per-address limits are off.
     modem = os.path.join(board, "soak-zunmodem")
     with open(modem, "w") as f:
@@ -504,6 +502,9 @@ def main():
     ap.add_argument("--keep", action="store_true", help="keep the board afterwards")
     ap.add_argument("--verbose", action="store_true")
     opts = ap.parse_args()
+    # A socket per caller, and the runner's and nodes' descriptors are inherited from us.
+    soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
+    resource.setrlimit(resource.RLIMIT_NOFILE, (hard, hard))
     opts.callers = opts.callers or opts.nodes
     if opts.typing:
         opts.drop_rate = 0

@@ -1,6 +1,7 @@
 // zunmodem: the virtual modem bank. See daemon_options.h for the command line.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -35,6 +36,23 @@ bool InstallSignals(zun::Daemon& daemon) {
   return true;
 }
 
+// Each line holds its socket, its UART and a caller (a few more while a call is set up):
+// a bank of hundreds of lines needs more descriptors than the usual soft limit of 1024,
+// so the soft limit goes up to the hard one.
+void RaiseDescriptorLimit(size_t lines) {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
+  if (limit.rlim_cur < limit.rlim_max) {
+    limit.rlim_cur = limit.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &limit);
+  }
+  rlim_t wanted = rlim_t(lines) * 4 + 64;
+  if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < wanted)
+    std::fprintf(stderr, "zunmodem: %zu lines may need %llu descriptors; the limit is %llu (ulimit -n)\n",
+                 lines, static_cast<unsigned long long>(wanted),
+                 static_cast<unsigned long long>(limit.rlim_cur));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -52,6 +70,7 @@ int main(int argc, char** argv) {
   // ZUN_PACE=1: bytes move no faster than the line speeds, as on real wires.
   const char* pace = std::getenv("ZUN_PACE");
   const bool pacing = pace && std::string(pace) == "1";
+  RaiseDescriptorLimit(options.lines.size());
   Daemon daemon;
   if (!InstallSignals(daemon)) {
     std::perror("zunmodem: pipe");

@@ -30,7 +30,7 @@ ComPeerBackend* OpenLine() {
     AttachComBackend(1, std::move(backend));
     ComConfigure(false, 0, false, false, false);
     ComInit(0, 0, 0, 0, 0);
-    ComOpen(1, 2400, 'N', 8, 1);
+    ComOpen(1, 115200, 'N', 8, 1);  // the fastest line: bytes take their time on the wire
     return raw;
   }();
   return peer;

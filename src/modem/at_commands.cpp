@@ -111,7 +111,8 @@ Outcome Hook(Modem& modem, Cursor& cur) {
   int n = cur.Number();
   if (n > 1) return Outcome::Error;
   if (n == 0) {
-    HangUpCall(modem, ModemHangUp::Ath);
+    // On hook already while it rings: the caller's phone goes on ringing.
+    if (modem.call != CallState::Ringing) HangUpCall(modem, ModemHangUp::Ath);
     modem.off_hook = false;
   } else if (modem.call == CallState::Ringing) {
     // Lifting the receiver while it rings takes the call with no modem to talk to.

@@ -55,7 +55,9 @@ void HangUpCall(Modem& modem, ModemHangUp reason) {
 }
 
 void ResetModem(Modem& modem) {
-  HangUpCall(modem, ModemHangUp::Ath);
+  // A reset while the line rings (a node starting up sends ATZ) does not send the caller
+  // away: the line goes on ringing for the node to answer.
+  if (modem.call != CallState::Ringing) HangUpCall(modem, ModemHangUp::Ath);
   modem.off_hook = false;
   modem.profile = modem.stored_profile;
   modem.input.stage = CommandInput::Stage::WantA;

@@ -92,6 +92,22 @@ TEST(ModemCalls, UnansweredCallerIsSentOffAfterTheRingCount) {
   EXPECT_TRUE(ModemCanTakeCall(rig.m));
 }
 
+// A node starting up sends ATZ and ATH0 while a caller may already ring its line: the
+// caller goes on ringing and is answered, as on a real line.
+TEST(ModemCalls, ResetAndHangUpWhileRingingKeepTheCallerRinging) {
+  for (const char* command : {"ATZ\r", "ATH0\r", "ATH\r"}) {
+    SCOPED_TRACE(command);
+    ModemRig rig;
+    ModemIncomingCall(rig.m, rig.now);
+    rig.TakeUart();
+    rig.Uart(command);
+    EXPECT_FALSE(rig.m.hang_up_caller);
+    EXPECT_EQ(rig.m.call, CallState::Ringing);
+    rig.Uart("ATA\r");
+    EXPECT_TRUE(rig.m.online);
+  }
+}
+
 TEST(ModemCalls, ConnectSpeedIsCappedByTheUartUnlessConfigured) {
   struct Case {
     uint32_t line_speed;

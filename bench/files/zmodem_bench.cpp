@@ -135,6 +135,14 @@ bool StraightUpload(const BoardDir& dir, const multinode::ModemLines& bank, cons
                   data, seconds);
 }
 
+// The waiting screen says "Ready for calls" before the modem is set up too (and the
+// set-up drops DTR): ready once the set-up has been seen to end.
+bool WaitUntilReady(NodeRun& node) {
+  if (!node.WaitForText("Setting up modem", 15000) || !node.WaitForText("Ready for calls", 15000))
+    return Fail("the node is not waiting for calls", node.Screen());
+  return true;
+}
+
 // The caller logs in and reaches the menu.
 bool LogIn(TcpCaller& caller, NodeRun& node, const multinode::ModemLines& bank) {
   if (!caller.Dial(bank.port())) return Fail("the node's line did not ring", "");
@@ -165,8 +173,7 @@ bool LogOff(TcpCaller& caller, NodeRun& node, const char* done) {
   if (!caller.Expect(done, 15000)) return Fail(std::string("no \"") + done + "\"", node.Screen());
   if (!caller.Expect(multinode::kMenuPrompt)) return Fail("no menu after the transfer", node.Screen());
   caller.Send("G\r");
-  if (!node.WaitForText("Ready for calls", 15000)) return Fail("the node did not take the next call", node.Screen());
-  return true;
+  return WaitUntilReady(node);
 }
 
 bool DownloadThroughNode(const BoardDir& dir, const multinode::ModemLines& bank, NodeRun& node,
@@ -201,6 +208,12 @@ bool UploadThroughNode(const BoardDir& dir, const multinode::ModemLines& bank, N
   if (!SendWithSz(caller, dir, seconds)) return false;
   if (!LogOff(caller, node, kUploadDone)) return false;
   return SameFile(dir, "UPLOAD/" + name, data);
+}
+
+template <typename Call>
+bool WithNode(const BoardDir& dir, const multinode::ModemLines& bank, Call call) {
+  NodeRun node(dir, {"1"}, {{"ZUN_COM1", bank.Com(1)}, {"ZUN_CLOCK", kClock}});
+  return WaitUntilReady(node) && call(node);
 }
 
 struct Figures {
@@ -258,18 +271,15 @@ int main(int argc, char** argv) {
   for (int round = 1; round <= rounds; ++round) {
     double straight = 0, node_s = 0;
     if (!StraightDownload(dir, bank, self, data, straight)) return 1;
-    {
-      NodeRun node(dir, {"1"}, {{"ZUN_COM1", bank.Com(1)}, {"ZUN_CLOCK", kClock}});
-      if (!node.WaitForText("Ready for calls", 15000)) {
-        Fail("the node is not waiting for calls", node.Screen());
-        return 1;
-      }
-      if (!DownloadThroughNode(dir, bank, node, data, node_s)) return 1;
-      down.straight.push_back(kib / straight);
-      down.node.push_back(kib / node_s);
-      down.ratio.push_back(straight / node_s);
-      if (!UploadThroughNode(dir, bank, node, round, data, node_s)) return 1;
-    }
+    // A node of its own for each call, as a sysop's batch loop starts one per call.
+    if (!WithNode(dir, bank, [&](NodeRun& node) { return DownloadThroughNode(dir, bank, node, data, node_s); }))
+      return 1;
+    down.straight.push_back(kib / straight);
+    down.node.push_back(kib / node_s);
+    down.ratio.push_back(straight / node_s);
+    if (!WithNode(dir, bank,
+                  [&](NodeRun& node) { return UploadThroughNode(dir, bank, node, round, data, node_s); }))
+      return 1;
     if (!StraightUpload(dir, bank, self, data, straight)) return 1;
     up.straight.push_back(kib / straight);
     up.node.push_back(kib / node_s);

@@ -28,7 +28,7 @@ constexpr int kHeldOutputPollMs = 10;  // output the line would not take: tried 
 constexpr size_t kReadChunk = 16384;
 constexpr int kReadsPerPass = 16;    // then the caller's bytes get their turn
 constexpr int kReadsAtEnd = 1024;    // the last words: a bound, in case others write on
-constexpr size_t kTakePerPass = 4096;
+constexpr size_t kTakePerPass = 16384;
 
 struct BridgeState {
   bool out_open = true;   // the child's stdout can still give bytes

@@ -17,7 +17,7 @@
 namespace zun {
 namespace {
 
-constexpr int kSocketBufferBytes = 4096;  // caller bytes held for the child: little
+constexpr int kSocketBufferBytes = 32768;  // caller bytes held for the child: not many
 
 void CloseIf(int& fd) {
   if (fd >= 0) close(fd);

@@ -33,14 +33,16 @@ ModemBank::ModemBank(const std::string& dir, int speed, const std::string& chars
   port_ = FreePort();
   std::string line = socket_ + ":" + std::to_string(speed);
   std::string raw = "127.0.0.1:" + std::to_string(port_) + ":" + charset;
+  telnet_port_ = FreePort();
+  std::string telnet = "127.0.0.1:" + std::to_string(telnet_port_) + ":cp437";
   std::string bin = BinaryPath("src/modem/zunmodem");
   pid_ = fork();
   if (pid_ == 0) {
     int log = open((dir + "/zunmodem.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(log, 2);
     std::string calls = dir + "/calls.log";
-    execl(bin.c_str(), bin.c_str(), "--line", line.c_str(), "--raw", raw.c_str(), "--log", calls.c_str(),
-          "--per-address", "0", "--rate", "0", nullptr);
+    execl(bin.c_str(), bin.c_str(), "--line", line.c_str(), "--raw", raw.c_str(), "--telnet", telnet.c_str(),
+          "--log", calls.c_str(), "--per-address", "0", "--rate", "0", nullptr);
     _exit(127);
   }
   for (int i = 0; i < 200 && access(socket_.c_str(), F_OK) != 0; ++i)

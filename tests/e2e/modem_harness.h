@@ -11,17 +11,19 @@ int FreePort();
 
 class ModemBank {
  public:
-  // Starts zunmodem with one line at dir/line1.sock reporting speed, and a raw port
-  // (its character set "cp437" or "utf8").
+  // Starts zunmodem with one line at dir/line1.sock reporting speed, a raw port (its
+  // character set "cp437" or "utf8") and a telnet port in cp437.
   ModemBank(const std::string& dir, int speed = 19200, const std::string& charset = "cp437");
   ~ModemBank();
   const std::string& socket() const { return socket_; }
   int port() const { return port_; }
+  int telnet_port() const { return telnet_port_; }
   std::string Com1() const { return "line:" + socket_; }
 
  private:
   int pid_ = -1;
   int port_ = 0;
+  int telnet_port_ = 0;
   std::string socket_;
 };
 

@@ -3,6 +3,10 @@
 // rz or sz moves the file, byte for byte: for a CP437 caller, and for a UTF-8 one,
 // whose translation steps aside while the node says the protocol program runs.
 
+#include <poll.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +18,7 @@
 #include "login_board.h"
 #include "modem_harness.h"
 #include "node_harness.h"
+#include "telnet_relay.h"
 
 namespace zun {
 namespace {
@@ -33,6 +38,29 @@ std::string BinaryData(size_t size) {
   }
   return bytes;
 }
+
+// A caller's dialogue over any descriptor (a raw call, a telnet relay's local end),
+// read a byte at a time so the protocol program finds its first bytes still there.
+struct Dialogue {
+  int fd;
+  std::string got;
+  void Send(const std::string& text) const {
+    ssize_t ignored = write(fd, text.data(), text.size());
+    (void)ignored;
+  }
+  bool Expect(const std::string& text, int timeout_ms = 10000) {
+    size_t from = got.size();
+    for (auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+         got.find(text, from) == std::string::npos;) {
+      pollfd p{fd, POLLIN, 0};
+      if (std::chrono::steady_clock::now() > deadline || poll(&p, 1, 50) < 0) return false;
+      char c;
+      if (p.revents && read(fd, &c, 1) != 1) return false;
+      if (p.revents) got.push_back(c);
+    }
+    return true;
+  }
+};
 
 std::string SourceFile(const std::string& relative) {
   std::ifstream in(std::string(ZUN_SOURCE_DIR) + "/" + relative, std::ios::binary);
@@ -137,6 +165,47 @@ TEST_P(TransferZmodem, CallerSendsAFileWithSzAndItIsDescribedInTheList) {
   EXPECT_EQ(dir.Read("TEXT/FILE.2"), "0\r\nNEW.BIN        12288 01-02-90 Binary test data\r\n");
   EXPECT_EQ(ReadCaller(dir, john).Uploads, 1);
   EXPECT_NE(dir.Read("AUDIT1.TXT").find("Upload of NEW.BIN completed.\r\n"), std::string::npos);
+}
+
+TEST_P(TransferZmodem, AnUploadFarLargerThanTheQueuesArrivesWholeOverTheRawPortAndTelnet) {
+  // sz at the caller streams into the TCP buffers at once; the node takes the bytes as
+  // rz reads them, so nothing overflows, and the upload runs at the line's speed.
+  const std::string data = BinaryData(20 << 20);
+  dir.Write("caller/BIG.BIN", data);
+  for (bool telnet : {false, true}) {
+    SCOPED_TRACE(telnet ? "telnet" : "raw");
+    std::string name = telnet ? "VIATEL.BIN" : "VIARAW.BIN";
+    bank = std::make_unique<ModemBank>(dir.path(), 19200, GetParam());
+    std::map<std::string, std::string> env = ClockAt();
+    env["ZUN_COM1"] = bank->Com1();
+    node = std::make_unique<NodeRun>(dir, std::vector<std::string>{"1"}, env);
+    // "Ready for calls" shows before the modem set-up too, which drops DTR.
+    ASSERT_TRUE(node->WaitForText("Setting up modem") && node->WaitForText("Ready for calls"));
+    TcpCaller raw;
+    std::unique_ptr<TelnetRelay> relay;
+    if (telnet) {
+      relay = std::make_unique<TelnetRelay>(bank->telnet_port());
+    } else {
+      raw.Connect(bank->port());
+    }
+    Dialogue call{telnet ? relay->local_fd() : raw.fd(), ""};
+    ASSERT_GE(call.fd, 0);
+    for (auto [prompt, answer] : std::vector<std::pair<std::string, std::string>>{
+             {"<15>", "JOHN DOE\r"}, {"<22>", "SECRET\r"}, {"<30> ", "U\r"}, {"<45> ", name + "\r"},
+             {"(49 Chars max):", "Big\r"}, {"<49> ", "2\r"}, {"<43> ", "Z\r"}}) {
+      ASSERT_TRUE(call.Expect(prompt)) << call.got;
+      call.Send(answer);
+    }
+    ASSERT_TRUE(call.Expect(" via ZM <139>\r\n")) << call.got;
+    ProgramRun sz = RunOnCall(call.fd, dir.File("caller"), {"sz", "-b", "-q", "BIG.BIN"}, "protocol.log", 120000);
+    EXPECT_EQ(sz.exit_code, 0) << dir.Read("caller/protocol.log");
+    ASSERT_TRUE(call.Expect("<47>\r\n")) << call.got;
+    EXPECT_TRUE(dir.Read("UPLOAD/" + name) == data) << dir.Read("UPLOAD/" + name).size() << " bytes";
+    call.Send("G\r");
+    ASSERT_TRUE(node->WaitForText("Last Caller: JOHN DOE", 10000)) << node->Screen();
+    node.reset();
+    bank.reset();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Charsets, TransferZmodem, ::testing::Values("cp437", "utf8"),

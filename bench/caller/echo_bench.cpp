@@ -1,9 +1,11 @@
 // Keystroke echo at the menu prompt as a caller on zunmodem's raw port sees it, against
 // a plain loopback TCP echo server measured in the same run. A starter board, one node
 // on a zunmodem line, the benchmark caller logged in to the main menu; then keys typed
-// one at a time, each sent when the echo of the one before has arrived: "x" (echoed as
-// itself) and a backspace (echoed as backspace, blank, backspace) in turn, so the line
-// never grows. The reference is the same caller code against an echo server thread
+// one at a time, each sent when the echo of the one before has arrived and 2 ms after
+// the one before (a typist's keys come tens of milliseconds apart; the line lets bytes
+// in at most at the UART's speed, and keys one after another with no pause would
+// measure that instead): "x" (echoed as itself) and a backspace (echoed as backspace,
+// blank, backspace) in turn, so the line never grows. The reference is the same caller code against an echo server thread
 // on 127.0.0.1 that writes back each byte it reads. A second reference shows the share
 // of the modem bank: a call on the same zunmodem's second line, answered by a line
 // client that echoes each data frame back at once (what the node's UART end would do
@@ -140,6 +142,8 @@ class LineEcho {
   std::atomic<bool> stop_{false};
 };
 
+constexpr std::chrono::milliseconds kKeyGap{2};
+
 struct RoundFigures {
   double p50_us = 0;
   double p99_us = 0;
@@ -149,11 +153,14 @@ struct RoundFigures {
 bool TypeKeys(BlockCaller& caller, int keys, bool node_echo, RoundFigures& out) {
   std::vector<double> us;
   us.reserve(size_t(keys));
+  BenchClock::time_point last_sent = BenchClock::now();
   for (int k = 0; k < keys; ++k) {
     bool rub_out = k % 2 == 1;
     std::string key = rub_out ? "\b" : "x";
     std::string echo = rub_out && node_echo ? "\b \b" : key;
+    std::this_thread::sleep_until(last_sent + kKeyGap);
     BenchClock::time_point sent = BenchClock::now(), arrived;
+    last_sent = sent;
     caller.Send(key);
     if (!caller.ExpectAt(echo, arrived, 5000)) {
       std::fprintf(stderr, "bench_echo: no echo of key %d; the caller got:\n%s\n", k, caller.received().c_str());
@@ -216,7 +223,8 @@ int main(int argc, char** argv) {
   }
   caller.Send("G\r");
   std::printf(
-      "Keystroke echo, %d rounds of %d keys (x and backspace in turn, each sent when the echo before it came):\n",
+      "Keystroke echo, %d rounds of %d keys (x and backspace in turn, each sent when the echo before it came\n"
+      "and 2 ms after the key before):\n",
       rounds, keys);
   PrintLine("menu prompt, raw caller, p50:", node_p50);
   PrintLine("loopback TCP echo server, p50:", echo_p50);

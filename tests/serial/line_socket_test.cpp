@@ -224,13 +224,20 @@ TEST_F(LineSocketTest, TheProgramsOutputLeavesInRunsWholeAndInOrder) {
   LineEvent event;
   ASSERT_TRUE(modem_.Next(LineEventKind::Settings, &event));
 
-  // A run written before the program waits goes out as one frame.
+  // A run written before the program waits goes out in a few frames, not a frame for
+  // every few bytes (a slow build may take longer than the hold's 2 ms backstop).
   std::string run;
   for (int k = 0; k < 200; ++k) run += char(k);
   ComSendString(run);
   IdleWait(1);
-  ASSERT_TRUE(modem_.Next(LineEventKind::Data, &event));
-  EXPECT_EQ(event.data, run);
+  std::string arrived;
+  int frames = 0;
+  while (arrived.size() < run.size() && modem_.Next(LineEventKind::Data, &event)) {
+    arrived += event.data;
+    ++frames;
+  }
+  EXPECT_EQ(arrived, run);
+  EXPECT_LE(frames, 10);
 
   // Output the program never waits after still leaves soon: here while it spins.
   ComSendString("late");

@@ -5,6 +5,7 @@
 #include "chat/chat.h"
 #include "chat/chat_keys.h"
 #include "node/node.h"
+#include "pc/keyboard.h"
 #include "serial/serial.h"
 #include "term/term.h"
 
@@ -12,9 +13,6 @@ namespace zun {
 namespace {
 
 constexpr uint8_t kBell = 7;
-constexpr uint8_t kBackspace = 8;
-constexpr uint8_t kReturn = 13;
-constexpr uint8_t kRubout = 127;
 constexpr uint8_t kHighestKept = 128;  // bytes above are shown but not kept in the line
 constexpr size_t kLineMax = 80;
 
@@ -26,17 +24,17 @@ bool TakeChatCallerByte(ChatState& chat) {
   if (!ComGetChar(&c)) return false;
   // The caller's bell never rings at the console.
   if (c == kBell) c = 0;
-  if (c == kRubout) c = kBackspace;
+  if (c == kKeyRubout) c = kKeyBackspace;
 
   if (!chat.caller_typed_last) ChatPut(GetPrompt(kCallerColourPrompt));
   chat.caller_typed_last = true;
   chat.sysop_typed_last = false;
   ChatPut(std::string(1, char(c)));
 
-  if (c == kBackspace) {
+  if (c == kKeyBackspace) {
     ChatPut(" \b");
     if (!chat.line.empty()) chat.line.pop_back();
-  } else if (c == kReturn) {
+  } else if (c == kKeyEnter) {
     ChatPut("\n");
     RecordChatLine(chat, chat.line);
     chat.line.clear();

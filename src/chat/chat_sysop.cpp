@@ -14,10 +14,6 @@
 namespace zun {
 namespace {
 
-constexpr int kBackspace = 8;
-constexpr int kReturn = 13;
-constexpr int kEsc = 27;
-constexpr int kRubout = 127;
 constexpr int kFirstShown = 27;  // character keys from here on are shown
 constexpr size_t kLineMax = 80;
 
@@ -40,7 +36,7 @@ void TypeCharacter(ChatState& chat, int key) {
     chat.caller_typed_last = false;
     ChatPut(std::string(1, char(key)));
   }
-  if (key == kReturn) {
+  if (key == kKeyEnter) {
     ChatPut("\r\n");
     RecordChatLine(chat, chat.line);
     chat.line.clear();
@@ -75,11 +71,11 @@ void RunFunctionKey(ChatState& chat, int key) {
 ChatKey TakeChatSysopKey(ChatState& chat) {
   int key = ReadConsoleKey();
   if (key == 0) return ChatKey::kNone;
-  if (key == kRubout) key = kBackspace;
-  if (key == kEsc) return ChatKey::kEndChat;
+  if (key == kKeyRubout) key = kKeyBackspace;
+  if (key == kKeyEsc) return ChatKey::kEndChat;
   if (key >= 256) {
     RunFunctionKey(chat, key);
-  } else if (key == kBackspace) {
+  } else if (key == kKeyBackspace) {
     if (!chat.line.empty()) {
       chat.line.pop_back();
       ChatPut("\b \b");

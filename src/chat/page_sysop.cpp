@@ -17,8 +17,6 @@
 namespace zun {
 namespace {
 
-constexpr int kEsc = 27;
-
 enum class PageEnd { kSysopKey, kCallerTyped, kNoAnswer };
 
 bool CallerTyped() { return !LocalSession && ComCharReady(); }
@@ -78,7 +76,7 @@ bool PageSysop() {
     case PageEnd::kSysopKey:
       break;
   }
-  if (ReadConsoleKey() == kEsc) {
+  if (ReadConsoleKey() == kKeyEsc) {
     SendCutShort();
     return false;
   }

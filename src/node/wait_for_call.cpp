@@ -18,9 +18,6 @@ ResumeInfoRecord ResumeInfo;
 
 namespace {
 
-constexpr int kKeyEsc = 27;
-constexpr int kKeyEnter = 13;
-
 // Runs the chosen console item; returns only for the two local logins.
 void RunMenuItem(WaitState& w, int item) {
   switch (item) {

@@ -30,6 +30,9 @@ bool KeyPressed();
 int ReadKey();
 // 0 when no key is waiting; else the character, or the extended code times 256.
 int ReadConsoleKey();
+// The character keys the program acts on, from the console or a caller's line; Rubout
+// (DEL) is what many terminals send for Backspace.
+constexpr int kKeyBackspace = 8, kKeyEnter = 13, kKeyEsc = 27, kKeyRubout = 127;
 // The extended keys the program acts on, as ReadConsoleKey gives them.
 constexpr int kKeyF1 = 0x3B00, kKeyF2 = 0x3C00, kKeyF3 = 0x3D00, kKeyF4 = 0x3E00, kKeyF5 = 0x3F00;
 constexpr int kKeyF6 = 0x4000, kKeyF7 = 0x4100, kKeyF8 = 0x4200, kKeyF9 = 0x4300, kKeyF10 = 0x4400;

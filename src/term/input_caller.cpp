@@ -4,6 +4,7 @@
 
 #include "node/node.h"
 #include "pc/ansi_console.h"
+#include "pc/keyboard.h"
 #include "serial/serial.h"
 #include "term/input_internal.h"
 #include "term/output_internal.h"
@@ -15,7 +16,6 @@ namespace {
 constexpr uint8_t kCancel = 0x18;      // Ctrl-X
 constexpr uint8_t kVerticalTab = 0x0B; // Ctrl-K
 constexpr uint8_t kBell = 0x07;
-constexpr uint8_t kRubout = 0x7F;      // DEL, sent by many terminals for backspace
 // CR with the parity bit of a terminal sending 7 data bits and even parity.
 constexpr uint8_t kEvenParityReturn = 0x8D;
 
@@ -42,7 +42,7 @@ CallerInput TakeCallerByte() {
     SwitchToSevenBitEvenParity();
     return CallerInput::kStartOver;
   }
-  if (byte == kRubout) byte = '\b';
+  if (byte == kKeyRubout) byte = '\b';
 
   if (byte != '\r' && byte != '\b' && EchoInput) {
     ComPutChar(byte);

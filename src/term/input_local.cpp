@@ -11,11 +11,6 @@
 #include "term/term.h"
 
 namespace zun {
-namespace {
-
-constexpr int kRubout = 0x7F;  // what a host terminal's Backspace key sends
-
-}  // namespace
 
 LocalInput TakeLocalKey() {
   int key = ReadConsoleKey();
@@ -31,7 +26,7 @@ LocalInput TakeLocalKey() {
     }
   }
 
-  char ch = char(key == kRubout ? '\b' : key);
+  char ch = char(key == kKeyRubout ? '\b' : key);
   CheckCarrier();
   if (ch != '\r' && ch != '\b' && EchoInput) {
     DosConsoleWrite(std::string(1, ch));

@@ -2,6 +2,10 @@
 // after a drop, connections that never negotiate, the call log, and the transfer
 // switch of a UTF-8 caller's translation.
 #include <gtest/gtest.h>
+#include <libssh/libssh.h>
+#include <unistd.h>
+
+#include <random>
 
 #include "daemon_fixture.h"
 
@@ -198,6 +202,62 @@ TEST(FrontDoor, TransferSwitchSuspendsTranslationBothWays) {
   uart.Drain(100);
   caller.Send("\xc3\xa9.");
   EXPECT_TRUE(uart.WaitFor("\x82."));
+}
+
+// Garbage after the key exchange (libssh's client does the exchange and the login,
+// then bytes no cipher makes sense of follow on its socket) ends that connection
+// only: the bank goes on serving the next SSH caller.
+TEST(FrontDoor, GarbageAfterTheSshKeyExchangeEndsOnlyThatConnection) {
+  ModemDaemon d;
+  d.dir = TempDir();
+  ASSERT_TRUE(d.Start({"--line", d.Path("l1"), "--ssh", "0", "--ssh-key", d.Path("key")}));
+  UartPeer uart;
+  ASSERT_TRUE(uart.Connect(d.Path("l1")));
+  ASSERT_TRUE(uart.Command("ATE0"));
+  std::mt19937 random(16);
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    ssh_session s = ssh_new();
+    unsigned int port = unsigned(d.ssh_port);
+    ssh_options_set(s, SSH_OPTIONS_HOST, "127.0.0.1");
+    ssh_options_set(s, SSH_OPTIONS_PORT, &port);
+    ssh_options_set(s, SSH_OPTIONS_USER, "x");
+    ASSERT_EQ(ssh_connect(s), SSH_OK) << ssh_get_error(s);
+    if (round > 0) {
+      ASSERT_EQ(ssh_userauth_none(s, nullptr), SSH_AUTH_SUCCESS);
+    }
+    std::string junk(4096, '\0');
+    for (char& c : junk) c = char(random());
+    ASSERT_EQ(write(ssh_get_fd(s), junk.data(), junk.size()), ssize_t(junk.size()));
+    ssh_free(s);
+  }
+  auto ended = [&] {
+    std::string calls = d.Calls();
+    size_t n = 0;
+    for (size_t at = calls.find("ended:"); at != std::string::npos; at = calls.find("ended:", at + 1)) ++n;
+    return n;
+  };
+  for (int waited = 0; waited < 3000 && ended() < 3; waited += 20) usleep(20000);
+  EXPECT_EQ(ended(), 3u) << d.Calls();
+  // Still serving: a proper caller gets through to the line; one channel is its call,
+  // a second one is refused.
+  ssh_session s = ssh_new();
+  unsigned int port = unsigned(d.ssh_port);
+  ssh_options_set(s, SSH_OPTIONS_HOST, "127.0.0.1");
+  ssh_options_set(s, SSH_OPTIONS_PORT, &port);
+  ASSERT_EQ(ssh_connect(s), SSH_OK);
+  ASSERT_EQ(ssh_userauth_password(s, "anyone", "any password"), SSH_AUTH_SUCCESS);
+  ssh_channel c = ssh_channel_new(s);
+  ASSERT_EQ(ssh_channel_open_session(c), SSH_OK);
+  ssh_channel second = ssh_channel_new(s);
+  EXPECT_NE(ssh_channel_open_session(second), SSH_OK);
+  ssh_channel_free(second);
+  ASSERT_EQ(ssh_channel_request_pty_size(c, "syncterm", 80, 25), SSH_OK);
+  ASSERT_EQ(ssh_channel_request_shell(c), SSH_OK);
+  EXPECT_TRUE(uart.WaitFor("RING"));
+  ssh_channel_free(c);
+  ssh_disconnect(s);
+  ssh_free(s);
 }
 
 }  // namespace

@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "bench_caller.h"
-#include "block_caller.h"
+#include "menu_login.h"
 #include "lineproto/line_client.h"
 #include "pc/com_backend.h"
 #include "modem_harness.h"
@@ -150,7 +150,7 @@ struct RoundFigures {
 };
 
 // Types `keys` keys, each after the echo of the one before; false when an echo is late.
-bool TypeKeys(BlockCaller& caller, int keys, bool node_echo, RoundFigures& out) {
+bool TypeKeys(TcpCaller& caller, int keys, bool node_echo, RoundFigures& out) {
   std::vector<double> us;
   us.reserve(size_t(keys));
   BenchClock::time_point last_sent = BenchClock::now();
@@ -197,16 +197,16 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bench_echo: the node is not waiting for calls:\n%s\n", node.Screen().c_str());
     return 1;
   }
-  BlockCaller caller;
+  TcpCaller caller;
   if (!caller.Dial(bank.port()) || !LogInToMenu(caller, node, kCallerName, kCallerPassword)) return 1;
   EchoServer server;
-  BlockCaller plain;
+  TcpCaller plain;
   if (!plain.Dial(server.port())) {
     std::fprintf(stderr, "bench_echo: the echo server did not answer\n");
     return 1;
   }
   LineEcho line_echo(bank.Com(2).substr(5));  // after "line:"
-  BlockCaller modem_only;
+  TcpCaller modem_only;
   if (!line_echo.Connect() || !modem_only.Dial(bank.port()) || !line_echo.Answer()) {
     std::fprintf(stderr, "bench_echo: the second line's echo did not answer\n");
     return 1;

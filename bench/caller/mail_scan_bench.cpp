@@ -21,7 +21,7 @@
 
 #include "bench_caller.h"
 #include "big_base.h"
-#include "block_caller.h"
+#include "menu_login.h"
 #include "modem_harness.h"
 #include "multinode_harness.h"
 #include "node_harness.h"
@@ -42,7 +42,7 @@ double MsBetween(BenchClock::time_point a, BenchClock::time_point b) {
   return std::chrono::duration<double, std::milli>(b - a).count();
 }
 
-bool Fail(const std::string& why, const BlockCaller& caller) {
+bool Fail(const std::string& why, const TcpCaller& caller) {
   std::fprintf(stderr, "bench_mail_scan: %s; the caller got:\n%s\n", why.c_str(), caller.received().c_str());
   return false;
 }
@@ -71,10 +71,10 @@ double ReadWhole(const std::vector<std::string>& paths) {
   return total ? ms : -1;
 }
 
-bool ToMenu(BlockCaller& caller) { return caller.Expect(starter_texts::kMenuPrompt, 15000); }
+bool ToMenu(TcpCaller& caller) { return caller.Expect(starter_texts::kMenuPrompt, 15000); }
 
 // LastRead 1: message 1 read at the read prompt, then Q.
-bool SetLastReadToOne(BlockCaller& caller) {
+bool SetLastReadToOne(TcpCaller& caller) {
   caller.Send("R\r");
   if (caller.ExpectAny({"[+]: ", "Quit: "}) < 0) return Fail("no read prompt", caller);
   caller.Send("1\r");
@@ -83,7 +83,7 @@ bool SetLastReadToOne(BlockCaller& caller) {
   return ToMenu(caller) || Fail("no menu after the read prompt", caller);
 }
 
-bool Summary(BlockCaller& caller, const ExpectedMail& expected, double& walk_ms, double& command_ms) {
+bool Summary(TcpCaller& caller, const ExpectedMail& expected, double& walk_ms, double& command_ms) {
   BenchClock::time_point sent = BenchClock::now(), looking, counted;
   caller.Send("M 0\r");
   if (!caller.ExpectAt(kLooking, looking)) return Fail("no summary", caller);
@@ -99,7 +99,7 @@ bool Summary(BlockCaller& caller, const ExpectedMail& expected, double& walk_ms,
   return true;
 }
 
-bool Scan(BlockCaller& caller, const ExpectedMail& expected, double& scan_ms) {
+bool Scan(TcpCaller& caller, const ExpectedMail& expected, double& scan_ms) {
   caller.Send("R\r");
   if (!caller.Expect("2[+]: ")) return Fail("no read prompt at 2", caller);
   caller.Clear();
@@ -150,7 +150,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bench_mail_scan: the node is not waiting for calls:\n%s\n", node.Screen().c_str());
     return 1;
   }
-  BlockCaller caller;
+  TcpCaller caller;
   if (!caller.Dial(bank.port()) || !LogInToMenu(caller, node, kCallerName, kCallerPassword)) return 1;
   std::vector<double> walk, command, scan, read_headers, read_both;
   for (int r = 0; r < rounds; ++r) {

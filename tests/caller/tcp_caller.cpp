@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -35,7 +36,11 @@ bool TcpCaller::Connect(int port) {
   a.sin_family = AF_INET;
   a.sin_port = htons(uint16_t(port));
   a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (fd_ >= 0 && connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) return true;
+  if (fd_ >= 0 && connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+    int one = 1;  // keys go out as typed
+    setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    return true;
+  }
   Close();
   return false;
 }
@@ -66,7 +71,7 @@ bool TcpCaller::ReadSome(int timeout_ms) {
   if (fd_ < 0 || closed_) return false;
   pollfd p{fd_, POLLIN, 0};
   if (poll(&p, 1, timeout_ms < 0 ? 0 : timeout_ms) <= 0) return false;
-  char buf[4096];
+  static thread_local char buf[65536];
   ssize_t n = recv(fd_, buf, read_size_ < sizeof buf ? read_size_ : sizeof buf, 0);
   if (n <= 0) {
     closed_ = true;
@@ -92,6 +97,31 @@ bool TcpCaller::Expect(const std::string& text, int timeout_ms) {
   if (at == std::string::npos) return false;
   cursor_ = at + text.size();
   return true;
+}
+
+bool TcpCaller::ExpectAt(const std::string& text, std::chrono::steady_clock::time_point& arrived,
+                         int timeout_ms) {
+  if (!Expect(text, timeout_ms)) return false;
+  arrived = Clock::now();
+  return true;
+}
+
+int TcpCaller::ExpectAny(const std::vector<std::string>& texts, int timeout_ms) {
+  Clock::time_point deadline = After(timeout_ms);
+  for (;;) {
+    int first = -1;
+    size_t first_at = std::string::npos;
+    for (size_t k = 0; k < texts.size(); ++k) {
+      size_t at = received_.find(texts[k], cursor_);
+      if (at < first_at) first_at = at, first = int(k);
+    }
+    if (first >= 0) {
+      cursor_ = first_at + texts[size_t(first)].size();
+      return first;
+    }
+    if (closed_ || fd_ < 0 || MsLeft(deadline) <= 0) return -1;
+    ReadSome(MsLeft(deadline));
+  }
 }
 
 bool TcpCaller::WaitFor(const std::string& text, int timeout_ms) {

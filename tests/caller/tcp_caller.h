@@ -2,6 +2,7 @@
 // here). Everything that arrives is kept in received(); a cursor marks the end of the
 // last expected text, so a dialogue reads the answers in order.
 #pragma once
+#include <chrono>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -36,6 +37,17 @@ class TcpCaller {
   std::string Unread() const { return received_.substr(cursor_); }
   // Reads until the text has come after the last expected text, and moves past it.
   bool Expect(const std::string& text, int timeout_ms = 5000);
+  // The same, and the moment the read that completed the text returned.
+  bool ExpectAt(const std::string& text, std::chrono::steady_clock::time_point& arrived,
+                int timeout_ms = 5000);
+  // Reads until one of the texts has come after the last expected text: the index of
+  // the one that stands first (the cursor moves past it), or -1 when none came in time.
+  int ExpectAny(const std::vector<std::string>& texts, int timeout_ms = 5000);
+  // Forgets what arrived (a benchmark's long output need not pile up).
+  void Clear() {
+    received_.clear();
+    cursor_ = 0;
+  }
   // Reads until the text has come anywhere in what arrived.
   bool WaitFor(const std::string& text, int timeout_ms = 5000);
   // Where the text stands after the last expected text, reading for at most
@@ -53,7 +65,7 @@ class TcpCaller {
   bool ReadSome(int timeout_ms);
   int fd_ = -1;
   bool closed_ = false;
-  size_t read_size_ = 4096;
+  size_t read_size_ = 65536;
   std::string received_;
   size_t cursor_ = 0;
 };

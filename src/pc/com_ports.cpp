@@ -204,6 +204,11 @@ void ComTransferRunning(int port, bool running) {
   if (slot.backend) slot.backend->TransferRunning(running);
 }
 
+void ComPortBeforeWrite(uint16_t io_port) {
+  ComPortSlot* slot = SlotAt(io_port);
+  if (slot && io_port - slot->base == kUartMcr && !InHandlerHere()) ReleaseHeldOutput();
+}
+
 bool ComPortRead(uint16_t io_port, uint8_t* value) {
   ComPortSlot* slot = SlotAt(io_port);
   if (!slot) return false;

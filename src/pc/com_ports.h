@@ -33,6 +33,10 @@ std::unique_ptr<ComBackend> MakeComBackend(const std::string& spec, std::string*
 // no serial port. Reads of an absent UART give FFh.
 bool ComPortRead(uint16_t io_port, uint8_t* value);
 bool ComPortWrite(uint16_t io_port, uint8_t value);
+// Before the program writes io_port (device lock not held): a write of a modem-control
+// register (a hang-up) comes after the output the program queued before it, so output
+// held back is released and taken first.
+void ComPortBeforeWrite(uint16_t io_port);
 
 // Tells COM<port>'s far end that a transfer protocol program starts or ends (see
 // ComBackend::TransferRunning); nothing on a port without a backend.

@@ -21,6 +21,7 @@ uint8_t PortIn(uint16_t port) {
 
 void PortOut(uint16_t port, uint8_t value) {
   EnsureComPorts();
+  ComPortBeforeWrite(port);
   CpuBusCycle([port, value] {
     if (IsPicPort(port))
       PicPortWrite(port - kPicCommandPort, value);

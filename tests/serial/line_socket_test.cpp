@@ -256,6 +256,14 @@ TEST_F(LineSocketTest, TheProgramsOutputLeavesInRunsWholeAndInOrder) {
     return sent.size() >= many.size();
   }));
   EXPECT_EQ(sent, many);
+
+  // The last words before a hang-up reach the modem before the hang-up does.
+  ComSendString("goodbye");
+  ComModemControlOff();
+  ASSERT_TRUE(modem_.Next(LineEventKind::Data, &event));
+  EXPECT_EQ(event.data, "goodbye");
+  ASSERT_TRUE(modem_.Next(LineEventKind::Control, &event));  // not taken away by the data
+  EXPECT_EQ(event.lines, 0);
 }
 
 TEST_F(LineSocketTest, TheLineComesBackAfterTheModemRestarts) {

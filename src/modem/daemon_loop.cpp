@@ -62,10 +62,10 @@ int64_t Housekeeping(Daemon& d, int64_t now) {
       continue;
     }
     // Data the link took in while the modem did not want it goes on as soon as it does.
-    if (c->link->HasInput() && CallerWantsInput(d, *c)) {
+    if (CallerWantsInput(d, *c) && c->link->HasInput()) {
       ServiceCaller(d, *c, 0, now);
       if (c->done) continue;
-      if (c->link->HasInput() && CallerWantsInput(d, *c)) Later(deadline, now);
+      if (CallerWantsInput(d, *c) && c->link->HasInput()) Later(deadline, now);
     }
     // A connection that never speaks its protocol (a port scanner, a stuck client)
     // is not left holding a place in the hunt group or the address limit.

@@ -93,6 +93,9 @@ class SshLink final : public CallerLink {
       if (n == SSH_ERROR) Lost();
     }
     if (!Flush()) return false;
+    // Data libssh holds for us, looked at here only: outside Service the link never
+    // lets libssh handle packets, whose callbacks would then go unnoticed.
+    has_input_ = channel_ && ssh_channel_poll(channel_, 0) > 0;
     // The client's end of the channel: gone once what it sent has been taken and
     // what we said has left (our own close does not count: a goodbye must arrive).
     bool unsent = ssh_get_poll_flags(session_) & SSH_WRITE_PENDING;
@@ -136,9 +139,7 @@ class SshLink final : public CallerLink {
 
   bool Ready() const override { return ready_; }
   bool Negotiated() const override { return ready_; }
-  bool HasInput() const override {
-    return channel_ && ssh_channel_poll(channel_, 0) > 0;
-  }
+  bool HasInput() const override { return has_input_; }
 
  private:
   void KeyExchange() {
@@ -223,6 +224,7 @@ class SshLink final : public CallerLink {
   bool remote_eof_ = false;
   bool remote_closed_ = false;
   bool gone_ = false;
+  bool has_input_ = false;
 };
 
 }  // namespace

@@ -6,6 +6,8 @@
 #             daemon with ZUN_CLOCK_RATE=10 or more, the pauses are 0.3 s)
 #   hex       like hangup, but answers each read with its bytes in hex, and says
 #             C9 CD BB (a CP437 frame corner and line) after READY
+#   sz FILE   sends FILE with ZMODEM (sz) once the call is answered
+#   rz DIR    receives with ZMODEM (rz) into DIR once the call is answered
 import os
 import signal
 import sys
@@ -29,6 +31,18 @@ def wait_for(word):
 
 wait_for(b"RING")
 os.write(1, b"ATA\r")
+if mode in ("sz", "rz"):
+    # Byte by byte: what the caller sends right after CONNECT is the protocol's.
+    seen = b""
+    while b"CONNECT" not in seen or not seen.endswith(b"\n"):
+        data = os.read(0, 1)
+        if not data:
+            sys.exit(3)
+        seen += data
+    if mode == "rz":
+        os.chdir(sys.argv[2])
+        os.execvp("rz", ["rz", "-b", "-q"])
+    os.execvp("sz", ["sz", "-b", "-q", sys.argv[2]])
 wait_for(b"CONNECT")
 if mode == "bye":
     os.write(1, b"bye")

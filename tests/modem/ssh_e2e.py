@@ -158,6 +158,34 @@ try:
     if seen != b"636166c3a9":
         fail("a CP437 listener changed the caller's bytes: %r" % seen)
     call(utf8_port, "╔═╗".encode(), leave=True)
+
+    # ZMODEM both ways over SSH: sz or rz on the line, the other behind `ssh -T`.
+    if shutil.which("sz") and shutil.which("rz"):
+        data = os.urandom(200000)
+        for direction in ("download", "upload"):
+            here, there = os.path.join(work, direction + "-caller"), os.path.join(work, direction + "-line")
+            os.makedirs(here)
+            os.makedirs(there)
+            source = os.path.join(there if direction == "download" else here, "data.bin")
+            open(source, "wb").write(data)
+            door_args = ["sz", source] if direction == "download" else ["rz", there]
+            zl = subprocess.Popen([zunline, line, "--", "/usr/bin/python3", door] + door_args, env=env)
+            for _ in range(250):
+                if open(log_path, errors="replace").read().count("UART connected") > call.count:
+                    break
+                time.sleep(0.02)
+            call.count += 1
+            time.sleep(0.1)
+            fifo = os.path.join(work, direction + ".fifo")
+            os.mkfifo(fifo)
+            caller_side = "rz -b -q" if direction == "download" else "sz -b -q data.bin"
+            r = subprocess.run(["/bin/sh", "-c", "ssh -T %s -p %d guest@127.0.0.1 < %s | %s > %s" %
+                                (" ".join(SSH[1:]), cp437_port, fifo, caller_side, fifo)],
+                               cwd=here, timeout=60, capture_output=True)
+            zl.wait(timeout=20)
+            arrived = os.path.join(here if direction == "download" else there, "data.bin")
+            if not os.path.exists(arrived) or open(arrived, "rb").read() != data:
+                fail("ZMODEM %s over SSH did not arrive whole: %r" % (direction, r.stderr))
     calls = open(calls_path, errors="replace").read()
     if not re.search(r"ended: caller left, line .*l1", calls):
         fail("an SSH caller that went away did not end the call")

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 
+#include <chrono>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "daemon_fixture.h"
@@ -199,8 +201,10 @@ TEST_F(WebBank, AWebSocketIsACallInUtf8AndTheNodesHangUpClosesIt) {
   EXPECT_TRUE(browser.WaitClosed(5000));
   EXPECT_EQ(ServerPayloads(browser.Unread()), "<close 1000>");
   std::string calls;
-  for (int i = 0; i < 100 && calls.find(" ended: ") == std::string::npos; ++i) {  // written as the link goes
-    browser.Drain(20);
+  // Written as the link goes, which may be just after the close reached us; the closed
+  // socket no longer waits, so the loop sleeps.
+  for (int i = 0; i < 250 && calls.find(" ended: ") == std::string::npos; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
     calls = ReadFile(daemon.calls_path);
   }
   EXPECT_NE(calls.find("web 127.0.0.1:" + std::to_string(daemon.web_port) + " from 127.0.0.1:"), std::string::npos)

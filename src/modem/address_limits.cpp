@@ -24,6 +24,13 @@ std::string AdmitAddress(AddressLimits& limits, const std::string& address, int6
   AddressLimits::Entry& e = limits.by_address[address];
   while (!e.attempts.empty() && now_ms - e.attempts.front() >= kMinuteMs) e.attempts.pop_front();
   e.attempts.push_back(now_ms);
+  // Only whether more than per_minute fall in the window matters: the newest
+  // per_minute + 1 tell that, so a flood of attempts costs no memory.
+  if (limits.per_minute > 0) {
+    while (e.attempts.size() > size_t(limits.per_minute) + 1) e.attempts.pop_front();
+  } else {
+    e.attempts.clear();
+  }
   if (limits.per_minute > 0 && int(e.attempts.size()) > limits.per_minute)
     return "Too many calls from your address in the last minute. Please call again later.";
   if (limits.per_address > 0 && e.open >= limits.per_address)

@@ -116,6 +116,13 @@ bool PumpErrors(const ChildProcess& child, const ChildLine& line, int max_reads 
 }
 
 void PumpInput(const ChildProcess& child, const ChildLine& line, BridgeState& s) {
+  if (!s.in_open && s.line_ok && line.wait_fd >= 0) {
+    // Nobody takes the caller's bytes any more, but the line socket still says when
+    // the carrier goes: read on and let them fall.
+    std::string unread;
+    if (!line.receive(unread, kTakePerPass)) s.line_ok = false;
+    return;
+  }
   // Bytes are taken from the line only as the child's socket accepts them, so what it
   // never reads stays with the line, and a line that is not read holds its sender back.
   while (s.in_open && s.line_ok) {

@@ -8,6 +8,7 @@
 #             C9 CD BB (a CP437 frame corner and line) after READY
 #   sz FILE   sends FILE with ZMODEM (sz) once the call is answered
 #   rz DIR    receives with ZMODEM (rz) into DIR once the call is answered
+#   deaf      closes its input and output after READY and waits (for the hang-up)
 import os
 import signal
 import sys
@@ -50,6 +51,11 @@ if mode == "bye":
 os.write(1, b"READY")
 if mode == "hex":
     os.write(1, b"\xc9\xcd\xbb\r\n")
+if mode == "deaf":
+    os.close(0)
+    os.close(1)
+    time.sleep(30)
+    sys.exit(0)
 seen = b""
 while True:
     data = os.read(0, 4096)

@@ -79,6 +79,17 @@ TEST_F(Zunline, ProgramAnswersEchoesEveryByteAndGetsSighupWhenTheCallerHangsUp) 
   EXPECT_EQ(zl.Wait(), 128 + SIGHUP);
 }
 
+TEST_F(Zunline, ProgramThatClosedTheLineStillGetsSighupAfterTheCallersBytes) {
+  Background zl;
+  zl.Start({ZunBinary("zunline"), line, "--", kPython, Door(), "deaf"});
+  TcpCaller caller;
+  ASSERT_TRUE(Call(caller));
+  ASSERT_TRUE(caller.Expect("READY"));
+  caller.Send(std::string(100000, 'x'));  // nobody reads them: they fall
+  caller.Close();
+  EXPECT_EQ(zl.Wait(), 128 + SIGHUP);
+}
+
 TEST_F(Zunline, ProgramDeafToHangupSignalsIsKilled) {
   Background zl;
   zl.Start({ZunBinary("zunline"), line, "--", kPython, Door(), "stubborn"}, 10);

@@ -21,8 +21,6 @@ struct ChatState {
 // (both "HH:MM", read by hour and minute); a range across midnight holds no minute.
 bool WithinStrictHours(int minute_of_day, const std::string& start, const std::string& end);
 
-// Local screen only, through the session window's channel.
-void WriteChatLocal(const std::string& text);
 // The caller and the local screen by the usual output path: prompt 144 and the text.
 void SendChatNotice(const std::string& text);
 // One empty line, two when the local cursor is not at column 1: a notice then starts

@@ -24,18 +24,12 @@ constexpr int kLastSessionRow = 23;
 void KeepOffStatusLines() {
   int row = CursorRow();
   if (row != kStatusRow && row != kInfoRow) return;
-  WriteChatLocal(row == kStatusRow ? "\r\n" : "\r\n\r\n");
+  WriteLocal(row == kStatusRow ? "\r\n" : "\r\n\r\n");
   SetCursorPosition(kLastSessionRow, 1);
   RefreshStatusLines();
 }
 
 }  // namespace
-
-void WriteChatLocal(const std::string& text) {
-  if (ConsoleOutputWrite(text)) return;
-  ConsoleOutputOpen();
-  ConsoleOutputWrite(text);
-}
 
 void ChatPut(const std::string& input) {
   MarkActivity();
@@ -43,7 +37,7 @@ void ChatPut(const std::string& input) {
   if (!text.empty() && static_cast<unsigned char>(text[0]) == kPlayedPrompt) text.clear();
   if (!LocalSession) ComSendString(text);
   // Through CON, so that a console ANSI driver draws the colour prompts.
-  if (!DosConsoleWrite(text)) WriteChatLocal(text);
+  if (!DosConsoleWrite(text)) WriteLocal(text);
   KeepOffStatusLines();
   CheckTimeLeft();
   CheckCarrier();

@@ -34,7 +34,7 @@ void CloseRecord(ChatState& chat, const std::string& closing) {
 }
 
 void StartRecording(ChatState& chat) {
-  if (CursorCol() != 1) WriteChatLocal("\r\n");
+  if (CursorCol() != 1) WriteLocal("\r\n");
   ForgetTypist(chat);
   SendChatNotice("SYSOP: Filename to hold chat? ");
   std::string answer = ReadSysopAnswer();

@@ -62,7 +62,7 @@ bool PageSysop() {
   if (UpperStr(InputLine(GetPrompt(kPageQuestionPrompt))) != "Y") return false;
 
   SendLine("");
-  WriteChatLocal("SYSOP: Press any key enter chat, ESC to abort page.\r\n");
+  WriteLocal("SYSOP: Press any key enter chat, ESC to abort page.\r\n");
   SendText(GetPrompt(kPagingPrompt));
   switch (RingForSysop()) {
     case PageEnd::kCallerTyped:

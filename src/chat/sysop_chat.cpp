@@ -18,11 +18,11 @@ namespace {
 constexpr size_t kWrapAfter = 78;  // a longer line wraps
 
 void OpenChat() {
-  WriteChatLocal("\r\n");
+  WriteLocal("\r\n");
   if (!LocalSession) ComSendString("\r\n\r\n");
-  WriteChatLocal("\r\n");
+  WriteLocal("\r\n");
   SendChatNotice("*** Sysop CHAT now active -- Please proceed. ***\r\n");
-  WriteChatLocal("Sysop: Press ESC to abort.");
+  WriteLocal("Sysop: Press ESC to abort.");
   SendText("\r\n");
 }
 

@@ -89,7 +89,7 @@ void LoadGlobalCommands(SlotFill& fill) {
     // Before a call there is nobody on the line to tell: sending would end the node
     // as a lost carrier, where the menu is meant to stay usable without GLOBAL.DEF.
     if (LocalSession || ComCarrier()) SendLine(kGlobalMissing);
-    WriteLocalScreen(std::string(kGlobalMissing) + "\r\n");
+    WriteLocal(std::string(kGlobalMissing) + "\r\n");
     return;
   }
   DosTextReader reader;
@@ -104,7 +104,7 @@ void LoadMenu(const std::string& requested) {
   std::string name = Cut(requested, kMenuNameMax);
   if (UpperStr(name) != kGlobalMenu) CurrentMenuName = Cut(name, kScreenNameMax);
   if (!FileExists(name)) {
-    WriteLocalScreen("% Error : " + name + " file missing.\r\n");
+    WriteLocal("% Error : " + name + " file missing.\r\n");
     FlushLog();
     EndNode(0);
   }

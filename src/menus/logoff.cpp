@@ -50,9 +50,9 @@ void HangUpThroughCommandMode() {
 
 LoopStep LogOff() {
   ShowTextFile("LOGOFF.TXT");
-  WriteLocalScreen("* Emptying Buffer");
+  WriteLocal("* Emptying Buffer");
   if (!LocalSession) ComDrainOutput();
-  WriteLocalScreen("\r");
+  WriteLocal("\r");
   // Saved while the caller is still on line, so a refused save reaches them.
   SaveUser();
   bool remote = !LocalSession;

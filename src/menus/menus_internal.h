@@ -42,9 +42,6 @@ void StartMenuSession();
 // True while the chat-ended marker is set; clears it.
 bool TakeChatEndedMarker();
 
-// Text on the local screen only, not to the caller.
-void WriteLocalScreen(const std::string& text);
-
 // Up to max characters of CommandLine after its first blank; empty when it has none.
 std::string CommandOperand(size_t max);
 

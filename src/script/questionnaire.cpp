@@ -22,13 +22,6 @@ constexpr size_t kQuestionnaireLineMax = 78;
 constexpr char kAnswerMark = '>';
 constexpr int kSeparatorLength = 75;
 
-void WriteLocalScreen(const std::string& text) {
-  // A closed console channel refuses the write: open it again and write once more.
-  if (ConsoleOutputWrite(text)) return;
-  ConsoleOutputOpen();
-  ConsoleOutputWrite(text);
-}
-
 // Opens the answer file for appending (creating it), or stops with the run-time I/O
 // error report: answers that cannot be kept must not be asked for.
 DosFile OpenAnswers(const std::string& name) {
@@ -47,7 +40,7 @@ void AppendLine(FILE* file, const std::string& text) {
 
 // A line of the questionnaire as written: no macros, paging or status-line upkeep.
 void ShowAsWritten(const std::string& line) {
-  WriteLocalScreen(line + "\r\n");
+  WriteLocal(line + "\r\n");
   if (!LocalSession) {
     ComSendString(line + "\r\n");
     ComDrainOutput();

@@ -7,9 +7,6 @@
 
 namespace zun {
 
-// Writes the text on ConsoleOutput; when the channel refuses (it was closed), it is
-// opened again and the text written once more.
-void WriteLocal(const std::string& text);
 // Each macro code (9Fh 9Fh + code) replaced by its value from the current caller.
 std::string ExpandMacros(const std::string& text);
 // After output that may have reached row 24 or 25: the session window scrolled clear of

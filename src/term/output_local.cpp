@@ -17,6 +17,7 @@ constexpr int kLastSessionRow = 23;
 }  // namespace
 
 void WriteLocal(const std::string& text) {
+  // A closed console channel refuses the write: open it again and write once more.
   if (ConsoleOutputWrite(text)) return;
   ConsoleOutputOpen();
   ConsoleOutputWrite(text);

@@ -17,6 +17,9 @@ void SendText(const std::string& text);
 // SendText of the text cut to 80 characters, with (SendLine) or without (SendShort) CR LF.
 void SendLine(const std::string& text);
 void SendShort(const std::string& text);
+// The text on the local screen only, through the session window's channel (opened
+// again when it was closed), not to the caller.
+void WriteLocal(const std::string& text);
 // The text (cut to 80) at the position in the attribute, without disturbing the
 // session window: straight into video memory, or through the console channel when the
 // second command-line parameter is "CON".

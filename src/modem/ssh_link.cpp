@@ -229,7 +229,7 @@ class SshLink final : public CallerLink {
 
 }  // namespace
 
-SshServer* StartSshServer(const std::string& key_path, std::string& error) {
+SshServer* StartSshServer(const std::string& key_path, std::string& error, std::string& notice) {
   ssh_key key = nullptr;
   struct stat st;
   if (stat(key_path.c_str(), &st) != 0) {
@@ -250,9 +250,12 @@ SshServer* StartSshServer(const std::string& key_path, std::string& error) {
       error = "cannot write the SSH host key " + key_path;
       return nullptr;
     }
+    notice = "made a new SSH host key in " + key_path;
   } else if (ssh_pki_import_privkey_file(key_path.c_str(), nullptr, nullptr, nullptr, &key) != SSH_OK) {
     error = "cannot read the SSH host key " + key_path;
     return nullptr;
+  } else if (st.st_mode & 077) {
+    notice = "the SSH host key " + key_path + " may be read by others: chmod 600 it";
   }
   auto* server = new SshServer;
   server->bind = ssh_bind_new();

@@ -13,8 +13,9 @@ namespace zun {
 struct SshServer;
 
 // Loads the host key at key_path, or makes an ed25519 one there (mode 0600) when there
-// is none. Null with a reason when it cannot.
-SshServer* StartSshServer(const std::string& key_path, std::string& error);
+// is none. Null with a reason when it cannot; notice says what the sysop should know
+// (a key made, or one that others may read).
+SshServer* StartSshServer(const std::string& key_path, std::string& error, std::string& notice);
 void StopSshServer(SshServer* server);
 
 std::unique_ptr<CallerLink> MakeSshLink(SshServer& server, int fd);

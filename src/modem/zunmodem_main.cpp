@@ -102,7 +102,9 @@ int main(int argc, char** argv) {
   }
   for (const ListenOption& opt : options.listeners) {
     if (opt.kind != CallerKind::Ssh || daemon.ssh) continue;
-    daemon.ssh = StartSshServer(options.ssh_key_path, error);
+    std::string notice;
+    daemon.ssh = StartSshServer(options.ssh_key_path, error, notice);
+    if (!notice.empty()) LogLine(notice);
     if (!daemon.ssh) {
       LogLine(error);
       return 1;

@@ -45,8 +45,6 @@ void WriteDoorInfo();
 // directory, which is also the door's current directory; a program named relative to
 // the board is still found from there.
 CommandComResult RunDoorCommand(const std::string& argument);
-// Minutes from one minute of the day to another, across midnight when end < start.
-int MinutesBetween(int start_minute, int end_minute);
 // Menu code 16: the menu command's Argument runs as "/C " + Argument; the minutes it
 // took come off the caller's time.
 void RunDoor(const std::string& argument);

@@ -3,20 +3,11 @@
 #include "node/node.h"
 #include "pc/crt.h"
 #include "serial/serial.h"
+#include "shared/text.h"
 #include "term/term.h"
 #include "users/users.h"
 
 namespace zun {
-namespace {
-
-constexpr int kMinutesPerDay = 1440;
-
-}  // namespace
-
-int MinutesBetween(int start_minute, int end_minute) {
-  if (end_minute >= start_minute) return end_minute - start_minute;
-  return kMinutesPerDay - start_minute + end_minute;
-}
 
 void RunDoor(const std::string& argument) {
   WriteDoorInfo();

@@ -69,4 +69,10 @@ int HourMinute(const std::string& hhmm) {
   return part(0) * 60 + part(3);
 }
 
+int MinutesBetween(int start_minute, int end_minute) {
+  constexpr int kMinutesPerDay = 1440;
+  if (end_minute >= start_minute) return end_minute - start_minute;
+  return kMinutesPerDay - start_minute + end_minute;
+}
+
 }  // namespace zun

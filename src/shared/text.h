@@ -28,5 +28,8 @@ long ParseDecimal(const std::string& text, bool* ok = nullptr);
 // A time of the configuration ("HH:MM") as minutes of the day: the hour from
 // characters 1-2, the minute from characters 4-5, a part that is not a number as 0.
 int HourMinute(const std::string& hhmm);
+// Minutes from one minute of the day to another, across midnight when the end lies
+// before the start; 0 when they are equal.
+int MinutesBetween(int start_minute, int end_minute);
 
 }  // namespace zun

@@ -231,7 +231,7 @@ void Login() {
     // none gives the node's own.
     LoadPrompts(resume.PromptFile.empty() ? "ZUN" + NodeSuffix + ".TXT" : resume.PromptFile);
     LoadMenu(resume.MenuFile.empty() ? "MENU" + NodeSuffix + ".DEF" : resume.MenuFile);
-    CurrentUser.TimeLeft = int16_t(CurrentUser.TimeLeft - MinutesAway(resume.LeftMinute, MinuteOfDay()));
+    CurrentUser.TimeLeft = int16_t(CurrentUser.TimeLeft - MinutesBetween(resume.LeftMinute, MinuteOfDay()));
     return;
   }
   RunLoginSteps();

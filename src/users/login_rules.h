@@ -8,9 +8,6 @@ namespace zun {
 // True when the date (MM-DD-YY) is today's.
 bool IsToday(const std::string& date);
 
-// Minutes between leaving at minute left_minute of the day and coming back at
-// now_minute, across midnight when now lies before left; 0 when they are equal.
-int MinutesAway(int left_minute, int now_minute);
 
 // Whether login step `step` (its letter, upper case) runs with condition letter `when`
 // (upper case, 0 when empty): N always, Y on the first call of the day, X only for

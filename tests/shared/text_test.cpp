@@ -18,5 +18,12 @@ TEST(HourMinute, ReadsTheHourFromColumnsOneTwoAndTheMinuteFromFourFive) {
   for (const auto& c : cases) EXPECT_EQ(HourMinute(c.text), c.minutes) << '"' << c.text << '"';
 }
 
+TEST(MinutesBetween, CountsAcrossMidnight) {
+  struct Case {
+    int start, end, minutes;
+  } cases[] = {{1430, 10, 20}, {600, 630, 30}, {600, 600, 0}, {0, 1439, 1439}, {1439, 0, 1}};
+  for (const Case& c : cases) EXPECT_EQ(MinutesBetween(c.start, c.end), c.minutes) << c.start << " -> " << c.end;
+}
+
 }  // namespace
 }  // namespace zun

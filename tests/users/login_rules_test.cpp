@@ -1,4 +1,4 @@
-// The login's and the registration's rules on their own: time away, step conditions,
+// The login's and the registration's rules on their own: step conditions,
 // and the questionnaire's formats.
 #include <gtest/gtest.h>
 
@@ -9,13 +9,6 @@
 
 namespace zun {
 namespace {
-
-TEST(LoginRules, MinutesAwayCountAcrossMidnight) {
-  struct Case {
-    int left, now, away;
-  } cases[] = {{1430, 10, 20}, {600, 630, 30}, {600, 600, 0}, {0, 1439, 1439}, {1439, 0, 1}};
-  for (const Case& c : cases) EXPECT_EQ(MinutesAway(c.left, c.now), c.away) << c.left << " -> " << c.now;
-}
 
 TEST(LoginRules, StepConditions) {
   struct Case {

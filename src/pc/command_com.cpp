@@ -17,29 +17,8 @@ namespace zun {
 namespace {
 
 constexpr const char* kShell = "/bin/sh";
+constexpr int kDosErrorGeneralFailure = 31;
 
-// What DOS would have said when a program cannot be started.
-int DosErrorOf(int err) {
-  switch (err) {
-    case ENOENT:
-    case ENOTDIR:
-      return 2;  // file not found
-    case EMFILE:
-    case ENFILE:
-      return 4;  // too many open files
-    case EACCES:
-    case EPERM:
-      return 5;  // access denied
-    case ENOMEM:
-    case E2BIG:
-    case EAGAIN:
-      return 8;  // not enough memory
-    case ENOEXEC:
-      return 11;  // invalid format
-    default:
-      return 31;  // general failure
-  }
-}
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -139,7 +118,7 @@ CommandComResult RunOnTerminal(const std::vector<std::string>& argv) {
   if (StartChild(argv, ChildStdio::kHostTerminal, child, &error))
     result.exit_code = WaitForChild(child);
   else
-    result.dos_error = DosErrorOf(error);
+    result.dos_error = DosErrorNumber(error, kDosErrorGeneralFailure);
   ConsoleResume();
   return result;
 }
@@ -155,7 +134,7 @@ CommandComResult RunOnLine(const std::vector<std::string>& argv, ChildLine line,
   if (StartChild(argv, ChildStdio::kLine, child, &error))
     result.exit_code = BridgeChild(child, line);
   else
-    result.dos_error = DosErrorOf(error);
+    result.dos_error = DosErrorNumber(error, kDosErrorGeneralFailure);
   return result;
 }
 

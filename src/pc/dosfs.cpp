@@ -17,22 +17,7 @@
 namespace zun {
 namespace {
 
-constexpr int kRuntimeErrorPathNotFound = 3;
-constexpr int kRuntimeErrorAccessDenied = 5;
-
 thread_local int last_open_error = 0;
-
-int DosErrorOf(int host_error) {
-  switch (host_error) {
-    case ENOENT: return kRuntimeErrorFileNotFound;
-    case ENOTDIR: return kRuntimeErrorPathNotFound;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EISDIR: return kRuntimeErrorAccessDenied;
-    default: return kRuntimeErrorReadFault;
-  }
-}
 
 const std::string& StartDirectory() {
   static const std::string dir = [] {
@@ -79,6 +64,24 @@ std::string FindComponent(const std::string& dir, const std::string& name) {
 
 }  // namespace
 
+int DosErrorNumber(int host_error, int otherwise) {
+  switch (host_error) {
+    case ENOENT: return 2;  // file not found
+    case ENOTDIR: return 3;  // path not found
+    case EMFILE:
+    case ENFILE: return 4;  // too many open files
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR: return 5;  // access denied
+    case ENOMEM:
+    case E2BIG:
+    case EAGAIN: return 8;  // not enough memory
+    case ENOEXEC: return 11;  // invalid format
+    default: return otherwise;
+  }
+}
+
 std::string HostPath(const std::string& dos_path) {
   std::string rest = dos_path;
   std::string base;
@@ -112,7 +115,7 @@ DosFile DosOpen(const std::string& dos_path, const char* mode) {
   std::string host = HostPath(dos_path);
   errno = 0;
   DosFile file(std::fopen(host.c_str(), mode));
-  last_open_error = file ? 0 : DosErrorOf(errno);
+  last_open_error = file ? 0 : DosErrorNumber(errno, kRuntimeErrorReadFault);
   return file;
 }
 

@@ -18,8 +18,13 @@ std::string HostPath(const std::string& dos_path);
 // fopen on the host path ("rb", "r+b", "wb", "ab" ...), held until it goes out of scope.
 DosFile DosOpen(const std::string& dos_path, const char* mode);
 // The run-time error number DOS gives the last failed DosOpen of this thread: 2 file
-// not found, 3 path not found, 5 access denied, otherwise 100 (read fault).
+// not found, 3 path not found, 4 too many open files, 5 access denied, otherwise 100
+// (read fault).
 int OpenErrorNumber();
+// The DOS error number for a host error (2 file not found, 3 path not found, 4 too many
+// open files, 5 access denied, 8 not enough memory, 11 invalid format); otherwise when
+// DOS has none for it. The one mapping for file opens and program starts.
+int DosErrorNumber(int host_error, int otherwise);
 // The size in bytes of an open file, its buffer flushed first; nothing when no file is
 // open or its size cannot be told. Leaves the position at the end.
 std::optional<long> FileSize(FILE* file);

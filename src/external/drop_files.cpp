@@ -21,11 +21,6 @@ std::string AbsoluteHostDirectory(const std::string& home, const std::string& do
   return host.rfind('/', 0) == 0 ? host : home + "/" + host;
 }
 
-bool HasExtension(const std::string& name) {
-  size_t last = name.find_last_of("\\:");
-  return name.find('.', last == std::string::npos ? 0 : last + 1) != std::string::npos;
-}
-
 // The door's command with its program named from inside the node's drop directory,
 // one level below the board: a relative name of a file of the board gets "..\" in
 // front. Anything else (a drive path, a program on PATH, a shell line) is left as

@@ -18,12 +18,6 @@ constexpr size_t kMaxLine = 80;
 constexpr size_t kNameColumn = 4, kNameWidth = 25;
 constexpr size_t kPrefixColumn = 30, kPrefixWidth = 7;
 
-// Columns first..first+width-1 of the line (1-based), shorter where the line ends.
-std::string Columns(const std::string& line, size_t first, size_t width) {
-  if (line.size() < first) return "";
-  return line.substr(first - 1, width);
-}
-
 }  // namespace
 
 ProtocolList ParseProtocolList(const std::vector<std::string>& lines) {

@@ -12,12 +12,6 @@ constexpr size_t kMenuLineMax = 80;
 constexpr int kLargestCode = 255;
 constexpr long kLargestLevel = 32767;
 
-// Columns first..first+width-1 (1-based) of the line, or what the line has of them.
-std::string Columns(const std::string& line, size_t first, size_t width) {
-  if (line.size() < first) return "";
-  return line.substr(first - 1, width);
-}
-
 // A right-aligned number: leading blanks, then digits to the end of the field.
 // Anything else (empty, a sign, a letter, blanks after the digits) reads as 0.
 // *too_big tells whether the digits ran past max.

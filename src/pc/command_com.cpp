@@ -29,11 +29,6 @@ bool EndsWithBat(const std::string& name) {
   return ext == ".BAT";
 }
 
-bool HasExtension(const std::string& name) {
-  size_t last = name.find_last_of("\\/:");
-  return name.find('.', last == std::string::npos ? 0 : last + 1) != std::string::npos;
-}
-
 std::string Upper(std::string s) {
   for (char& c : s) c = char(c >= 'a' && c <= 'z' ? c - 32 : c);
   return s;

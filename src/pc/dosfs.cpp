@@ -119,6 +119,11 @@ DosFile DosOpen(const std::string& dos_path, const char* mode) {
   return file;
 }
 
+bool HasExtension(const std::string& dos_name) {
+  size_t last = dos_name.find_last_of("\\/:");
+  return dos_name.find('.', last == std::string::npos ? 0 : last + 1) != std::string::npos;
+}
+
 int OpenErrorNumber() { return last_open_error ? last_open_error : kRuntimeErrorReadFault; }
 
 std::optional<long> FileSize(FILE* file) {

@@ -13,6 +13,9 @@
 
 namespace zun {
 
+// Whether the last component of a DOS name has an extension: "GAME.EXE" has,
+// "DOORS.D\GAME" has not.
+bool HasExtension(const std::string& dos_name);
 // The host path that a DOS path names.
 std::string HostPath(const std::string& dos_path);
 // fopen on the host path ("rb", "r+b", "wb", "ab" ...), held until it goes out of scope.

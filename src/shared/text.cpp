@@ -23,6 +23,11 @@ bool AllDigits(const std::string& value) {
   return true;
 }
 
+std::string Columns(const std::string& line, size_t first, size_t width) {
+  if (first < 1 || line.size() < first) return "";
+  return line.substr(first - 1, width);
+}
+
 std::string TrimRight(const std::string& value) {
   size_t end = value.size();
   while (end > 0 && value[end - 1] == ' ') --end;

@@ -1,6 +1,7 @@
 // Text helpers shared by zun, useredit and NUMFORGE: fixed-maximum strings
 // (longer values are cut, never rejected), case, blanks and date/time forms.
 #pragma once
+#include <cstddef>
 #include <string>
 
 namespace zun {
@@ -13,6 +14,9 @@ std::string UpperStr(const std::string& value);
 char FirstUpper(const std::string& value);
 // True when every character is a digit 0-9 (so also for an empty text).
 bool AllDigits(const std::string& value);
+// Columns first..first+width-1 of the line (counted from 1), shorter where the line
+// ends, empty when it ends before first: a field of a fixed-column file.
+std::string Columns(const std::string& line, size_t first, size_t width);
 // The value without trailing blanks.
 std::string TrimRight(const std::string& value);
 // n blanks, at most 80.

@@ -130,6 +130,15 @@ TEST_F(DosFsTest, AFailedOpenGivesTheDosErrorNumber) {
   }
 }
 
+TEST(DosNames, AnExtensionCountsInTheLastComponentOnly) {
+  struct Case {
+    const char* name;
+    bool has;
+  } cases[] = {{"GAME.EXE", true},     {"GAME", false},         {"DOORS.D\\GAME", false},
+               {"DOORS.D/GAME", false}, {"C:GAME", false},       {"A.B\\C.BAT", true}};
+  for (const Case& c : cases) EXPECT_EQ(HasExtension(c.name), c.has) << c.name;
+}
+
 TEST(DosFile, CloseReportsAWriteThatNeverReachedTheFile) {
   DosFile full(std::fopen("/dev/full", "wb"));
   ASSERT_TRUE(full);

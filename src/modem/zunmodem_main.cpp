@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include "modem/daemon.h"
 #include "modem/ssh_link.h"
@@ -100,10 +101,13 @@ int main(int argc, char** argv) {
     LogLine(error);
     return 1;
   }
+  // Released on every way out, a failed set-up included.
+  std::unique_ptr<SshServer, void (*)(SshServer*)> ssh_server(nullptr, StopSshServer);
   for (const ListenOption& opt : options.listeners) {
     if (opt.kind != CallerKind::Ssh || daemon.ssh) continue;
     std::string notice;
     daemon.ssh = StartSshServer(options.ssh_key_path, error, notice);
+    ssh_server.reset(daemon.ssh);
     if (!notice.empty()) LogLine(notice);
     if (!daemon.ssh) {
       LogLine(error);
@@ -116,7 +120,6 @@ int main(int argc, char** argv) {
     if (opt.kind != CallerKind::Web || daemon.web) continue;
     if (!StartWebServer(web, options.board_name, error)) {
       LogLine("--web: " + error);
-      StopSshServer(daemon.ssh);
       return 1;
     }
     daemon.web = &web;
@@ -140,7 +143,6 @@ int main(int argc, char** argv) {
   }
   int code = RunDaemon(daemon);
   CloseDaemon(daemon);
-  StopSshServer(daemon.ssh);
   StopWebServer(web);
   daemon.web = nullptr;
   CloseCallLog(daemon.call_log);

@@ -17,11 +17,6 @@ namespace {
 constexpr int kFirstShown = 27;  // character keys from here on are shown
 constexpr size_t kLineMax = 80;
 
-void Toggle(bool& toggle) {
-  toggle = !toggle;
-  RedrawStatusLine();
-}
-
 void ChangeLevel(int by) {
   CurrentUser.SecLevel = int16_t(CurrentUser.SecLevel + by);
   RefreshStatusLines();
@@ -54,10 +49,10 @@ void RunFunctionKey(ChatState& chat, int key) {
       DosShell();
       ForgetTypist(chat);  // the shell cleared the screen
       break;
-    case kKeyF5: Toggle(NodeState.PrinterToggle); break;
-    case kKeyF6: Toggle(NodeState.KeyboardLock); break;
-    case kKeyF7: Toggle(NodeState.AlarmToggle); break;
-    case kKeyF8: Toggle(NodeState.AvailableToggle); break;
+    case kKeyF5: FlipStatusToggle(NodeState.PrinterToggle); break;
+    case kKeyF6: FlipStatusToggle(NodeState.KeyboardLock); break;
+    case kKeyF7: FlipStatusToggle(NodeState.AlarmToggle); break;
+    case kKeyF8: FlipStatusToggle(NodeState.AvailableToggle); break;
     case kKeyRight: ChangeLevel(1); break;
     case kKeyLeft: ChangeLevel(-1); break;
     case kKeyUp: ChangeMinutes(5); break;

@@ -52,6 +52,9 @@ struct UserRecord {
   std::array<uint8_t, kUserRecordSize> raw{};
 };
 
+// Where record number n (1 = the first) starts in ZUN.USR.
+inline long UserRecordOffset(long number) { return (number - 1) * long(kUserRecordSize); }
+
 UserRecord UnpackUser(const uint8_t* bytes);
 void PackUser(const UserRecord& user, uint8_t* bytes);
 

@@ -98,6 +98,11 @@ void ShowStatusLine(const std::string& text) {
 
 void RedrawStatusLine() { ShowStatusLine(last_status_text); }
 
+void FlipStatusToggle(bool& toggle) {
+  toggle = !toggle;
+  RedrawStatusLine();
+}
+
 void ShowInfoLine(const std::string& text, uint8_t /*colour: the status colours always win*/) {
   WriteAt(kInfoRow, 1, text + Blanks(80), StatusAttribute());
 }

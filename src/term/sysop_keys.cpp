@@ -22,9 +22,9 @@ struct SysopKey {
   SysopKeyAction action;  // nullptr: the key does nothing yet
 };
 
+// A toggle key leaves the line being typed as it is.
 bool Toggle(bool& toggle) {
-  toggle = !toggle;
-  RedrawStatusLine();
+  FlipStatusToggle(toggle);
   return false;
 }
 

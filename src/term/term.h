@@ -27,6 +27,9 @@ void WriteAt(int row, int col, const std::string& text, uint8_t attr);
 // Row 24: the text cut and padded to 60, then the indicators Prnt, Kybd, Beep, Avail.
 void ShowStatusLine(const std::string& text);
 void RedrawStatusLine();
+// Flips one of the toggles row 24 shows (printer, keyboard lock, alarm, available) and
+// redraws the row.
+void FlipStatusToggle(bool& toggle);
 // Row 25: the text padded with blanks. The colour argument has no effect.
 void ShowInfoLine(const std::string& text, uint8_t colour = 0);
 // Rows 24 and 25 rebuilt from the current caller; "User logging in..." when none.

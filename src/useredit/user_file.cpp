@@ -9,7 +9,6 @@ namespace zun {
 namespace {
 
 constexpr const char* kUserFileName = "ZUN.USR";
-long OffsetOf(long number) { return (number - 1) * long(kUserRecordSize); }
 
 }  // namespace
 
@@ -32,7 +31,7 @@ long UserCount(UserFile& users) {
 
 UserRecord ReadUserRecord(UserFile& users, long number) {
   uint8_t bytes[kUserRecordSize];
-  if (number < 1 || !ReadRecordLocked(users.file, OffsetOf(number), bytes, sizeof bytes))
+  if (number < 1 || !ReadRecordLocked(users.file, UserRecordOffset(number), bytes, sizeof bytes))
     RuntimeError(kRuntimeErrorReadFault);
   return UnpackUser(bytes);
 }
@@ -40,7 +39,7 @@ UserRecord ReadUserRecord(UserFile& users, long number) {
 void ChangeUserRecord(UserFile& users, long number, void (*change)(UserRecord&, const std::string&),
                       const std::string& typed) {
   if (number < 1) RuntimeError(kRuntimeErrorWriteFault);
-  long offset = OffsetOf(number);
+  long offset = UserRecordOffset(number);
   // Without lock support the edit still goes through, as it would on a DOS share.
   RegionLock lock(users.file, offset, long(kUserRecordSize), RegionLockKind::Write);
   uint8_t bytes[kUserRecordSize];

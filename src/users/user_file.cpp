@@ -20,8 +20,6 @@ namespace {
 
 constexpr const char* kUserFileName = "ZUN.USR";
 
-long OffsetOf(int number) { return long(number - 1) * long(kUserRecordSize); }
-
 long SizeOrStop(FILE* file) {
   std::optional<long> size = FileSize(file);
   if (!size) RuntimeError(kRuntimeErrorReadFault);
@@ -37,7 +35,7 @@ void CloseOrStop(DosFile& file) {
 bool ReadUser(int n) {
   if (n < 1) return false;
   DosFile file = OpenUserFileOrStop(kUserFileName, "r+b");
-  long offset = OffsetOf(n);
+  long offset = UserRecordOffset(n);
   // A record cut short at the end of the file is no record.
   if (offset + long(kUserRecordSize) > SizeOrStop(file)) return false;
   uint8_t bytes[kUserRecordSize];
@@ -52,7 +50,7 @@ void SaveUser() {
   CurrentUser.LastCall = DateStr();
   if (UserNumber < 0) RefuseSave();
   DosFile file = OpenUserFileOrStop(kUserFileName, "r+b");
-  long offset = OffsetOf(UserNumber);
+  long offset = UserRecordOffset(UserNumber);
   // One write lock over the compare and the write, so nobody changes the record between.
   RegionLock lock(file, offset, long(kUserRecordSize), RegionLockKind::Write);
   long size = SizeOrStop(file);
@@ -85,7 +83,7 @@ void LockOutCaller() {
   CurrentUser.Lockout = 1;
   if (UserNumber != 0 || NamedUserNumber < 1) return;
   DosFile file = OpenUserFileOrStop(kUserFileName, "r+b");
-  long offset = OffsetOf(NamedUserNumber);
+  long offset = UserRecordOffset(NamedUserNumber);
   RegionLock lock(file, offset, long(kUserRecordSize), RegionLockKind::Write);
   uint8_t bytes[kUserRecordSize];
   // The record read at the name prompt, unless the editor renamed it since.
@@ -104,7 +102,7 @@ void LockOutCaller() {
 bool WriteNewUser(int n, const UserRecord& user) {
   if (n < 1) return false;
   DosFile file = OpenUserFileOrStop(kUserFileName, "r+b");
-  long offset = OffsetOf(n);
+  long offset = UserRecordOffset(n);
   RegionLock lock(file, offset, long(kUserRecordSize), RegionLockKind::Write);
   long size = SizeOrStop(file);
   bool written = offset <= size;
@@ -121,7 +119,7 @@ bool WriteNewUser(int n, const UserRecord& user) {
 
 void CutUserFile(int records) {
   DosFile file = OpenUserFileOrStop(kUserFileName, "r+b");
-  long size = OffsetOf(records + 1);
+  long size = UserRecordOffset(records + 1);
   RegionLock lock(file, size, LONG_MAX - size, RegionLockKind::Write);
   if (SizeOrStop(file) > size) TruncateFile(file, size);
 }

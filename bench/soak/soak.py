@@ -451,6 +451,38 @@ def rss_kb(pid):
     return 0
 
 
+def enrol_callers(opts, board, figures, ledger, stop):
+    """Scale mode measures the menu, not registration (which new callers pass one at a
+    time): caller 1 registers through the board, and the others get copies of its record
+    under their own names, with their index lines, before anyone calls."""
+    first = Caller(1, opts, figures, ledger, stop)
+    call = Call(opts.port, 120)
+    try:
+        first.log_in(call)
+        call.line("G")
+        time.sleep(2)
+    finally:
+        call.close()
+    users = board_check.find(board, "ZUN.USR")
+    index = board_check.find(board, "Users.Idx")
+    data = board_check.read(users)
+    size = board_check.USER_SIZE
+    template = data[-size:]
+    records, lines = [], []
+    number = len(data) // size
+    for k in range(2, opts.callers + 1):
+        name = ("SOAK CALLER%d" % k).encode("latin1")
+        record = bytes([len(name)]) + name.ljust(board_check.NAME_WIDTH, b"\0") + template[41:]
+        records.append(record)
+        number += 1
+        lines.append(("%-10d%s\r\n" % (number, name.decode())).encode("latin1"))
+        ledger.user(name.decode(), True)
+    with open(users, "ab") as f:
+        f.write(b"".join(records))
+    with open(index, "ab") as f:
+        f.write(b"".join(lines))
+
+
 def start_board(opts):
     board = opts.board or tempfile.mkdtemp(prefix="zunsoak-board")
     if os.path.exists(os.path.join(board, "ZUN1.CNF")):
@@ -521,6 +553,8 @@ def main():
         if opts.typing:
             nodes = board_pids(board, "zun")
             idle["node"] = statistics.mean(rss_kb(int(p)) for p in nodes) if nodes else 0
+        if opts.typing:
+            enrol_callers(opts, board, figures, ledger, stop)
         callers = [Caller(k + 1, opts, figures, ledger, stop) for k in range(opts.callers)]
         for c in callers:
             c.start()

@@ -49,6 +49,10 @@ class CallerLink {
   virtual size_t Backlog() const = 0;
   // After what is queued has gone, our side of the connection closes.
   virtual void CloseAfterFlush() = 0;
+  // The caller is turned away: the one line is said in the link's own way (before
+  // CloseAfterFlush). By default it is sent as bytes (SSH: on the channel, once the
+  // client has asked for its shell).
+  virtual void Refuse(const std::string& text) { Send(text + "\r\n"); }
 
   // The call may ring the hunt group: the connection is set up (SSH: a session
   // channel asked for its shell). Telnet and raw callers are ready at once.

@@ -31,6 +31,7 @@ struct Caller {
   bool broken = false;      // the connection is gone
   bool done = false;        // to be removed
   bool counted = false;     // holds a place in the per-address limit
+  bool refused = false;     // turned away by the limits, being told so
   HangUpCause cause = HangUpCause::CallerLeft;  // why it ends, when the modem says
 };
 

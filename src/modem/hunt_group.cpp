@@ -66,6 +66,15 @@ int FreeLine(const Daemon& daemon) {
   return -1;
 }
 
+constexpr int kMaxPendingRefusals = 4;
+
+int PendingRefusals(const Daemon& daemon, const std::string& address) {
+  int n = 0;
+  for (const auto& c : daemon.callers)
+    if (c->refused && !c->done && c->link && c->link->info.address == address) ++n;
+  return n;
+}
+
 std::unique_ptr<CallerLink> MakeLink(Daemon& daemon, const Listener& listener, int fd) {
   if (listener.option.kind == CallerKind::Ssh) return MakeSshLink(*daemon.ssh, fd);
   return MakeStreamLink(fd, listener.option.kind);
@@ -122,13 +131,26 @@ void AcceptCallers(Daemon& daemon, Listener& listener, int64_t now_ms) {
     PeerName(addr, info);
     std::string refusal = AdmitAddress(daemon.limits, info.address, now_ms);
     if (!refusal.empty()) {
-      // Told in one line, before any protocol: a refused caller costs no key exchange.
       if (Tracing(kTraceHunt)) Trace(kTraceHunt, info.address + ": refused: " + refusal);
       LogCallEvent(daemon.call_log, info, "refused: " + refusal);
-      std::string text = refusal + "\r\n";
-      ssize_t ignored = send(fd, text.data(), text.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-      (void)ignored;
-      close(fd);
+      // Told in its own protocol (an SSH client shows only a disconnect reason) and let
+      // go within the linger time; beyond a few at once an address is not answered.
+      if (PendingRefusals(daemon, info.address) >= kMaxPendingRefusals) {
+        close(fd);
+        continue;
+      }
+      auto refused = std::make_unique<Caller>();
+      refused->link = MakeLink(daemon, listener, fd);
+      refused->link->info.listener = info.listener;
+      refused->link->info.address = info.address;
+      refused->link->info.port = info.port;
+      refused->record.start_ms = now_ms;
+      refused->rang = true;
+      refused->refused = true;
+      refused->cause = HangUpCause::Refused;
+      refused->link->Refuse(refusal);
+      StartClosing(*refused, now_ms);
+      daemon.callers.push_back(std::move(refused));
       continue;
     }
     auto caller = std::make_unique<Caller>();

@@ -134,7 +134,10 @@ class SshLink final : public CallerLink {
 
   void CloseAfterFlush() override {
     closing_ = true;
-    if (!ready_) Lost();  // nothing was said: there is no channel to say goodbye on
+    // Without a channel there is nothing to say goodbye on; words queued for one (a
+    // refused caller's line) wait for its shell request, as an SSH client shows only
+    // what comes on the channel.
+    if (!ready_ && out_.empty()) Lost();
   }
 
   bool Ready() const override { return ready_; }

@@ -260,5 +260,37 @@ TEST(FrontDoor, GarbageAfterTheSshKeyExchangeEndsOnlyThatConnection) {
   ssh_free(s);
 }
 
+// A refused SSH caller is told on its channel, the only place its client shows.
+TEST(FrontDoor, RefusedSshCallerReadsWhyOnItsChannel) {
+  ModemDaemon d;
+  d.dir = TempDir();
+  ASSERT_TRUE(d.Start({"--line", d.Path("l1"), "--ssh", "0", "--ssh-key", d.Path("key"), "--per-address", "1"}));
+  auto open_shell = [&](ssh_session& s, ssh_channel& c) {
+    s = ssh_new();
+    unsigned int port = unsigned(d.ssh_port);
+    ssh_options_set(s, SSH_OPTIONS_HOST, "127.0.0.1");
+    ssh_options_set(s, SSH_OPTIONS_PORT, &port);
+    ASSERT_EQ(ssh_connect(s), SSH_OK);
+    ASSERT_EQ(ssh_userauth_none(s, nullptr), SSH_AUTH_SUCCESS);
+    c = ssh_channel_new(s);
+    ASSERT_EQ(ssh_channel_open_session(c), SSH_OK);
+    ASSERT_EQ(ssh_channel_request_pty_size(c, "xterm", 80, 24), SSH_OK);
+    ASSERT_EQ(ssh_channel_request_shell(c), SSH_OK);
+  };
+  ssh_session first, second;
+  ssh_channel on_first, on_second;
+  ASSERT_NO_FATAL_FAILURE(open_shell(first, on_first));  // holds the address's one place
+  ASSERT_NO_FATAL_FAILURE(open_shell(second, on_second));
+  std::string said;
+  char buf[256];
+  for (int n; (n = ssh_channel_read_timeout(on_second, buf, sizeof buf, 0, 3000)) > 0;) said.append(buf, size_t(n));
+  EXPECT_EQ(said, "Too many calls from your address at once. Please hang up one first.\r\n");
+  EXPECT_TRUE(ssh_channel_is_eof(on_second));
+  for (ssh_session s : {first, second}) {
+    ssh_disconnect(s);
+    ssh_free(s);
+  }
+}
+
 }  // namespace
 }  // namespace zun

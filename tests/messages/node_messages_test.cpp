@@ -1,6 +1,7 @@
 // Messages between nodes and the remote log-off request: what the sender's node writes
 // to D:\MESSAGE.<node>, and what the receiving node shows at its prompt.
 #include <dirent.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "messages/messages.h"
 #include "pc/keyboard.h"
+#include "support/small_disk.h"
 #include "support/term_fixture.h"
 
 namespace zun {
@@ -90,6 +92,21 @@ TEST_F(NodeMessagesTest, OnlyDigitsNameANodeAndAnEmptyMessageSendsNothing) {
   SendNodeMessage();
   line.Received();
   EXPECT_EQ(FilesOnD(), std::vector<std::string>{"MESSAGE.123"});
+}
+
+// A drive D: with no room: the sender hears that the message was not sent, and the
+// receiving node's file holds no part of it.
+TEST_F(NodeMessagesTest, AMessageTheDiskCannotTakeIsReportedAndLeavesNothing) {
+  SmallDisk disk(4, "D");
+  if (!disk.ready()) GTEST_SKIP() << disk.why();
+  disk.LeavePagesFree(0);
+  ASSERT_EQ(chdir(board.path().c_str()), 0);
+  line.Type("3\rhello there\r");
+  SendNodeMessage();
+  std::string seen = line.Received();
+  EXPECT_NE(seen.find("The message could not be sent."), std::string::npos) << seen;
+  EXPECT_EQ(seen.find("P106?"), std::string::npos) << seen;
+  EXPECT_EQ(board.Read("D/MESSAGE.3"), "");
 }
 
 TEST_F(NodeMessagesTest, LogoffRequestReplacesWaitingMessages) {

@@ -19,7 +19,6 @@ namespace {
 constexpr const char* kShell = "/bin/sh";
 constexpr int kDosErrorGeneralFailure = 31;
 
-
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 bool EndsWithBat(const std::string& name) {

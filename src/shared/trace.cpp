@@ -66,14 +66,6 @@ unsigned ParseTraceCategories(const std::string& value) {
   return categories;
 }
 
-void ConfigureTrace() {
-  TraceSink& sink = Sink();
-  std::lock_guard<std::mutex> hold(sink.mutex);
-  if (sink.file) std::fclose(sink.file);
-  sink.file = nullptr;
-  TraceCategories = FromEnvironment();
-}
-
 void Trace(TraceCategory category, const std::string& text) {
   TraceSink& sink = Sink();
   std::lock_guard<std::mutex> hold(sink.mutex);

@@ -29,8 +29,6 @@ void Trace(TraceCategory category, const std::string& text);
 
 // The categories a ZUN_TRACE value names; unknown names are ignored.
 unsigned ParseTraceCategories(const std::string& value);
-// Reads ZUN_TRACE and ZUN_TRACE_FILE again (for a program that sets them itself).
-void ConfigureTrace();
 
 // A byte of bits as two hex digits.
 std::string TraceHex(unsigned value);

@@ -16,12 +16,6 @@ namespace {
 
 using namespace login_test;
 
-std::string MenuSlot(const std::string& key, int code, const std::string& text, const std::string& argument) {
-  char line[128];
-  std::snprintf(line, sizeof line, "%-9s%3d %5d  %-29s%s", key.c_str(), code, 0, text.c_str(), argument.c_str());
-  return line;
-}
-
 // A board whose menu has the door commands, the caller JOHN DOE, and a modem line.
 struct DoorBoard {
   DoorBoard() {

@@ -4,6 +4,7 @@
 #pragma once
 #include <sys/types.h>
 
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -56,5 +57,13 @@ class NodeRun {
   std::string screen_file_;
   int status_ = -1;
 };
+
+// A command line of a menu file in its fixed columns: key, code, level 0, text, argument.
+inline std::string MenuSlot(const std::string& key, int code, const std::string& text,
+                            const std::string& argument) {
+  char line[128];
+  std::snprintf(line, sizeof line, "%-9s%3d %5d  %-29s%s", key.c_str(), code, 0, text.c_str(), argument.c_str());
+  return line;
+}
 
 }  // namespace zun

@@ -16,12 +16,6 @@ namespace {
 
 using namespace runner_test;
 
-std::string MenuSlot(const std::string& key, int code, const std::string& text, const std::string& argument) {
-  char line[128];
-  std::snprintf(line, sizeof line, "%-9s%3d %5d  %-29s%s", key.c_str(), code, 0, text.c_str(), argument.c_str());
-  return line;
-}
-
 // Waits until the text has arrived at or after offset `from` of what the caller got.
 bool ReceivedAfter(TcpCaller& caller, const std::string& text, size_t from, int timeout_ms = 10000) {
   for (int waited = 0; waited < timeout_ms; waited += 50) {

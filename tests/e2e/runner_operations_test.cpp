@@ -20,12 +20,6 @@ namespace {
 
 using namespace runner_test;
 
-std::string MenuSlot(const std::string& key, int code, const std::string& text, const std::string& argument) {
-  char line[128];
-  std::snprintf(line, sizeof line, "%-9s%3d %5d  %-29s%s", key.c_str(), code, 0, text.c_str(), argument.c_str());
-  return line;
-}
-
 std::map<std::string, std::string> RunnerEnv(const BoardDir& board) {
   return {{"ZUN_CLOCK", "1990-01-02T12:00:00"}, {"ZUN_CLOCK_RATE", "4"}, {"ZUN_SCREEN", board.File("screen.txt")}};
 }

@@ -43,13 +43,17 @@ def fail(why, child=None):
 
 
 def call(command, args, env):
-    """Calls until a line answers: right after a call the node is still hanging up."""
+    """Calls until a line answers: right after a call the node is still hanging up.
+    Every try counts against the address's calls a minute: they are spaced, and a
+    refusal waits for the minute to move on."""
     for _ in range(30):
         child = pexpect.spawn(command, args, timeout=20, env=env)
-        if child.expect([b"Would you like ANSI colour\\? \\(Y/N\\):", b"All lines are busy", pexpect.EOF]) == 0:
+        answer = child.expect([b"Would you like ANSI colour\\? \\(Y/N\\):", b"All lines are busy",
+                               b"Too many calls", pexpect.EOF])
+        if answer == 0:
             return child
         child.close()
-        time.sleep(1)
+        time.sleep(10 if answer == 2 else 2)
     fail("the lines stayed busy")
 
 

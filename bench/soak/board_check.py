@@ -148,8 +148,10 @@ def check_bases(board, report, messages, records):
             if copy != lines:
                 report.fault("torn", "message %s holds %r, typed %r" % (token, copy, lines))
     for token in found:
-        if token not in messages:
+        if messages and token not in messages:
             report.fault("torn", "message %s was never saved by a caller" % token)
+        if len(found[token]) > 1 and token not in messages:
+            report.fault("torn", "message %s stored %d times" % (token, len(found[token])))
     report.lines.append("messages: %d stored, %d posted by callers (%d confirmed)"
                         % (total, len(messages), sum(1 for _, c in messages.values() if c)))
 

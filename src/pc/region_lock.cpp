@@ -48,18 +48,6 @@ RegionLock::RegionLock(FILE* file, long offset, long length, RegionLockKind kind
   length_ = length;
 }
 
-bool RegionLock::TryTake(FILE* file, long offset, long length, RegionLockKind kind) {
-  Release();
-  if (!file || length <= 0) return true;
-  int fd = fileno(file);
-  if (!SetLock(fd, kind == RegionLockKind::Write ? F_WRLCK : F_RDLCK, offset, length, false))
-    return errno != EAGAIN && errno != EACCES;
-  fd_ = fd;
-  offset_ = offset;
-  length_ = length;
-  return true;
-}
-
 RegionLock::RegionLock(RegionLock&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)), offset_(other.offset_), length_(other.length_) {}
 

@@ -28,11 +28,6 @@ class RegionLock {
   RegionLock(const RegionLock&) = delete;
   RegionLock& operator=(const RegionLock&) = delete;
 
-  // The same without waiting, for a wait that must go on watching the line. False
-  // while another open file holds an overlapping lock; true when the range is held now,
-  // or cannot be locked on this file at all (go on unguarded, as the waiting form does).
-  bool TryTake(FILE* file, long offset, long length, RegionLockKind kind);
-
   bool held() const { return fd_ >= 0; }
   // Releases the range now (before the stream is closed, say); harmless when not held.
   void Release();

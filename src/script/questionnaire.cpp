@@ -1,12 +1,13 @@
-// RunQuestionnaire: name.SCP played to the caller, answers appended to name.ANS as
-// they are given, under a lock that keeps other nodes' blocks out until the last one.
+// RunQuestionnaire: name.SCP played to the caller, its answers appended to name.ANS as
+// one block, also when the call ends in the middle.
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "node/node.h"
 #include "pc/crt.h"
 #include "pc/dosfs.h"
-#include "pc/idle.h"
+#include "pc/exit.h"
 #include "pc/region_lock.h"
 #include "pc/runtime_error.h"
 #include "script/script.h"
@@ -22,21 +23,37 @@ constexpr size_t kQuestionnaireLineMax = 78;
 constexpr char kAnswerMark = '>';
 constexpr int kSeparatorLength = 75;
 
-// Opens the answer file for appending (creating it), or stops with the run-time I/O
-// error report: answers that cannot be kept must not be asked for.
-DosFile OpenAnswers(const std::string& name) {
-  DosFile file = DosOpen(name, "ab");
-  if (!file) RuntimeError(OpenErrorNumber());
-  return file;
+// The answers given so far as the block they become in the answer file. It is written
+// in one piece when the questionnaire ends, or by the program's exit when the call ends
+// before that (carrier, time, idleness, the sysop's keys, an event): nothing given is
+// lost, and no caller waits for another node's caller to finish.
+struct PendingAnswers {
+  std::string file_name;
+  std::string block;
+};
+PendingAnswers pending;
+
+// Appends the block under a lock that every node takes on the same first byte, so two
+// blocks never mix; a block that cannot be written whole is cut off again.
+bool WriteBlock(const std::string& file_name, const std::string& block) {
+  DosFile file = DosOpen(file_name, "ab");
+  if (!file) return false;
+  RegionLock lock(file, 0, 1, RegionLockKind::Write);
+  std::optional<long> size = FileSize(file);
+  bool ok = size && std::fwrite(block.data(), 1, block.size(), file) == block.size() &&
+            std::fflush(file) == 0;
+  if (!ok && size) TruncateFile(file, *size);
+  lock.Release();
+  return file.Close() && ok;
 }
 
-// Each line reaches the file as it is given, so a call ended in the middle (carrier,
-// time, the sysop's keys) keeps the answers given so far.
-void AppendLine(FILE* file, const std::string& text) {
-  std::string line = text + "\r\n";
-  if (std::fwrite(line.data(), 1, line.size(), file) != line.size() || std::fflush(file) != 0)
-    RuntimeError(kRuntimeErrorWriteFault);
+void WritePendingAtExit() {
+  if (pending.block.empty()) return;
+  WriteBlock(pending.file_name, pending.block);
+  pending.block.clear();
 }
+
+void AddLine(const std::string& text) { pending.block += text + "\r\n"; }
 
 // A line of the questionnaire as written: no macros, paging or status-line upkeep.
 void ShowAsWritten(const std::string& line) {
@@ -45,23 +62,6 @@ void ShowAsWritten(const std::string& line) {
     ComSendString(line + "\r\n");
     ComDrainOutput();
   }
-}
-
-// The answer file is this caller's from the separator to the last answer, so another
-// node's block never comes between the lines. Every node locks the same first byte,
-// which works as a mutex whatever the file holds. A caller who finds another node
-// answering waits, told so, while the line and the clock are watched as usual.
-RegionLock TakeAnswerFile(FILE* file) {
-  RegionLock lock;
-  if (lock.TryTake(file, 0, 1, RegionLockKind::Write)) return lock;
-  ShowAsWritten("Another caller is answering these questions.  One moment, please...");
-  while (!lock.TryTake(file, 0, 1, RegionLockKind::Write)) {
-    CheckCarrier();
-    MarkActivity();  // waiting for another caller is not this caller's idleness
-    CheckTimeLeft();
-    IdleWait(MsToNextSecond());
-  }
-  return lock;
 }
 
 }  // namespace
@@ -74,21 +74,27 @@ void RunQuestionnaire(const std::string& name) {
     LogLine("Questionnaire not found: " + script_name);
     return;
   }
-  DosFile answers = OpenAnswers(answer_name);
-  RegionLock lock = TakeAnswerFile(answers);
-  AppendLine(answers, std::string(kSeparatorLength, '-'));
-  AppendLine(answers, CurrentUser.Name + " From: " + CurrentUser.From + " With a " + CurrentUser.Computer);
+  // Answers that cannot be kept must not be asked for.
+  if (DosFile answers = DosOpen(answer_name, "ab"); !answers) RuntimeError(OpenErrorNumber());
+  static bool hooked = false;
+  if (!hooked) AtProgramExit(WritePendingAtExit);
+  hooked = true;
+  pending.file_name = answer_name;
+  pending.block.clear();
+  AddLine(std::string(kSeparatorLength, '-'));
+  AddLine(CurrentUser.Name + " From: " + CurrentUser.From + " With a " + CurrentUser.Computer);
   std::string line;
   while (ReadTextLine(reader, line)) {
     line = Cut(line, kQuestionnaireLineMax);
     if (!line.empty() && line[0] == kAnswerMark)
-      AppendLine(answers, InputLine(std::string(1, kAnswerMark)));
+      AddLine(InputLine(std::string(1, kAnswerMark)));
     else
       ShowAsWritten(line);
   }
   CloseText(reader);
-  lock.Release();
-  if (!answers.Close()) RuntimeError(kRuntimeErrorWriteFault);
+  std::string block = std::move(pending.block);
+  pending.block.clear();
+  if (!WriteBlock(answer_name, block)) RuntimeError(kRuntimeErrorWriteFault);
 }
 
 }  // namespace zun

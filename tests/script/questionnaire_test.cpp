@@ -53,17 +53,18 @@ TEST_F(QuestionnaireTest, AppendsOneBlockPerRun) {
                 "\r\nMARY JONES From: CRANSTON, RI With a AMIGA\r\n1\r\n2\r\n3\r\n");
 }
 
-// Each answer is in the file as soon as it is given: a call that ends in the middle
-// leaves the separator, the caller line and the answers so far.
+// A call that ends in the middle keeps the separator, the caller line and the answers
+// given so far: the program's exit writes them.
 TEST_F(QuestionnaireTest, ACallEndedInTheMiddleKeepsTheAnswersGiven) {
   ShareWithChild();
   EXPECT_EXIT(
       {
-        alarm(10);  // an answer never written fails rather than hangs
+        alarm(10);  // an answer that is never echoed fails rather than hangs
         Type("42\r");
         std::thread drop([this] {
-          while (Read("POLL.ANS").find("42\r\n") == std::string::npos)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+          std::string seen;
+          while (seen.find("Your town?") == std::string::npos)  // the first answer was taken
+            if (line.peer().WaitTransmitted(1, 20)) seen += line.peer().TakeTransmitted();
           line.DropCarrier();
         });
         drop.detach();
@@ -75,20 +76,15 @@ TEST_F(QuestionnaireTest, ACallEndedInTheMiddleKeepsTheAnswersGiven) {
   EXPECT_NE(Log().find("Carrier Dropped"), std::string::npos) << Log();
 }
 
-// Another node answering holds the file: this caller is told and waits, and the two
-// blocks never mix.
-TEST_F(QuestionnaireTest, ACallerWaitsWhileAnotherNodeAnswers) {
+// Another node writing its block holds the file: this caller's block waits for it and
+// comes whole behind it, and nobody waits while answering.
+TEST_F(QuestionnaireTest, TwoNodesBlocksNeverMix) {
   Write("POLL.ANS", "");
   DosFile other = DosOpen("POLL.ANS", "ab");
   RegionLock held(other, 0, 1, RegionLockKind::Write);
   ASSERT_TRUE(held.held());
-  const std::string waiting = "Another caller is answering these questions.  One moment, please...\r\n";
-  std::string seen_first;
   std::thread other_node([&] {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (seen_first.find(waiting) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-      if (line.peer().WaitTransmitted(1, 20)) seen_first += line.peer().TakeTransmitted();
-    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // this caller is done by now
     std::fputs("OTHER NODE\r\n", other);
     std::fflush(other);
     held.Release();
@@ -96,7 +92,7 @@ TEST_F(QuestionnaireTest, ACallerWaitsWhileAnotherNodeAnswers) {
   Type("1\r2\r3\r");
   RunQuestionnaire("POLL");
   other_node.join();
-  EXPECT_EQ(seen_first.find(waiting), 0u) << seen_first;
+  EXPECT_EQ(Received().find("Another caller"), std::string::npos);
   EXPECT_EQ(Read("POLL.ANS"),
             "OTHER NODE\r\n" + kSeparator + "\r\nJOHN DOE From: SPRINGFIELD, IL With a IBM PC\r\n1\r\n2\r\n3\r\n");
 }

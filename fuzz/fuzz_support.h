@@ -1,6 +1,7 @@
 // What the fuzz targets share: a scratch directory to stand in for the board, the DOS
 // text reader over the input bytes, and a check that stops the run on a broken promise.
 #pragma once
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -37,5 +38,15 @@ std::vector<std::string> InputParts(const uint8_t* data, size_t size, size_t cou
 // Aborts with the message when a parser's promise does not hold, so the fuzzer keeps
 // the input as a crash.
 void FuzzCheck(bool holds, const char* what);
+
+// A record packed, unpacked and packed again gives the same N bytes.
+template <size_t N, typename Record, typename Pack, typename Unpack>
+void CheckRebuilds(const Record& record, Pack pack, Unpack unpack, const char* what) {
+  uint8_t bytes[N];
+  pack(record, bytes);
+  uint8_t twice[N];
+  pack(unpack(bytes), twice);
+  FuzzCheck(std::equal(bytes, bytes + N, twice), what);
+}
 
 }  // namespace zun

@@ -19,12 +19,7 @@ namespace {
 constexpr int32_t kMostMessagesRead = 64;
 
 void CheckHeaderRebuilds(const MessageHeader& header) {
-  uint8_t bytes[kMessageHeaderSize];
-  PackMessageHeader(header, bytes);
-  MessageHeader again = UnpackMessageHeader(bytes);
-  uint8_t twice[kMessageHeaderSize];
-  PackMessageHeader(again, twice);
-  FuzzCheck(std::equal(bytes, bytes + kMessageHeaderSize, twice), "header does not rebuild");
+  CheckRebuilds<kMessageHeaderSize>(header, PackMessageHeader, UnpackMessageHeader, "header does not rebuild");
   FuzzCheck(header.To.size() <= kHeaderNameWidth && header.From.size() <= kHeaderNameWidth &&
                 header.Subject.size() <= kHeaderNameWidth,
             "a header text wider than its field");

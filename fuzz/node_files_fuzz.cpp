@@ -13,19 +13,6 @@
 
 using namespace zun;
 
-namespace {
-
-template <size_t N, typename Record, typename Pack, typename Unpack>
-void CheckRebuilds(const Record& record, Pack pack, Unpack unpack, const char* what) {
-  uint8_t bytes[N];
-  pack(record, bytes);
-  uint8_t twice[N];
-  pack(unpack(bytes), twice);
-  FuzzCheck(std::equal(bytes, bytes + N, twice), what);
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<std::string> parts = InputParts(data, size, 3);
   FuzzNode node({"/MU"});

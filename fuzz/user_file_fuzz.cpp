@@ -23,12 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       bool read = ReadUser(n);
       FuzzCheck(read == (n <= records), "a record read that is not whole, or one missed");
       if (!read) continue;
-      uint8_t bytes[kUserRecordSize];
-      PackUser(CurrentUser, bytes);
-      UserRecord again = UnpackUser(bytes);
-      uint8_t twice[kUserRecordSize];
-      PackUser(again, twice);
-      FuzzCheck(std::equal(bytes, bytes + kUserRecordSize, twice), "a user record does not rebuild");
+      CheckRebuilds<kUserRecordSize>(CurrentUser, PackUser, UnpackUser, "a user record does not rebuild");
     }
     int found = FindUser(name);
     FuzzCheck(found >= 0 && found <= 99999, "a found number wider than the index's column");

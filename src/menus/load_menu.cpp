@@ -11,6 +11,7 @@
 #include "serial/serial.h"
 #include "shared/text.h"
 #include "term/term.h"
+#include "users/users.h"
 
 namespace zun {
 
@@ -105,7 +106,11 @@ void LoadMenu(const std::string& requested) {
   if (UpperStr(name) != kGlobalMenu) CurrentMenuName = Cut(name, kScreenNameMax);
   if (!FileExists(name)) {
     WriteLocal("% Error : " + name + " file missing.\r\n");
+    // A caller on line keeps what the call earned and is hung up in order.
+    if (UserNumber != 0) SaveUser();
+    SaveNodeState();
     FlushLog();
+    HangUp();
     EndNode(0);
   }
 

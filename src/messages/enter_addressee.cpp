@@ -51,7 +51,7 @@ Search SearchUserIndex(std::string& to) {
 
 void AskAddressee() {
   for (;;) {
-    std::string to = Cut(UpperStr(InputLine(GetPrompt(kEnterToPrompt))), kHeaderNameWidth);
+    std::string to = Cut(UpperStr(TrimBlanks(InputLine(GetPrompt(kEnterToPrompt)))), kHeaderNameWidth);
     if (to.empty()) to = "ALL";
     if (to != "ALL" && to != "SYSOP" && SearchUserIndex(to) == Search::kNotFound) {
       std::string answer = InputLine(GetPrompt(kUnknownAddresseePrompt) + " " + to + " " +

@@ -130,6 +130,7 @@ bool ComOpen(int port, int32_t speed, char parity, int data_bits, int stop_bits)
   d.saved_vector = GetInterruptVector(vector);
   SetInterruptVector(vector, ComInterruptHandler);
   ProgramLine(port, speed, parity, data_bits, stop_bits);
+  d.send_given_up = false;
   d.open = true;
   return true;
 }

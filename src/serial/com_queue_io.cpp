@@ -9,6 +9,7 @@
 namespace zun {
 namespace {
 constexpr int kDrainWaitMs = 50;  // IdleWait wakes sooner at every interrupt
+constexpr int kPutWaitMs = 10;  // the same: each byte the handler sends wakes it
 constexpr int kStalledSendMs = 1000;  // no byte taken for this long: flow held or no UART
 }  // namespace
 
@@ -18,7 +19,25 @@ void ComPutChar(uint8_t byte) {
   uint16_t head = d.send.head;
   d.send.bytes[head] = byte;  // the handler never reads the slot at the head
   uint16_t next = RingNext(d.send, head);
-  for (uint16_t tries = 0; next == d.send.tail && tries < d.put_patience; ++tries) DelayMs(1);
+  // A full queue is flow held by the caller (XOFF, CTS, DSR, a line that stops reading):
+  // the byte waits for room as long as the carrier holds. Without a carrier nobody
+  // reads it: it waits only while bytes still leave, and once a wait has given up, the
+  // next full queue drops at once, so a dead line does not keep the node sending.
+  uint16_t seen_tail = d.send.tail;
+  int64_t progress_at = ClockMs();
+  while (next == d.send.tail) {
+    uint16_t tail = d.send.tail;
+    int64_t now = ClockMs();
+    if (tail != seen_tail || ComCarrier()) {
+      seen_tail = tail;
+      progress_at = now;
+      d.send_given_up = false;
+    } else if (d.send_given_up || now - progress_at >= d.put_patience) {
+      d.send_given_up = true;
+      break;
+    }
+    IdleWait(kPutWaitMs);
+  }
   if (next != d.send.tail) d.send.head = next;  // else the byte is lost
   DisableInterrupts();
   uint8_t ier = PortIn(d.base + kRegIer);

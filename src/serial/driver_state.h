@@ -70,7 +70,8 @@ struct ComDriver {
   std::atomic<bool> xoff_sent{false};       // we sent XOFF and no XON since
   std::atomic<uint8_t> line_status_latch{0};
   std::atomic<uint8_t> last_modem_status{0};
-  uint16_t put_patience = 500;  // 1 ms tries of ComPutChar
+  uint16_t put_patience = 500;  // ms ComPutChar waits for room without a carrier
+  bool send_given_up = false;     // a wait without a carrier gave up; none moved since
 };
 
 ComDriver& Driver();

@@ -38,7 +38,9 @@ void ComClose(bool drop_dtr);
 void ComModemControlOff();
 bool ComIsOpen();
 
-// Queues a byte (ignored when closed); waits up to 500 ms for room, then drops it.
+// Queues a byte (ignored when closed). With the queue full it waits for room as long
+// as the carrier holds; without a carrier, up to 500 ms while no byte leaves, then it
+// drops the byte (and at once while the line stays stalled).
 void ComPutChar(uint8_t byte);
 void ComSendString(const std::string& text);
 // The oldest received byte; false (and byte 0) when none is waiting.

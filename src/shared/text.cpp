@@ -34,6 +34,12 @@ std::string TrimRight(const std::string& value) {
   return value.substr(0, end);
 }
 
+std::string TrimBlanks(const std::string& value) {
+  size_t start = 0;
+  while (start < value.size() && value[start] == ' ') ++start;
+  return TrimRight(value.substr(start));
+}
+
 std::string Blanks(int n) {
   if (n < 0) n = 0;
   if (n > 80) n = 80;

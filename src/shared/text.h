@@ -19,6 +19,8 @@ bool AllDigits(const std::string& value);
 std::string Columns(const std::string& line, size_t first, size_t width);
 // The value without trailing blanks.
 std::string TrimRight(const std::string& value);
+// The value without leading or trailing blanks (a name as typed).
+std::string TrimBlanks(const std::string& value);
 // n blanks, at most 80.
 std::string Blanks(int n);
 // MM-DD-YY from a full year, month and day (two digits each, leading zeros).

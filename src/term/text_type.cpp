@@ -33,6 +33,7 @@ void TypeTextFile(const std::string& path) {
     DosConsoleWrite(line);
     WriteLocal("\r\n");
     if (!LocalSession) ComSendString(line + "\r\n");
+    if (!CheckCarrier()) break;
   }
   CloseText(reader);
   // The ANSI drawing may have gone over the status lines.

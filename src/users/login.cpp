@@ -78,12 +78,13 @@ void ShowOpeningText() {
 // The name prompt, until the name is found in Users.Idx or the caller registers.
 LoginCaller AskForName() {
   for (;;) {
-    std::string typed = InputLine(GetPrompt(kLoginNamePrompt));
+    // Blanks around a name are never part of it: " JOHN SMITH" is JOHN SMITH.
+    std::string typed = TrimBlanks(InputLine(GetPrompt(kLoginNamePrompt)));
     CheckLogonSpeed();
     CheckInbatCode(typed);
     if (typed.find("L2R") != std::string::npos) {
       SendShort("OK OK OK ");
-      std::string name = InputLine("");
+      std::string name = TrimBlanks(InputLine(""));
       if (name.empty()) continue;
       FrontEndMode = true;
       typed = name;

@@ -30,7 +30,7 @@ std::string AskUpper(const std::string& question, size_t width) {
 
 std::string AskName() {
   for (;;) {
-    std::string name = Cut(UpperStr(InputLine("What is your first AND last name?")), kNameWidth);
+    std::string name = Cut(UpperStr(TrimBlanks(InputLine("What is your first AND last name?"))), kNameWidth);
     if (!NameHasBlank(name)) {
       Refuse("There must be a space seperating your first from your last name.");
       continue;

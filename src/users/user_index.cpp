@@ -118,7 +118,7 @@ bool UserNumberFits(int number) { return number >= 1 && number <= kMaxUserNumber
 
 int FindUser(const std::string& name) {
   // The whole name: a part of one must never reach another caller's account.
-  std::string wanted = UpperStr(TrimRight(name));
+  std::string wanted = UpperStr(TrimBlanks(name));
   if (wanted.empty()) return 0;
   int found = 0;
   ScanIndex([&](const std::string& line) {

@@ -26,6 +26,18 @@ TEST_F(Answering, ARingIsAnsweredAndTheLastMatchingConnectTextGivesTheSpeed) {
   EXPECT_NE(node.Row(25).find("Caller Logging in..."), std::string::npos);
 }
 
+TEST_F(Answering, AMenuScriptLineThatShowsTextBeforeACallStaysOnTheLocalScreen) {
+  // The menu loads before the wait: its output has nobody on the line to reach.
+  std::string menu = dir.Read("MENU1.DEF");
+  dir.Write("MENU1.DEF", "*OUTL Good morning\r\n" + menu);
+  ModemBank bank(dir.path(), 2400);
+  NodeRun node(dir, {"1"}, Env(bank));
+  ASSERT_TRUE(node.WaitForText("Ready for calls")) << node.Screen();
+  TcpCaller caller(bank.port());
+  ASSERT_TRUE(node.WaitForText("Connection complete at 2400 baud.", 10000)) << node.Screen();
+  EXPECT_EQ(dir.Read("AUDIT1.TXT").find("Carrier Dropped"), std::string::npos);
+}
+
 TEST_F(Answering, NoSecondsToWaitReportsTheCallFailedAtOnce) {
   dir.SetConfig(1, {"AnswerWait = 0"});
   ModemBank bank(dir.path());

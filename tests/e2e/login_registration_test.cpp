@@ -57,6 +57,9 @@ TEST(Registration, RefusesBadAnswersAndSavesTheConfirmedRound) {
     ASSERT_TRUE(Reply(node, r.question, r.typed));
     ASSERT_TRUE(node.WaitForText(r.message)) << node.Screen();
   }
+  // A blank before the name makes no lookalike of it.
+  ASSERT_TRUE(Reply(node, kNameQ, " john smithson"));
+  ASSERT_TRUE(WaitForCount(node, "Sorry, your name duplicates a current bbs user.", 2)) << node.Screen();
   ASSERT_TRUE(Reply(node, kNameQ, "mary jones"));
   Refused more[] = {
       {kPlaceQ, "CRANSTON RI", "seperating city from state or country."},

@@ -66,14 +66,18 @@ TEST_F(MenuSession, MissingMenuFileEndsTheNodeBeforeTheWait) {
   EXPECT_FALSE(dir.Exists("RR1.6"));
 }
 
-TEST_F(MenuSession, MenuArgumentNamingAMissingFileEndsTheNode) {
-  dir.Write("MENU1.DEF", MenuFile("B         18     0  Bulletins                    BULLETIN.GO\r\n"));
+TEST_F(MenuSession, MenuArgumentNamingAMissingFileEndsTheNodeWithTheCallersRecordSaved) {
+  dir.Write("MENU1.DEF", MenuFile("B         18     0  Bulletins                    BULLETIN.GO\r\n"
+                                  "X          9     0  Short/Full Menus\r\n"));
   NodeRun node(dir, {"1", "/L"}, ClockAt());
   ASSERT_TRUE(LogIn(node));
+  ASSERT_TRUE(Reply(node, "<30>", "x"));
+  ASSERT_TRUE(node.WaitForText("Short/Full Menus"));
   ASSERT_TRUE(Reply(node, "<30>", "B"));
   EXPECT_EQ(node.Wait(), 0);
   EXPECT_NE(node.Screen().find("% Error : BULLETIN.GO file missing."), std::string::npos) << node.Screen();
   EXPECT_NE(dir.Read("AUDIT1.TXT").find("Switched to menu: BULLETIN.GO\r\n"), std::string::npos);
+  EXPECT_EQ(ReadCaller(dir, john).HelpLev, 3);  // what the call changed is kept
 }
 
 TEST_F(MenuSession, GlobalCommandsJoinEveryMenuAndAMissingGlobalFileDoesNotStopTheNode) {

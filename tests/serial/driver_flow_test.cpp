@@ -98,20 +98,61 @@ TEST_F(DriverFlowTest, XoffWaitsForCtsLikeAnyOutput) {
   EXPECT_EQ(peer_->TakeTransmitted(), "\x13");
 }
 
-TEST_F(DriverFlowTest, AFullSendQueueDropsTheByteAfter500Ms) {
-  peer_->SetLines(kComLineDsr | kComLineDcd);  // CTS off: nothing leaves
+// A full send queue is flow held by the caller: with the carrier up nothing is dropped
+// however long the hold; a carrier lost during the wait ends it, and a stalled line
+// without a carrier drops after the patience, then at once.
+TEST_F(DriverFlowTest, AFullSendQueueWaitsWhileTheCarrierHolds) {
+  const std::string fifteen = "0123456789abcde";  // a queue of 16 holds 15
+  peer_->SetLines(kComLineDsr | kComLineDcd);        // CTS off: nothing leaves
   Open(0, 16, true, false, false);
-  std::string fifteen = "0123456789abcde";  // a queue of 16 holds 15
   ComSendString(fifteen);
+  std::thread modem([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));  // 3 s at this clock rate
+    peer_->SetLines(kComLineCts | kComLineDsr | kComLineDcd);
+  });
+  int64_t start = ClockMs();
+  ComSendString("!?");
+  int64_t waited = ClockMs() - start;
+  modem.join();
+  EXPECT_GE(waited, 2000);
+  ASSERT_TRUE(peer_->WaitTransmitted(17, 2000));
+  EXPECT_EQ(peer_->TakeTransmitted(), fifteen + "!?");
+  ComClose(false);
+
+  peer_->SetLines(kComLineDsr | kComLineDcd);
+  Open(0, 16, true, false, false);
+  ComSendString(fifteen);
+  std::thread hang_up([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    peer_->SetLines(kComLineDsr);
+  });
+  start = ClockMs();
+  ComPutChar('!');  // waits for the carrier, then gives up within the patience
+  int64_t first = ClockMs() - start;
+  hang_up.join();
+  start = ClockMs();
+  ComSendString(std::string(100, '-'));  // the stalled, dead line: dropped at once
+  EXPECT_GE(first, 2000);
+  EXPECT_LT(ClockMs() - start, 200);
+  EXPECT_EQ(peer_->TakeTransmitted(), "");
+
+  // Bytes leaving again (the line came back) end the drop at once.
+  peer_->SetLines(kComLineCts | kComLineDsr | kComLineDcd);
+  ASSERT_TRUE(peer_->WaitTransmitted(15, 2000));
+  ComSendString("ok");
+  ASSERT_TRUE(peer_->WaitTransmitted(17, 2000));
+  EXPECT_EQ(peer_->TakeTransmitted(), fifteen + "ok");
+}
+
+TEST_F(DriverFlowTest, WithoutACarrierAFullStalledQueueDropsAfter500Ms) {
+  peer_->SetLines(kComLineDsr);  // CTS off, no carrier: a modem command that cannot leave
+  Open(0, 16, true, false, false);
+  ComSendString("0123456789abcde");
   int64_t start = ClockMs();
   ComPutChar('!');
   int64_t waited = ClockMs() - start;
   EXPECT_GE(waited, 500);
   EXPECT_LT(waited, 50000);  // a patience, not an endless wait (loose: 1 s real at this clock rate)
-  peer_->SetLines(kComLineCts | kComLineDsr | kComLineDcd);
-  ASSERT_TRUE(peer_->WaitTransmitted(15, 2000));
-  SyncWithHandler();
-  EXPECT_EQ(peer_->TakeTransmitted(), fifteen);
 }
 
 TEST_F(DriverFlowTest, ReceiveOverflowDropsUntilTheProgramTakesAByte) {

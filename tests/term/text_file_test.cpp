@@ -73,6 +73,27 @@ TEST_F(TextFileTest, TypeTextFileBeforeLoginShowsUserLoggingIn) {
   EXPECT_EQ(ScreenText(25), std::string(80, ' '));
 }
 
+TEST_F(TextFileTest, TypeTextFileStopsWhenTheCallerHangsUp) {
+  board.ShareWithChild();
+  std::string art = "\x1b[2J";
+  for (int n = 0; n < 400; ++n) art += "\x1b[1;3" + std::to_string(n % 8) + "mline " + std::to_string(n) + "\r\n";
+  board.Write("ART.ANS", art);
+  ConnectCaller();
+  ReportAtExit();
+  EXPECT_EXIT(
+      {
+        alarm(10);
+        std::thread caller([&] {
+          line.peer().WaitTransmitted(200, 5000);
+          line.DropCarrier();
+        });
+        caller.detach();
+        TypeTextFile("ART.ANS");
+        std::_Exit(9);
+      },
+      ::testing::ExitedWithCode(0), "\\* Carrier Dropped");
+}
+
 TEST_F(TextFileTest, AnswersAtTheMorePrompt) {
   struct Case {
     std::string answer;

@@ -37,7 +37,7 @@ TEST_F(IndexTest, FindUserTakesTheLineOfTheWholeName) {
       {"SMITH", 0},
       {"1", 0},               // nor does the number column
       {"2        JOHN SMITH", 0},
-      {" JOHN SMITH", 0},
+      {"  JOHN SMITH ", 12},   // and its leading ones: no lookalike with a blank before it
       {"", 0},
       {"LONG NUMBER", 12345},  // five characters read, up to the first blank
       {"NO NUMBER", 0},        // found, but the line carries no number

@@ -2,6 +2,7 @@
 // message kept as the quote buffer. With none shown it goes on as a new message.
 #include <string>
 
+#include "ftn/ftn.h"
 #include "messages/enter_internal.h"
 #include "messages/header_lines.h"
 #include "messages/message_base.h"
@@ -34,7 +35,8 @@ void FillQuoteBuffer() {
   // The header as ShowMessage sent it, each line within a message line's width.
   for (const std::string& line : MessageHeaderLines(h)) q.push_back(Cut(line, kMessageLineWidth));
   q.push_back(" ");
-  for (int k = 1; k <= CurrentLineCount; ++k) q.push_back(MessageLines[size_t(k)]);
+  for (int k = 1; k <= CurrentLineCount; ++k)
+    if (!IsHiddenLine(MessageLines[size_t(k)])) q.push_back(MessageLines[size_t(k)]);
   Entry.QuotePrefix = InitialsOf(h.From);
 }
 

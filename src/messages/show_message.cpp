@@ -2,6 +2,7 @@
 // fixed columns, then the text with a more-prompt after every screenful.
 #include <string>
 
+#include "ftn/ftn.h"
 #include "messages/header_lines.h"
 #include "messages/message_base.h"
 #include "messages/messages.h"
@@ -42,9 +43,14 @@ void ShowMessage() {
   SendLine("");
   bool non_stop = false;
   int count = LinesToShow(CurrentHeader);
+  // A network message's kludge and SEEN-BY lines are stored with its text but never
+  // shown; the more-prompts fall by the lines shown.
+  int shown = 0;
   for (int k = 1; k <= count; ++k) {
+    if (IsHiddenLine(MessageLines[size_t(k)])) continue;
+    ++shown;
     SendText(GetPrompt(kMessageLinePrompt) + MessageLines[size_t(k)] + "\r\n");
-    if (non_stop || !MoreAfterLine(k)) continue;
+    if (non_stop || !MoreAfterLine(shown)) continue;
     MoreAnswer answer = AskMore();
     if (answer == MoreAnswer::kStop) break;
     if (answer == MoreAnswer::kNonStop) non_stop = true;

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "shared/cp437.h"
+
 namespace zun {
 
 enum class Charset {
@@ -23,14 +25,6 @@ const char* CharsetName(Charset charset);
 // What a client's terminal type says: CP437 for BBS clients and for none reported,
 // UTF-8 for the terminals of today's systems.
 Charset CharsetForTerminal(const std::string& terminal);
-
-// A UTF-8 character being put together from the caller's bytes.
-struct Utf8Decoder {
-  uint32_t code_point = 0;
-  int needed = 0;     // continuation bytes still to come
-  int length = 0;     // bytes of the sequence so far
-  uint32_t minimum = 0;  // the smallest code point this length may carry (no overlongs)
-};
 
 struct CharsetState {
   Charset charset = Charset::Auto;  // Auto until the call's terminal type is known

@@ -85,6 +85,25 @@ TEST_F(ReadShowTest, LongMessagePausesEveryScreenful) {
   }
 }
 
+// A network message keeps its kludges and SEEN-BY lines in its text; the reader shows
+// the text and the origin line only, and the more-prompt counts the lines shown.
+TEST_F(ReadShowTest, NetworkKludgesAndSeenByAreNeverShown) {
+  TestMessage m;
+  m.lines = {"\x01MSGID: 21:1/100 0000002a", "\x01" "CHRS: CP437 2"};
+  for (int k = 1; k <= 18; ++k) m.lines.push_back("L" + std::to_string(k));
+  for (const char* tail : {"--- ZUN", " * Origin: Hub board (21:1/100)", "SEEN-BY: 1/100 999",
+                           "\x01PATH: 1/100"})
+    m.lines.push_back(tail);
+  MakeBase(0, "Main Board", {m});
+  const std::string quit = Prompt(1, 1, "Quit: ");
+  std::string seen = Read(0, {{Prompt(1, 1, "1[+]: "), "\r"}, {"P132?L18\r\nP2?", "n"}, {quit, "Q\r"}});
+  EXPECT_TRUE(AllFound(InOrder(seen, {"\r\nP132?L1\r\n", "P132?L18\r\nP2?",
+                                      "P132? * Origin: Hub board (21:1/100)\r\n\r\n" + quit})))
+      << seen;
+  for (const char* hidden : {"MSGID", "CHRS", "SEEN-BY", "PATH", "\x01"})
+    EXPECT_FALSE(Holds(seen, hidden)) << hidden;
+}
+
 // A caller who leaves a long message at its more-prompt is idle: logged off after five
 // idle minutes (the clock runs 600 times as fast in the child).
 TEST_F(ReadShowTest, IdleCallerAtTheMorePromptIsLoggedOff) {

@@ -1,0 +1,39 @@
+// The kludge parser: any text comes apart into parts that put together again come
+// apart the same way, and no line a reader is shown is one it must not see.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "ftn/ftn.h"
+#include "fuzz_support.h"
+
+using namespace zun;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string text(reinterpret_cast<const char*>(data), size);
+  MessageBody body = ParseMessageBody(text);
+  for (const std::string& line : body.lines) {
+    FuzzCheck(!IsHiddenLine(line), "a kludge or SEEN-BY line is among the visible lines");
+    FuzzCheck(line.find('\r') == std::string::npos, "a line holds its end");
+  }
+  MessageBody again = ParseMessageBody(FormatMessageBody(body));
+  FuzzCheck(again.kludges == body.kludges, "kludges changed on the way round");
+  FuzzCheck(again.seen_by == body.seen_by && again.path == body.path,
+            "SEEN-BY or PATH changed on the way round");
+  // An AREA line that only became first on the way round is taken as the tag then.
+  std::vector<std::string> lines = body.lines, lines_again = again.lines;
+  if (!body.area.empty()) lines.insert(lines.begin(), "AREA:" + body.area);
+  if (!again.area.empty()) lines_again.insert(lines_again.begin(), "AREA:" + again.area);
+  FuzzCheck(lines == lines_again, "the visible lines changed on the way round");
+  std::set<NetNode> nodes;
+  for (const std::string& s : body.seen_by) ParseNetNodes(s, nodes);
+  std::set<NetNode> reparsed;
+  for (const std::string& s : FormatNetNodes({nodes.begin(), nodes.end()}, 70))
+    ParseNetNodes(s, reparsed);
+  FuzzCheck(reparsed == nodes, "SEEN-BY nodes changed on the way round");
+  FtnAddress origin;
+  OriginAddress(body.lines, origin);
+  KludgeValue(body.kludges, "MSGID");
+  TextToCp437(text, "UTF-8 4");
+  return 0;
+}

@@ -1,0 +1,155 @@
+// A message's text taken apart into the AREA line, kludges, the lines a reader sees,
+// SEEN-BY and PATH, and put together again.
+#include "ftn/ftn.h"
+
+namespace zun {
+namespace {
+
+constexpr std::string_view kSeenBy = "SEEN-BY: ";
+constexpr std::string_view kSeenByMark = "SEEN-BY:";  // some writers leave out the blank
+constexpr std::string_view kPath = "PATH: ";
+constexpr std::string_view kArea = "AREA:";
+
+bool StartsWith(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+std::string_view TrimBlanks(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return text;
+}
+
+}  // namespace
+
+MessageBody ParseMessageBody(std::string_view text) {
+  MessageBody body;
+  bool first = true;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t end = text.find('\r', pos);
+    if (end == std::string_view::npos) end = text.size();
+    std::string line;
+    line.reserve(end - pos);
+    for (char c : text.substr(pos, end - pos))
+      if (c != '\n') line += c;
+    pos = end + 1;
+    if (first && StartsWith(line, kArea)) {
+      body.area = std::string(TrimBlanks(std::string_view(line).substr(kArea.size())));
+      first = false;
+      continue;
+    }
+    first = false;
+    if (!line.empty() && line[0] == '\x01') {
+      std::string_view k = std::string_view(line).substr(1);
+      if (StartsWith(k, kPath))
+        body.path.emplace_back(TrimBlanks(k.substr(kPath.size())));
+      else
+        body.kludges.emplace_back(k);
+    } else if (StartsWith(line, kSeenByMark)) {
+      body.seen_by.emplace_back(TrimBlanks(std::string_view(line).substr(kSeenByMark.size())));
+    } else {
+      body.lines.push_back(std::move(line));
+    }
+  }
+  // Blank lines after the origin are padding, not text.
+  while (!body.lines.empty() && TrimBlanks(body.lines.back()).empty()) body.lines.pop_back();
+  return body;
+}
+
+std::string FormatMessageBody(const MessageBody& body) {
+  std::string out;
+  if (!body.area.empty()) out += std::string(kArea) + body.area + "\r";
+  for (const std::string& k : body.kludges) out += "\x01" + k + "\r";
+  for (const std::string& l : body.lines) out += l + "\r";
+  for (const std::string& s : body.seen_by) out += std::string(kSeenBy) + s + "\r";
+  for (const std::string& p : body.path) out += "\x01" + std::string(kPath) + p + "\r";
+  return out;
+}
+
+std::string KludgeValue(const std::vector<std::string>& kludges, std::string_view name) {
+  for (const std::string& k : kludges) {
+    std::string_view v(k);
+    if (v.size() > name.size() && v.substr(0, name.size()) == name &&
+        (v[name.size()] == ':' || v[name.size()] == ' ')) {
+      v.remove_prefix(name.size());
+      if (v.front() == ':') v.remove_prefix(1);
+      return std::string(TrimBlanks(v));
+    }
+  }
+  return "";
+}
+
+bool IsHiddenLine(std::string_view line) {
+  return (!line.empty() && line[0] == '\x01') || StartsWith(line, kSeenByMark);
+}
+
+bool OriginAddress(const std::vector<std::string>& lines, FtnAddress& out) {
+  for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
+    if (!StartsWith(*it, " * Origin:")) continue;
+    size_t close = it->rfind(')');
+    size_t open = it->rfind('(', close);
+    if (close == std::string::npos || open == std::string::npos) return false;
+    return ParseFtnAddress(std::string_view(*it).substr(open + 1, close - open - 1), out);
+  }
+  return false;
+}
+
+void ParseNetNodes(std::string_view text, std::set<NetNode>& out) {
+  int net = -1;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    while (pos < text.size() && text[pos] == ' ') ++pos;
+    size_t end = text.find(' ', pos);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view word = text.substr(pos, end - pos);
+    pos = end;
+    if (word.empty()) continue;
+    size_t colon = word.find(':');  // a zone some writers add: ignored
+    if (colon != std::string_view::npos) word.remove_prefix(colon + 1);
+    size_t dot = word.find('.');
+    if (dot != std::string_view::npos) word = word.substr(0, dot);
+    size_t slash = word.find('/');
+    auto number = [](std::string_view digits, int& v) {
+      if (digits.empty() || digits.size() > 5) return false;
+      v = 0;
+      for (char c : digits) {
+        if (c < '0' || c > '9') return false;
+        v = v * 10 + (c - '0');
+      }
+      return v <= 65535;
+    };
+    int node = 0;
+    if (slash != std::string_view::npos) {
+      int n = 0;
+      if (!number(word.substr(0, slash), n) || !number(word.substr(slash + 1), node)) continue;
+      net = n;
+    } else if (net < 0 || !number(word, node)) {
+      continue;
+    }
+    out.insert({net, node});
+  }
+}
+
+std::vector<std::string> FormatNetNodes(const std::vector<NetNode>& nodes, size_t width) {
+  std::vector<std::string> lines;
+  std::string line;
+  int net = -1;
+  for (const NetNode& n : nodes) {
+    std::string word = n.first == net ? std::to_string(n.second)
+                                      : std::to_string(n.first) + "/" + std::to_string(n.second);
+    if (!line.empty() && line.size() + 1 + word.size() > width) {
+      lines.push_back(line);
+      line.clear();
+      // A new line names its net again.
+      word = std::to_string(n.first) + "/" + std::to_string(n.second);
+    }
+    if (!line.empty()) line += ' ';
+    line += word;
+    net = n.first;
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+}  // namespace zun

@@ -155,7 +155,7 @@ TEXT = find(ROOT, "TEXT") or os.path.join(ROOT, "TEXT")
 
 # What the runner and the nodes keep beside the sysop's files on a running board.
 RUNTIME_DIRS = re.compile(r"LINES|D|NODE\d+")
-RUNTIME = re.compile(r".*\.LOG|ZUNRUN\.PID|AUDIT\d*\.TXT|SYSOP-PASSWORD\.TXT|RR\d+\.\d+|RELOAD\d+|ZUNMODEM_HOST_KEY")
+RUNTIME = re.compile(r".*\.LOG|ZUNRUN\.PID|AUDIT\d*\.TXT|SYSOP-PASSWORD\.TXT|RR\d+\.\d+|RELOAD\d+|ZUNMODEM_HOST_KEY(_RSA)?")
 
 for directory, subdirs, names in os.walk(ROOT):
     if directory == ROOT:

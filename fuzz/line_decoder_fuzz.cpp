@@ -19,6 +19,7 @@ void Encode(const LineEvent& event, std::string& out) {
     case LineEventKind::Status: AppendStatusFrame(out, event.lines); break;
     case LineEventKind::Settings: AppendSettingsFrame(out, event.settings); break;
     case LineEventKind::Transfer: AppendTransferFrame(out, event.transfer); break;
+    case LineEventKind::Node: AppendNodeEventFrame(out, NodeEvent(event.node_event)); break;
   }
 }
 
@@ -33,6 +34,7 @@ bool Same(const LineEvent& a, const LineEvent& b) {
              a.settings.data_bits == b.settings.data_bits &&
              a.settings.parity == b.settings.parity && a.settings.stop_bits == b.settings.stop_bits;
     case LineEventKind::Transfer: return a.transfer == b.transfer;
+    case LineEventKind::Node: return a.node_event == b.node_event;
   }
   return false;
 }

@@ -51,6 +51,11 @@ void AppendTransferFrame(std::string& out, bool running) {
   AppendFrame(out, kLineFrameTransfer, &flag, 1);
 }
 
+void AppendNodeEventFrame(std::string& out, NodeEvent event) {
+  uint8_t code = uint8_t(event);
+  AppendFrame(out, kLineFrameNodeEvent, &code, 1);
+}
+
 void PutLineSettings(uint8_t* p, const LineSettings& settings) {
   PutU32(p, settings.speed_bps);
   p[4] = settings.data_bits;
@@ -105,6 +110,11 @@ bool TakeLineEvent(LineDecoder& decoder, LineEvent& event) {
         if (length != 1) continue;
         event.kind = LineEventKind::Transfer;
         event.transfer = payload[0] != 0;
+        return true;
+      case kLineFrameNodeEvent:
+        if (length != 1) continue;
+        event.kind = LineEventKind::Node;
+        event.node_event = payload[0];
         return true;
       default:
         continue;  // unknown type: skipped by its length

@@ -29,6 +29,11 @@
 //       line, 0 when it has ended. The modem bank then passes the caller's bytes
 //       untouched both ways (no character set translation). Sent after the bytes that
 //       precede the program, so the switch falls between the right two bytes.
+//   'N' (0x4E) client->modem, 1 byte: something the program on the line did that the
+//       modem bank acts on, after the bytes that precede it: 1 the login asks for the
+//       caller's name (a client that sent a name with its call has it typed there), 2
+//       a login failed (the caller gave a wrong password too often). The program
+//       never learns where the caller came from; the modem bank knows.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -42,6 +47,10 @@ constexpr uint8_t kLineFrameControl = 'C';
 constexpr uint8_t kLineFrameStatus = 'S';
 constexpr uint8_t kLineFrameSettings = 'L';
 constexpr uint8_t kLineFrameTransfer = 'T';
+constexpr uint8_t kLineFrameNodeEvent = 'N';
+
+// 'N' payloads.
+enum class NodeEvent : uint8_t { NamePrompt = 1, LoginFailed = 2 };
 
 constexpr size_t kLineFrameHeaderBytes = 3;
 constexpr size_t kLineMaxPayloadBytes = 65535;
@@ -66,7 +75,7 @@ struct LineSettings {
   uint8_t stop_bits = 1;
 };
 
-enum class LineEventKind { Data, Control, Status, Settings, Transfer };
+enum class LineEventKind { Data, Control, Status, Settings, Transfer, Node };
 
 // One decoded frame of a known type.
 struct LineEvent {
@@ -74,6 +83,7 @@ struct LineEvent {
   std::string data;      // Data
   uint8_t lines = 0;     // Control (MCR bits) or Status (MSR bits)
   bool transfer = false; // Transfer: a transfer program runs
+  uint8_t node_event = 0; // Node: a NodeEvent (unknown values are passed on to be ignored)
   LineSettings settings; // Settings
 };
 
@@ -84,6 +94,7 @@ void AppendControlFrame(std::string& out, uint8_t mcr);
 void AppendStatusFrame(std::string& out, uint8_t msr);
 void AppendSettingsFrame(std::string& out, const LineSettings& settings);
 void AppendTransferFrame(std::string& out, bool running);
+void AppendNodeEventFrame(std::string& out, NodeEvent event);
 
 // Reassembles frames from a byte stream that arrives in pieces of any size.
 struct LineDecoder {

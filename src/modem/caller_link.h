@@ -25,6 +25,9 @@ struct CallInfo {
   bool terminal_known = false;  // reported, or the client said it will not
   int columns = 0;       // window size; 0 when not reported
   int rows = 0;
+  // A user name the client sent with its call (rlogin), printable ASCII: typed for the
+  // caller at the board's name prompt, trusted for nothing; "" when none.
+  std::string login_name;
 };
 
 class CallerLink {

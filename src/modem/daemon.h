@@ -13,6 +13,7 @@
 #include "modem/charset.h"
 #include "modem/daemon_options.h"
 #include "modem/line_pacer.h"
+#include "modem/login_failures.h"
 #include "modem/modem.h"
 
 namespace zun {
@@ -33,6 +34,7 @@ struct Caller {
   bool counted = false;     // holds a place in the per-address limit
   bool refused = false;     // turned away by the limits, being told so
   HangUpCause cause = HangUpCause::CallerLeft;  // why it ends, when the modem says
+  bool name_typed = false;  // its login name was typed at a name prompt already
 };
 
 struct Line {
@@ -64,6 +66,7 @@ struct Daemon {
   int stop_fd = -1;  // readable when a stop signal came
   CallLog call_log;
   AddressLimits limits;
+  LoginFailures login_failures;
   SshServer* ssh = nullptr;  // when an SSH listener is set up
   WebServer* web = nullptr;  // when a web listener is set up
 };
@@ -83,7 +86,7 @@ void CloseDaemon(Daemon& daemon);  // closes everything and removes the line soc
 
 // line_session.cpp: the UART side of a line.
 void AcceptLineClient(Line& line, int64_t now_ms);
-void ReadLineClient(Line& line, int64_t now_ms);
+void ReadLineClient(Daemon& daemon, Line& line, int64_t now_ms);
 void DropLineClient(Line& line);
 void FlushLineClient(Line& line);
 // Moves what the modem produced to the UART, its status lines, and the caller.
@@ -91,6 +94,11 @@ void PumpLine(Line& line);
 // Bytes for the UART or the caller not yet passed on (pacing included).
 size_t UartBacklog(const Line& line);
 size_t CallerBacklog(const Line& line);
+
+// node_events.cpp: what the program on a line signals ('N' frames): the name prompt
+// (a name the call brought is typed there) and a failed login (logged, counted
+// against the caller's address).
+void TakeNodeEvent(Daemon& daemon, Line& line, uint8_t event, int64_t now_ms);
 
 // hunt_group.cpp: new callers.
 void AcceptCallers(Daemon& daemon, Listener& listener, int64_t now_ms);

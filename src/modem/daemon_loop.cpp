@@ -129,7 +129,7 @@ void Handle(Daemon& d, const Watch& w, short revents, int64_t now) {
     case Slot::LineClient: {
       Line& line = *d.lines[w.index];
       if (line.client_fd != w.fd) return;
-      if (revents & (POLLIN | POLLHUP | POLLERR)) ReadLineClient(line, now);
+      if (revents & (POLLIN | POLLHUP | POLLERR)) ReadLineClient(d, line, now);
       if (line.client_fd == w.fd && (revents & POLLOUT)) FlushLineClient(line);
       return;
     }

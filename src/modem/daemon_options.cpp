@@ -104,6 +104,7 @@ std::string DaemonUsage() {
          "                [--ssh [ADDR:]PORT[:CHARSET]]... [--raw [ADDR:]PORT[:CHARSET]]...\n"
          "                [--ssh-key FILE] [--log FILE] [--per-address N] [--rate M]\n"
          "                [--web [ADDR:]PORT]... [--board-name NAME] [--no-answer-rings N]\n"
+         "                [--login-failures N] [--login-window MINUTES] [--login-block MINUTES]\n"
          "  --line PATH[:SPEED]  a line: its UART socket PATH; CONNECT reports SPEED\n"
          "                       (default 19200), at most the UART's speed unless\n"
          "                       SPEED ends in '!'\n"
@@ -123,6 +124,9 @@ std::string DaemonUsage() {
          "  --per-address N      calls at once from one address (default 2; 0: any)\n"
          "  --rate M             connections a minute from one address (default 10; 0: any)\n"
          "  --no-answer-rings N  send an unanswered caller off after N rings (default 10)\n"
+         "  --login-failures N   refuse an address after N failed logins (a node's wrong\n"
+         "                       passwords) within --login-window MINUTES (default 3 in\n"
+         "                       10) for --login-block MINUTES (default 30); 0: never\n"
          "The listening ports form one hunt group over the lines in the order given.\n"
          "ZUN_PACE=1 paces the UART's side at its programmed speed and the caller's at the connect speed.\n";
 }
@@ -140,7 +144,8 @@ bool ParseDaemonOptions(int argc, char** argv, DaemonOptions& options, std::stri
     std::string name = arg.substr(0, eq);
     static const char* const kNames[] = {"--line", "--telnet", "--raw", "--ssh", "--no-answer-rings",
                                          "--log", "--ssh-key", "--per-address", "--rate", "--web",
-                                         "--board-name"};
+                                         "--board-name", "--login-failures", "--login-window",
+                                         "--login-block"};
     if (std::find(std::begin(kNames), std::end(kNames), name) == std::end(kNames)) {
       error = "unknown option " + arg;
       return false;
@@ -170,6 +175,16 @@ bool ParseDaemonOptions(int argc, char** argv, DaemonOptions& options, std::stri
         return false;
       }
       options.no_answer_rings = int(n);
+    } else if (name == "--login-failures" || name == "--login-window" || name == "--login-block") {
+      uint64_t n = 0;
+      uint64_t min = name == "--login-failures" ? 0 : 1;
+      if (!ParseNumber(value, min, 100000, n)) {
+        error = "bad number " + value + " for " + name + " (" + std::to_string(min) + " to 100000)";
+        return false;
+      }
+      (name == "--login-failures" ? options.login_failures
+       : name == "--login-window" ? options.login_window_minutes
+                                  : options.login_block_minutes) = int(n);
     } else if (name == "--board-name") {
       if (value.empty()) {
         error = "--board-name needs a name";

@@ -3,6 +3,7 @@
 //            [--ssh [ADDR:]PORT[:CHARSET]]... [--raw [ADDR:]PORT[:CHARSET]]...
 //            [--ssh-key FILE] [--log FILE] [--per-address N] [--rate M]
 //            [--web [ADDR:]PORT]... [--board-name NAME] [--no-answer-rings N]
+//            [--login-failures N] [--login-window MINUTES] [--login-block MINUTES]
 // Each --line adds a line whose UART socket is PATH and whose modem reports CONNECT
 // SPEED (default 19200), or less when the UART is programmed slower; a '!' after the
 // speed reports it whatever the UART's speed. The listening ports form one hunt group
@@ -47,6 +48,9 @@ struct DaemonOptions {
   std::string ssh_key_path = "zunmodem_host_key";  // made on first start when missing
   int per_address = 2;  // calls at once from one address
   int rate = 10;        // connection attempts a minute from one address
+  int login_failures = 3;        // failed logins from one address that block it (0: never)
+  int login_window_minutes = 10;  // within this time
+  int login_block_minutes = 30;   // for this long
   std::string board_name = "ZUN";  // heads the web listener's page
   bool show_help = false;
 };

@@ -129,7 +129,8 @@ void AcceptCallers(Daemon& daemon, Listener& listener, int64_t now_ms) {
     CallInfo info;
     info.listener = listener.name;
     PeerName(addr, info);
-    std::string refusal = AdmitAddress(daemon.limits, info.address, now_ms);
+    std::string refusal = LoginBlockRefusal(daemon.login_failures, info.address, now_ms);
+    if (refusal.empty()) refusal = AdmitAddress(daemon.limits, info.address, now_ms);
     if (!refusal.empty()) {
       if (Tracing(kTraceHunt)) Trace(kTraceHunt, info.address + ": refused: " + refusal);
       LogCallEvent(daemon.call_log, info, "refused: " + refusal);

@@ -31,6 +31,7 @@ void TraceLineEvent(const Line& line, const LineEvent& event) {
     case LineEventKind::Settings: text += "L " + std::to_string(event.settings.speed_bps); break;
     case LineEventKind::Transfer: text += event.transfer ? "T on" : "T off"; break;
     case LineEventKind::Status: text += "S (ignored)"; break;
+    case LineEventKind::Node: text += "N " + std::to_string(event.node_event); break;
   }
   Trace(kTraceLine, text);
 }
@@ -102,7 +103,7 @@ void AcceptLineClient(Line& line, int64_t now_ms) {
   }
 }
 
-void ReadLineClient(Line& line, int64_t now_ms) {
+void ReadLineClient(Daemon& daemon, Line& line, int64_t now_ms) {
   char buf[16384];
   for (int reads = 0; reads < 16 && line.client_fd >= 0; ++reads) {
     ssize_t n = recv(line.client_fd, buf, sizeof buf, 0);
@@ -135,6 +136,9 @@ void ReadLineClient(Line& line, int64_t now_ms) {
           break;
         case LineEventKind::Status:
           break;  // the modem's own frame type; a client has no business sending it
+        case LineEventKind::Node:
+          TakeNodeEvent(daemon, line, event.node_event, now_ms);
+          break;
       }
       PumpLine(line);
     }

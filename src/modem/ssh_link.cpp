@@ -232,40 +232,83 @@ class SshLink final : public CallerLink {
 
 }  // namespace
 
-SshServer* StartSshServer(const std::string& key_path, std::string& error, std::string& notice) {
+namespace {
+
+// The host key of one type at path, made there when there is none. Written under a
+// private umask and renamed into place, so the key is never readable by others, not
+// even for a moment, and never half written.
+ssh_key LoadOrMakeHostKey(const std::string& path, ssh_keytypes_e type, int bits, std::string& error,
+                          std::string& notice) {
   ssh_key key = nullptr;
   struct stat st;
-  if (stat(key_path.c_str(), &st) != 0) {
-    if (ssh_pki_generate(SSH_KEYTYPE_ED25519, 0, &key) != SSH_OK) {
+  if (stat(path.c_str(), &st) != 0) {
+    if (ssh_pki_generate(type, bits, &key) != SSH_OK) {
       error = "cannot make an SSH host key";
       return nullptr;
     }
-    // Written under a private umask and renamed into place, so the key is never
-    // readable by others, not even for a moment, and never half written.
-    std::string temporary = key_path + ".new";
+    std::string temporary = path + ".new";
     mode_t old_mask = umask(077);
     int rc = ssh_pki_export_privkey_file(key, nullptr, nullptr, nullptr, temporary.c_str());
     umask(old_mask);
-    if (rc != SSH_OK || chmod(temporary.c_str(), 0600) != 0 ||
-        rename(temporary.c_str(), key_path.c_str()) != 0) {
+    if (rc != SSH_OK || chmod(temporary.c_str(), 0600) != 0 || rename(temporary.c_str(), path.c_str()) != 0) {
       unlink(temporary.c_str());
       ssh_key_free(key);
-      error = "cannot write the SSH host key " + key_path;
+      error = "cannot write the SSH host key " + path;
       return nullptr;
     }
-    notice = "made a new SSH host key in " + key_path;
-  } else if (ssh_pki_import_privkey_file(key_path.c_str(), nullptr, nullptr, nullptr, &key) != SSH_OK) {
-    error = "cannot read the SSH host key " + key_path;
-    return nullptr;
-  } else if (st.st_mode & 077) {
-    notice = "the SSH host key " + key_path + " may be read by others: chmod 600 it";
+    notice = "made a new SSH host key in " + path;
+    return key;
   }
+  if (ssh_pki_import_privkey_file(path.c_str(), nullptr, nullptr, nullptr, &key) != SSH_OK) {
+    error = "cannot read the SSH host key " + path;
+    return nullptr;
+  }
+  if (ssh_key_type(key) != type) {
+    ssh_key_free(key);
+    error = "the SSH host key " + path + " is not of type " + ssh_key_type_to_char(type);
+    return nullptr;
+  }
+  if (st.st_mode & 077) notice = "the SSH host key " + path + " may be read by others: chmod 600 it";
+  return key;
+}
+
+// Only SHA-2 signatures, key exchanges and MACs: SHA-1 is refused throughout.
+constexpr char kHostKeyAlgorithms[] = "ssh-ed25519,rsa-sha2-512,rsa-sha2-256";
+constexpr char kKeyExchanges[] =
+    "curve25519-sha256,curve25519-sha256@libssh.org,ecdh-sha2-nistp256,ecdh-sha2-nistp384,"
+    "ecdh-sha2-nistp521,diffie-hellman-group18-sha512,diffie-hellman-group16-sha512,"
+    "diffie-hellman-group14-sha256";
+constexpr char kMacs[] =
+    "hmac-sha2-256-etm@openssh.com,hmac-sha2-512-etm@openssh.com,hmac-sha2-256,hmac-sha2-512";
+
+}  // namespace
+
+std::string RsaHostKeyPath(const std::string& key_path) { return key_path + "_rsa"; }
+
+SshServer* StartSshServer(const std::string& key_path, std::string& error, std::string& notice) {
+  std::string ed_notice, rsa_notice;
+  ssh_key ed25519 = LoadOrMakeHostKey(key_path, SSH_KEYTYPE_ED25519, 0, error, ed_notice);
+  if (!ed25519) return nullptr;
+  ssh_key rsa = LoadOrMakeHostKey(RsaHostKeyPath(key_path), SSH_KEYTYPE_RSA, kRsaHostKeyBits, error, rsa_notice);
+  if (!rsa) {
+    ssh_key_free(ed25519);
+    return nullptr;
+  }
+  notice = ed_notice;
+  if (!rsa_notice.empty()) notice += (notice.empty() ? "" : "; ") + rsa_notice;
   auto* server = new SshServer;
   server->bind = ssh_bind_new();
-  if (!server->bind || ssh_bind_options_set(server->bind, SSH_BIND_OPTIONS_IMPORT_KEY, key) != SSH_OK) {
-    ssh_key_free(key);
+  // The bind owns a key once it took it; one it refused is still ours to free.
+  bool ed_taken = server->bind && ssh_bind_options_set(server->bind, SSH_BIND_OPTIONS_IMPORT_KEY, ed25519) == SSH_OK;
+  bool rsa_taken = ed_taken && ssh_bind_options_set(server->bind, SSH_BIND_OPTIONS_IMPORT_KEY, rsa) == SSH_OK;
+  if (!ed_taken) ssh_key_free(ed25519);
+  if (!rsa_taken) ssh_key_free(rsa);
+  if (!rsa_taken || ssh_bind_options_set(server->bind, SSH_BIND_OPTIONS_HOSTKEY_ALGORITHMS, kHostKeyAlgorithms) != SSH_OK ||
+      ssh_bind_options_set(server->bind, SSH_BIND_OPTIONS_KEY_EXCHANGE, kKeyExchanges) != SSH_OK ||
+      ssh_bind_options_set(server->bind, SSH_BIND_OPTIONS_HMAC_C_S, kMacs) != SSH_OK ||
+      ssh_bind_options_set(server->bind, SSH_BIND_OPTIONS_HMAC_S_C, kMacs) != SSH_OK) {
     StopSshServer(server);
-    error = "cannot use the SSH host key " + key_path;
+    error = "cannot use the SSH host keys " + key_path + " and " + RsaHostKeyPath(key_path);
     return nullptr;
   }
   return server;

@@ -77,7 +77,8 @@ void TakeWebCalls(Daemon& daemon, int64_t now_ms) {
     info.listener = call->listener;
     info.address = call->address;
     info.port = call->port;
-    std::string refusal = AdmitAddress(daemon.limits, info.address, now_ms);
+    std::string refusal = LoginBlockRefusal(daemon.login_failures, info.address, now_ms);
+    if (refusal.empty()) refusal = AdmitAddress(daemon.limits, info.address, now_ms);
     if (!refusal.empty()) {
       LogCallEvent(daemon.call_log, info, "refused: " + refusal);
       call->to_send = refusal + "\r\n";

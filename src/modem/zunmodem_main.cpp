@@ -97,6 +97,9 @@ int main(int argc, char** argv) {
   for (const ListenOption& opt : options.listeners) daemon.listeners.push_back(Listener{opt, -1, ""});
   daemon.limits.per_address = options.per_address;
   daemon.limits.per_minute = options.rate;
+  daemon.login_failures.failures = options.login_failures;
+  daemon.login_failures.window_ms = int64_t(options.login_window_minutes) * 60000;
+  daemon.login_failures.block_ms = int64_t(options.login_block_minutes) * 60000;
   if (!OpenCallLog(daemon.call_log, options.log_path, error)) {
     LogLine(error);
     return 1;

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <mutex>
 
+#include "lineproto/line_protocol.h"
+
 namespace zun {
 
 // Speed and framing as the UART's divisor latch and line control register give them.
@@ -108,6 +110,9 @@ class ComBackend {
   // so far. A backend that reaches a modem bank tells it, so the bank passes the
   // program's bytes untouched (no character set translation) meanwhile.
   virtual void TransferRunning(bool /*running*/) {}
+  // Something the program did that a modem bank acts on (the login asks for the name,
+  // a login failed), after the bytes written so far; nothing on other backends.
+  virtual void SignalNodeEvent(NodeEvent /*event*/) {}
 };
 
 // The lock over every device model and backend of the platform.

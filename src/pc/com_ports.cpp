@@ -204,6 +204,14 @@ void ComTransferRunning(int port, bool running) {
   if (slot.backend) slot.backend->TransferRunning(running);
 }
 
+void ComNodeEvent(int port, NodeEvent event) {
+  if (port < 1 || port > kComPortCount) return;
+  EnsureComPorts();
+  std::lock_guard<std::mutex> device(DeviceMutex());
+  ComPortSlot& slot = Slots()[port - 1];
+  if (slot.backend) slot.backend->SignalNodeEvent(event);
+}
+
 void ComPortBeforeWrite(uint16_t io_port) {
   ComPortSlot* slot = SlotAt(io_port);
   if (slot && io_port - slot->base == kUartMcr && !InHandlerHere()) ReleaseHeldOutput();

@@ -41,6 +41,8 @@ void ComPortBeforeWrite(uint16_t io_port);
 // Tells COM<port>'s far end that a transfer protocol program starts or ends (see
 // ComBackend::TransferRunning); nothing on a port without a backend.
 void ComTransferRunning(int port, bool running);
+// Tells COM<port>'s far end of a login's step (ComBackend::SignalNodeEvent).
+void ComNodeEvent(int port, NodeEvent event);
 
 // The block path of a program bridged to the caller's line, past the UART's registers
 // (com_block.cpp; the device lock is taken inside). The serial driver uses it while its

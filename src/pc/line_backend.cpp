@@ -160,6 +160,13 @@ class LineBackend final : public ComBackend {
     ComPollerWake();
   }
 
+  void SignalNodeEvent(NodeEvent event) override {
+    if (!LineIsOpen(client_)) return;
+    FrameData();  // after the bytes before it: the prompt's text, the last refusal
+    AppendNodeEventFrame(frames_, event);
+    ComPollerWake();
+  }
+
   int PollFd() override { return client_.fd; }
 
   short PollEvents() override {

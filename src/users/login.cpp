@@ -6,6 +6,7 @@
 #include "node/node.h"
 #include "node/wait_for_call.h"
 #include "pc/clock.h"
+#include "pc/com_ports.h"
 #include "pc/crt.h"
 #include "pc/dosfs.h"
 #include "pc/idle.h"
@@ -75,9 +76,16 @@ void ShowOpeningText() {
   DiscardReceived();
 }
 
+// Tells the caller's modem bank of a login step (the bank types a name the call
+// brought with it, or counts a failed login against the caller's address).
+void SignalModem(NodeEvent event) {
+  if (!LocalSession) ComNodeEvent(NodeConfig.ComPort, event);
+}
+
 // The name prompt, until the name is found in Users.Idx or the caller registers.
 LoginCaller AskForName() {
   for (;;) {
+    SignalModem(NodeEvent::NamePrompt);  // the bank types a name once per call at most
     // Blanks around a name are never part of it: " JOHN SMITH" is JOHN SMITH.
     std::string typed = TrimBlanks(InputLine(GetPrompt(kLoginNamePrompt)));
     CheckLogonSpeed();
@@ -155,6 +163,7 @@ void WrongPassword(int& failures) {
   if (++failures < kPasswordTries) return;
   SendText(GetPrompt(kPasswordTriesPrompt));
   SendLine("");
+  SignalModem(NodeEvent::LoginFailed);
   WriteLocalLine(" * Emptying Buffer");
   ComDrainOutput();
   WriteLocalLine(" * Closing and Recycling");

@@ -1,6 +1,9 @@
 // The login of a caller on the line: zunmodem answers a TCP caller and the node takes
 // the call, so what the caller receives and whether the line stays up can be checked.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include "login_board.h"
 #include "modem_harness.h"
@@ -47,6 +50,61 @@ TEST(LoginRemote, TooSlowACallerIsShownTheTextAndHungUp) {
   EXPECT_TRUE(caller.WaitFor("Please call back at 9600 bps or faster.\r\n")) << caller.received();
   EXPECT_TRUE(caller.WaitClosed());
   EXPECT_NE(dir.Read("AUDIT1.TXT").find("User logged off before login - Connection too slow.\r\n"), std::string::npos);
+}
+
+// The addresses fail2ban-regex finds in a log with the shipped filter, one a line.
+std::string Fail2banAddresses(const std::string& log) {
+  std::string command = "fail2ban-regex -o ip '" + log + "' '" + ZUN_SOURCE_DIR + "/tools/fail2ban/zunmodem.conf' 2>&1";
+  std::string output;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buf[4096];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) output.append(buf, n);
+    pclose(p);
+  }
+  return output;
+}
+
+// Three wrong passwords: the node tells the modem bank, which logs the caller's address
+// (in the form the shipped fail2ban filter reads) and, at the limit, blocks it.
+TEST(LoginRemote, FailedLoginIsLoggedWithTheAddressAndBlocksItAtTheLimit) {
+  BoardDir dir;
+  MakeLoginBoard(dir);
+  AddCaller(dir, Caller("JOHN DOE", "SECRET", 20));
+  ModemBank bank(dir.path(), 2400, "cp437", {"--login-failures", "1", "--login-block", "5"});
+  NodeRun node(dir, {"1"}, LineEnv(bank));
+  ASSERT_TRUE(node.WaitForText("Ready for calls"));
+  TcpCaller caller(bank.port());
+  ASSERT_TRUE(caller.Expect("<15>", 10000)) << caller.received();
+  caller.Send("JOHN DOE\r");
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(caller.Expect("<22>")) << caller.received();
+    caller.Send("WRONG\r");
+    if (i == 2) break;
+    ASSERT_TRUE(caller.Expect("<15>")) << caller.received();
+    caller.Send("JOHN DOE\r");
+  }
+  EXPECT_EQ(node.Wait(), 0);
+  EXPECT_TRUE(caller.WaitClosed());
+  std::string calls;
+  for (int i = 0; i < 100 && calls.find("blocked") == std::string::npos; ++i) {
+    usleep(20000);
+    calls = dir.Read("calls.log");
+  }
+  EXPECT_NE(calls.find(" from 127.0.0.1:"), std::string::npos) << calls;
+  EXPECT_EQ(Count(calls, " login failed\n"), 1u) << calls;
+  EXPECT_NE(calls.find("blocked for 5 minutes after 1 failed logins"), std::string::npos) << calls;
+  TcpCaller again(bank.port());
+  EXPECT_TRUE(again.Expect("Too many failed logins from your address")) << again.received();
+  EXPECT_TRUE(again.WaitClosed());
+
+  // fail2ban's own tester finds the one failure and its address with the shipped filter,
+  // and the address of the other forms a line takes (IPv6, a terminal type).
+  dir.Write("forms.log",
+            "2027-01-02 21:39:07 telnet [::]:23 from 2001:db8::7:50122 term ansi 80x24 login failed\n"
+            "2027-01-02 21:39:08 ssh 0.0.0.0:22 from 198.51.100.4:41000 term xterm login failed\n"
+            "2027-01-02 21:39:09 raw 0.0.0.0:2300 from 198.51.100.5:41000 ended: login failed\n");
+  EXPECT_EQ(Fail2banAddresses(dir.path() + "/calls.log"), "127.0.0.1\n");
+  EXPECT_EQ(Fail2banAddresses(dir.path() + "/forms.log"), "2001:db8::7\n198.51.100.4\n");
 }
 
 }  // namespace

@@ -28,7 +28,8 @@ int FreePort() {
   return ntohs(a.sin_port);
 }
 
-ModemBank::ModemBank(const std::string& dir, int speed, const std::string& charset) {
+ModemBank::ModemBank(const std::string& dir, int speed, const std::string& charset,
+                     const std::vector<std::string>& extra) {
   socket_ = dir + "/line1.sock";
   port_ = FreePort();
   std::string line = socket_ + ":" + std::to_string(speed);
@@ -41,8 +42,13 @@ ModemBank::ModemBank(const std::string& dir, int speed, const std::string& chars
     int log = open((dir + "/zunmodem.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(log, 2);
     std::string calls = dir + "/calls.log";
-    execl(bin.c_str(), bin.c_str(), "--line", line.c_str(), "--raw", raw.c_str(), "--telnet", telnet.c_str(),
-          "--log", calls.c_str(), "--per-address", "0", "--rate", "0", nullptr);
+    std::vector<std::string> args = {bin, "--line", line, "--raw", raw, "--telnet", telnet,
+                                      "--log", calls, "--per-address", "0", "--rate", "0"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(bin.c_str(), argv.data());
     _exit(127);
   }
   for (int i = 0; i < 200 && access(socket_.c_str(), F_OK) != 0; ++i)

@@ -1,6 +1,7 @@
 // A zunmodem with one line for a node under test; callers are TcpCallers.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "caller/tcp_caller.h"
 
@@ -13,7 +14,8 @@ class ModemBank {
  public:
   // Starts zunmodem with one line at dir/line1.sock reporting speed, a raw port (its
   // character set "cp437" or "utf8") and a telnet port in cp437.
-  ModemBank(const std::string& dir, int speed = 19200, const std::string& charset = "cp437");
+  ModemBank(const std::string& dir, int speed = 19200, const std::string& charset = "cp437",
+            const std::vector<std::string>& extra = {});
   ~ModemBank();
   const std::string& socket() const { return socket_; }
   int port() const { return port_; }

@@ -51,6 +51,13 @@ TEST(LineProtocol, WireLayoutIsLittleEndianAndLongDataIsSplit) {
   LineSettings s{0x0001C200, 8, 'N', 1};
   AppendSettingsFrame(out, s);
   EXPECT_EQ(out, std::string("L\x07\x00\x00\xc2\x01\x00\x08N\x01", 10));
+  out.clear();
+  AppendNodeEventFrame(out, NodeEvent::LoginFailed);
+  EXPECT_EQ(out, std::string("N\x01\x00\x02", 4));
+  auto node = DecodeInPieces(out, 1);
+  ASSERT_EQ(node.size(), 1u);
+  EXPECT_EQ(node[0].kind, LineEventKind::Node);
+  EXPECT_EQ(node[0].node_event, 2);
 
   std::string big(70000, '\xff');
   out.clear();

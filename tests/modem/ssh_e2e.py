@@ -1,5 +1,5 @@
-# End to end with Debian's ssh client: the host key is made once (mode 0600) and
-# kept; exec, subsystem and forwarding requests are refused; garbage and silent
+# End to end with Debian's ssh client and PuTTY's plink: the Ed25519 and RSA host keys
+# are made once (mode 0600) and kept, SHA-1 is refused; exec, subsystem and forwarding requests are refused; garbage and silent
 # connections are let go; a call with a pty rings the line, a program under zunline
 # answers, CP437 reaches a UTF-8 terminal as UTF-8 and its typing comes back as
 # CP437 (on a :cp437 listener, untouched), and the program's hang-up ends ssh.
@@ -110,6 +110,34 @@ try:
     utf8_port, cp437_port = start_modem()
     if host_key(utf8_port) != first:
         fail("the host key changed across a restart")
+
+    # An RSA host key beside the Ed25519 one, kept as it is: a client that takes RSA
+    # only gets in (OpenSSH and PuTTY's plink), one that asks for SHA-1 does not.
+    if sorted(k.split()[0] for k in first) != ["ssh-ed25519", "ssh-rsa"]:
+        fail("host keys offered: %r" % first)
+    if stat.S_IMODE(os.stat(key + "_rsa").st_mode) != 0o600:
+        fail("RSA host key mode")
+    for options, gets_in in ((["-o", "HostKeyAlgorithms=rsa-sha2-256"], True),
+                             (["-o", "HostKeyAlgorithms=ssh-rsa"], False),
+                             (["-o", "KexAlgorithms=diffie-hellman-group14-sha1"], False),
+                             (["-c", "aes128-ctr", "-o", "MACs=hmac-sha1"], False)):
+        r = ssh(utf8_port, *options, "-tt", "guest@127.0.0.1")
+        if ("All lines are busy" in r.stdout) != gets_in:
+            fail("ssh %s: %r %r" % (" ".join(options), r.stdout, r.stderr))
+    rsa_public = os.path.join(work, "rsa.pub")
+    open(rsa_public, "w").write(next(k for k in first if k.startswith("ssh-rsa ")) + "\n")
+    fingerprint = subprocess.run(["ssh-keygen", "-l", "-E", "sha256", "-f", rsa_public],
+                                 capture_output=True, text=True).stdout.split()[1]
+    putty_home = os.path.join(work, "putty-home")
+    os.makedirs(os.path.join(putty_home, ".putty", "sessions"))
+    open(os.path.join(putty_home, ".putty", "sessions", "rsa-only"), "w").write(
+        "HostKey=rsa,WARN,ed25519,ecdsa,dsa\n")
+    r = subprocess.run(["plink", "-load", "rsa-only", "-batch", "-ssh", "-P", str(utf8_port),
+                        "-hostkey", fingerprint, "-l", "guest", "-t", "127.0.0.1"],
+                       capture_output=True, text=True, timeout=15, stdin=subprocess.DEVNULL,
+                       env=dict(os.environ, HOME=putty_home))
+    if "All lines are busy" not in r.stdout:
+        fail("plink with RSA only: %r %r" % (r.stdout, r.stderr))
 
     r = ssh(utf8_port, "guest@127.0.0.1", "cat /etc/passwd")
     if r.returncode == 0 or "root:" in r.stdout:

@@ -7,8 +7,12 @@ namespace zun {
 
 namespace {
 
-// Bytes are let go in small bursts rather than one per wake-up.
+// Bytes are let go in small bursts rather than one per wake-up; a burst always has room
+// for a whole character, or a line slower than one character a burst (300 and 600
+// bps) would never send one.
 constexpr double kBurstMs = 10;
+
+double BurstMs(const LinePacer& pacer) { return std::max(kBurstMs, 1000 / pacer.chars_per_second); }
 
 }  // namespace
 
@@ -27,9 +31,11 @@ std::string ReleasePaced(LinePacer& pacer, int64_t now_ms) {
     return out;
   }
   const double now = double(now_ms);
-  pacer.free_at_ms = std::max(pacer.free_at_ms, now);  // an idle line starts afresh
-  double room_ms = now + kBurstMs - pacer.free_at_ms;
-  size_t n = size_t(std::floor(room_ms * pacer.chars_per_second / 1000));
+  // A wake-up a little late keeps the schedule (timers run in whole milliseconds); a
+  // line idle for longer starts afresh.
+  if (now - pacer.free_at_ms > 1000 / pacer.chars_per_second) pacer.free_at_ms = now;
+  double room_ms = now + BurstMs(pacer) - pacer.free_at_ms;
+  size_t n = size_t(std::floor(room_ms * pacer.chars_per_second / 1000 + 1e-9));
   n = std::min(n, pacer.pending.size());
   if (n == 0) return out;
   out = pacer.pending.substr(0, n);
@@ -42,7 +48,7 @@ int64_t PacerDeadline(const LinePacer& pacer) {
   if (pacer.pending.empty()) return -1;
   if (!pacer.enabled || pacer.chars_per_second <= 0) return 0;
   // The next burst has room for at least one byte once free_at is this close.
-  double at = pacer.free_at_ms - kBurstMs + 1000 / pacer.chars_per_second;
+  double at = pacer.free_at_ms - BurstMs(pacer) + 1000 / pacer.chars_per_second;
   return int64_t(std::ceil(at));
 }
 

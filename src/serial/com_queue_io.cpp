@@ -83,7 +83,10 @@ bool ComRing() {
 void ComDrainOutput() {
   ComDriver& d = Driver();
   if (d.drain_skip) return;
-  while (ComCarrier() && !RingEmpty(d.send)) IdleWait(kDrainWaitMs);
+  // The queue, then the UART itself: the last byte still in THR or the shift register
+  // would be cut off by the hang-up that usually follows.
+  while (ComCarrier() && (!RingEmpty(d.send) || !(PortIn(d.base + kRegLsr) & kLsrTransmitterEmpty)))
+    IdleWait(kDrainWaitMs);
 }
 
 void ComFinishSending() {

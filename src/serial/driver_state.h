@@ -27,6 +27,7 @@ constexpr uint8_t kMsrCts = 0x10;
 constexpr uint8_t kMsrDsr = 0x20;
 constexpr uint8_t kMsrRing = 0x40;
 constexpr uint8_t kMsrCarrier = 0x80;
+constexpr uint8_t kLsrTransmitterEmpty = 0x40;  // THR and the shift register both empty
 constexpr uint8_t kLatchOverflow = 0x02;  // line status latch bit 1
 constexpr uint8_t kXon = 0x11;
 constexpr uint8_t kXoff = 0x13;

@@ -68,6 +68,24 @@ TEST_F(DriverLineTest, FinishSendingLetsACommandLeaveBeforeTheClose) {
   EXPECT_EQ(paced->TakeTransmitted(), "\rATM0S0=0H1\r");
 }
 
+// The drain before a hang-up waits for the UART too: the last byte, still in THR or
+// the shift register when the queue empties, has left when DTR drops.
+TEST_F(DriverLineTest, DrainOnAPacedLineLetsTheLastByteLeaveBeforeTheHangUp) {
+  setenv("ZUN_PACE", "1", 1);
+  auto peer = std::make_unique<ComPeerBackend>();
+  ComPeerBackend* paced = peer.get();
+  AttachComBackend(1, std::move(peer));
+  unsetenv("ZUN_PACE");
+  paced->SetLines(kComLineCts | kComLineDsr | kComLineDcd);
+  ComInit(0, 0, 0, 0, 0);
+  ASSERT_TRUE(ComOpen(1, 300, 'N', 8, 1));
+  ComSendString("bye\r\n");
+  ComDrainOutput();
+  EXPECT_EQ(paced->TakeTransmitted(), "bye\r\n");
+  ComModemControlOff();
+  ComClose(true);
+}
+
 TEST_F(DriverLineTest, SpeedLockKeepsEveryOpenAtTheLockedSpeed) {
   ComConfigure(true, 2400, false, false, false);
   ComInit(0, 0, 0, 0, 0);

@@ -10,7 +10,8 @@ trap 'exit 1' HUP INT TERM
 (cd "$work" && rz -b -q -R)
 for f in "$work"/* "$work"/.[!.]*; do
   [ -f "$f" ] || continue
-  mv -f -- "$f" "$dest"
+  # A disk that cannot take the whole file must not leave part of it for the node.
+  mv -f -- "$f" "$dest" || { rm -f -- "$dest"; exit 1; }
   exit 0
 done
 exit 1

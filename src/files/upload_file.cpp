@@ -112,27 +112,32 @@ void RunReceive(const std::string& prefix, const std::string& path) {
   if (!source.empty()) RunSessionCommand("/C COPY " + source + " " + path);
 }
 
-// What follows the protocol program: the file checked, counted, described in the list.
+// What follows the protocol program: the file checked, described in the list, counted.
 void TakeUpload(const Upload& upload) {
   std::string path = UploadPath(upload.name);
   int64_t size = 0;
-  if (!ReadableFileSize(path, size)) {
+  bool there = ReadableFileSize(path, size);
+  // An empty file is what a transfer the disk refused leaves behind, never an upload.
+  if (!there || size == 0) {
+    if (there) DosDelete(path);
     LogLine("Upload Aborted.");
     SendLine(GetPrompt(kUploadFailedPrompt));
     CommandArgument = "ABORTED";
     return;
   }
-  SendLine("");
-  SendText(GetPrompt(kUploadReceivedPrompt) + "\r\n");
   if (!upload.message_mode) {
-    ++CurrentUser.Uploads;
-    CurrentUser.UploadKB += double(size) / 1024.0;
     std::string line = UploadListLine(upload.name, size, DateStr(), upload.description);
     if (!AppendListLine(TextPath("FILE." + upload.list), line)) {
-      SendLine("Invalid file directory name.");
-      return;
+      // The list (checked before the transfer) no longer takes a line: the disk is full.
+      // A file no list names would only wait in the UploadDirectory for nobody.
+      DosDelete(path);
+      EndCallOnWriteFault("Your upload " + upload.name);
     }
+    ++CurrentUser.Uploads;
+    CurrentUser.UploadKB += double(size) / 1024.0;
   }
+  SendLine("");
+  SendText(GetPrompt(kUploadReceivedPrompt) + "\r\n");
   LogLine("Upload of " + upload.name + " completed.");
 }
 

@@ -12,6 +12,7 @@
 #include "pc/runtime_error.h"
 #include "script/script.h"
 #include "serial/serial.h"
+#include "shared/caller_text.h"
 #include "shared/text.h"
 #include "term/term.h"
 #include "users/users.h"
@@ -82,19 +83,20 @@ void RunQuestionnaire(const std::string& name) {
   pending.file_name = answer_name;
   pending.block.clear();
   AddLine(std::string(kSeparatorLength, '-'));
-  AddLine(CurrentUser.Name + " From: " + CurrentUser.From + " With a " + CurrentUser.Computer);
+  AddLine(CleanCallerText(CurrentUser.Name + " From: " + CurrentUser.From + " With a " + CurrentUser.Computer));
   std::string line;
   while (ReadTextLine(reader, line)) {
     line = Cut(line, kQuestionnaireLineMax);
+    // The sysop reads the answers in a terminal: cleaned as every caller's text is.
     if (!line.empty() && line[0] == kAnswerMark)
-      AddLine(InputLine(std::string(1, kAnswerMark)));
+      AddLine(CleanCallerText(InputLine(std::string(1, kAnswerMark))));
     else
       ShowAsWritten(line);
   }
   CloseText(reader);
   std::string block = std::move(pending.block);
   pending.block.clear();
-  if (!WriteBlock(answer_name, block)) RuntimeError(kRuntimeErrorWriteFault);
+  if (!WriteBlock(answer_name, block)) EndCallOnWriteFault("Your answers");
 }
 
 }  // namespace zun

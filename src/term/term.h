@@ -93,5 +93,10 @@ void CheckTimeLeft();
 bool CheckCarrier();
 // Drops the line (all modem-control outputs low) and closes the port, unless local.
 void HangUp();
+// The end of a call whose save the disk refused (full or read-only): the caller is told
+// what was not kept ("Your answers"), the line dropped, the caller's record and the log
+// saved as far as they can be, and the node ends as a write fault (exit code 101), which
+// the runner waits out before starting it again.
+[[noreturn]] void EndCallOnWriteFault(const std::string& not_kept);
 
 }  // namespace zun

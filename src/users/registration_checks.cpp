@@ -1,5 +1,6 @@
 #include "users/registration_checks.h"
 
+#include "shared/caller_text.h"
 #include "shared/text.h"
 #include "shared/user_record.h"
 
@@ -17,7 +18,9 @@ bool NameHasBlank(const std::string& name) { return name.find(' ') != std::strin
 bool NameHasControlCharacter(const std::string& name) {
   for (unsigned char c : name)
     if (c < 0x20 || c == 0x7F) return true;
-  return false;
+  // A name is shown to every caller as it is: what the cleaning of caller text takes
+  // out (the 8-bit introducers such as 9Bh, the CSI) is refused as ESC is.
+  return CleanCallerText(name) != name;
 }
 
 std::string NormalisePlace(const std::string& place) {

@@ -8,7 +8,8 @@ namespace zun {
 // A first and a last name need a blank between them.
 bool NameHasBlank(const std::string& name);
 // A control character in a name would break Users.Idx: a Ctrl-Z ends the file for
-// every reader, so all callers registered after it would vanish from the index.
+// every reader, so all callers registered after it would vanish from the index. The
+// 8-bit introducers of terminal sequences (9Bh, the CSI) count as control characters.
 bool NameHasControlCharacter(const std::string& name);
 // "CRANSTON,RI" becomes "CRANSTON, RI" (a blank after the first comma when the place
 // holds a comma but no ", "), kept to 40 characters; other places stay as they are.

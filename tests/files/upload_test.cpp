@@ -3,12 +3,17 @@
 // the message editor's upload of a message text.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <fstream>
 #include <string>
 
 #include "files_fixture.h"
 #include "messages/enter_internal.h"
 #include "messages/message_base.h"
 #include "pc/dosfs.h"
+#include "pc/exit.h"
+#include "support/small_disk.h"
 
 namespace zun {
 namespace {
@@ -141,17 +146,61 @@ TEST_F(UploadTest, TheSysopMayUploadANameOfferedInAnArea) {
   EXPECT_EQ(Read("AREA1/TAKEN.ZIP"), "already offered");
 }
 
+// Nothing there after the protocol, or an empty file (what a disk that took none of it
+// leaves): aborted, nothing listed or counted, and no empty file left behind.
 TEST_F(UploadTest, NothingReceivedIsAnAbortedUpload) {
-  Write("TSR.BAT", "exit 0\n");
-  CommandArgument = "";
-  std::string got = Remote(UploadFile, Answers("NEW.ZIP"));
-  EXPECT_NE(got.find("<112>\r\n"), std::string::npos) << got;
+  for (const char* batch : {"exit 0\n", ": > \"$3\"\n"}) {
+    SCOPED_TRACE(batch);
+    Write("TSR.BAT", batch);
+    CommandArgument = "";
+    std::string got = Remote(UploadFile, Answers("NEW.ZIP"));
+    EXPECT_NE(got.find("<112>\r\n"), std::string::npos) << got;
+    EXPECT_EQ(got.find("<47>"), std::string::npos) << got;
+    EXPECT_EQ(CommandArgument, "ABORTED");
+    EXPECT_EQ(CurrentUser.Uploads, 0);
+    EXPECT_EQ(Read("TEXT/FILE.2"), kListTwo);
+    EXPECT_FALSE(Exists("UPLOAD/NEW.ZIP"));
+    EXPECT_NE(Log().find("Upload Aborted.\r\n"), std::string::npos);
+    EXPECT_EQ(Log().find("Upload of"), std::string::npos);
+  }
+}
+
+// The list's disk is full when the file has come: never "received" for a file no list
+// names. The caller hears what was not kept, the file goes, the list keeps what it
+// held, and the call ends as a write fault.
+TEST_F(UploadTest, AListTheDiskCannotExtendEndsTheCallAndKeepsNoFile) {
+  SmallDisk disk(8, "LISTS");
+  if (!disk.ready()) GTEST_SKIP() << disk.why();
+  const std::string full_page = std::string(kListTwo) + std::string(4096 - sizeof kListTwo - 1, 'x') + "\r\n";
+  for (const char* name : {"PROTO.LST", "FILE.MEN"}) std::ofstream(name, std::ios::binary) << Read(std::string("TEXT/") + name);
+  std::ofstream("FILE.2", std::ios::binary) << full_page;
+  disk.LeavePagesFree(0);
+  ASSERT_EQ(chdir(board.path().c_str()), 0);
+  NodeConfig.TextDirectory = "LISTS";
+  line.Disconnect();
+  line.Connect();
+  LocalSession = false;
+  line.Start(Answers("NEW.ZIP"));
+  struct Ended {
+    int code;
+  };
+  SetExitInterceptor([](int code) { throw Ended{code}; });
+  int code = 0;
+  try {
+    UploadFile();
+  } catch (const Ended& ended) {
+    code = ended.code;
+  }
+  SetExitInterceptor(nullptr);
+  line.Stop();
+  std::string got = line.Transcript();
+  EXPECT_EQ(code, 101);
+  EXPECT_NE(got.find("Your upload NEW.ZIP could not be saved: the board's disk is full."), std::string::npos) << got;
   EXPECT_EQ(got.find("<47>"), std::string::npos) << got;
-  EXPECT_EQ(CommandArgument, "ABORTED");
+  EXPECT_EQ(Read("LISTS/FILE.2"), full_page);
+  EXPECT_FALSE(Exists("UPLOAD/NEW.ZIP"));
   EXPECT_EQ(CurrentUser.Uploads, 0);
-  EXPECT_EQ(Read("TEXT/FILE.2"), kListTwo);
-  EXPECT_NE(Log().find("Upload Aborted.\r\n"), std::string::npos);
-  EXPECT_EQ(Log().find("Upload of"), std::string::npos);
+  EXPECT_EQ(Log().find("Upload of"), std::string::npos) << Log();
 }
 
 TEST_F(UploadTest, SlowCallersGetTheTextAndNoQuestion) {

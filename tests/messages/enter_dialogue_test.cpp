@@ -1,10 +1,13 @@
 // Menu code 10's header dialogue: the addressee with the Users.Idx search and the SYSOP
 // alias, the author in normal and anonymous bases, the privacy question with the
 // private-only bases of the command tail, and the message as it lands on disk.
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
 #include "enter_fixture.h"
+#include "support/small_disk.h"
 
 namespace zun {
 namespace {
@@ -42,6 +45,22 @@ TEST_F(EnterTest, SavedMessageBytesAndTranscript) {
   EXPECT_TRUE(Holds(Log(), "Message sent in base Main Board, #1, 2 Lines."));
   // The only new message is the caller's own: it counts as read.
   EXPECT_EQ(LastReadOnDisk(), 1);
+}
+
+// A multi-node board whose drive D: is full: the status file keeps its old record, and
+// the save still goes on to the base (the node once died there, after "Saving...").
+TEST_F(EnterTest, AStatusFileTheDiskRefusesDoesNotStopTheSave) {
+  SmallDisk disk(4, "D");
+  if (!disk.ready()) GTEST_SKIP() << disk.why();
+  disk.LeavePagesFree(0);
+  ASSERT_EQ(chdir(board.path().c_str()), 0);
+  board.MapDrive('D', "D");
+  std::string tail = CommandTail;
+  CommandTail = "1 /MU ";
+  std::string seen = Enter("\rFull\rY\rStill saved\r\rS\r");
+  CommandTail = tail;
+  EXPECT_NE(seen.find("\rSaved. Main Board: #1"), std::string::npos) << seen;
+  EXPECT_EQ(LinesOnDisk(1), (std::vector<std::string>{"Still saved"}));
 }
 
 // What other callers will read keeps its colours and loses every other control.

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <string>
+
 #include "node/command_line.h"
 #include "node/node_state.h"
+#include "support/small_disk.h"
 #include "support/test_board.h"
 
 namespace zun {
@@ -70,6 +75,33 @@ TEST(ActivityLog, CutsLinesAndReachesDiskOnFlush) {
   CloseLog();
   EXPECT_EQ(dir.Read("AUDIT7.TXT").size(), 10 + 82 + 39 + 20 * 62u);
   EXPECT_FALSE(dir.Exists("LPT1.PRN"));  // printer toggle off: nothing printed
+}
+
+// A full disk neither ends the node for a log line nor tears the log's last line: the
+// lines wait for room, and past what is kept the oldest are counted as lost.
+TEST(ActivityLog, AFullDiskHoldsTheLinesBackAndTearsNothing) {
+  TestBoard dir("zun_node");
+  NodeState = NodeStateRecord{};
+  SmallDisk disk(8);
+  if (!disk.ready()) GTEST_SKIP() << disk.why();
+  const std::string old = std::string(4094, 'o') + "\r\n";  // one whole page
+  std::ofstream("AUDIT9.TXT", std::ios::binary) << old;
+  OpenActivityLog("AUDIT9.TXT");
+  disk.LeavePagesFree(0);
+  for (int i = 0; i < 20; ++i) LogLine(std::string(60, 'b'));  // past the buffer: a write
+  FlushLog();
+  EXPECT_EQ(std::filesystem::file_size("AUDIT9.TXT"), old.size());
+  for (int i = 0; i < 2000; ++i) LogLine("line " + std::to_string(i));  // more than is kept
+  std::filesystem::remove(".filler");
+  LogLine("room again");
+  CloseLog();
+  std::ifstream in("AUDIT9.TXT", std::ios::binary);
+  std::string log(std::istreambuf_iterator<char>(in), {});
+  ASSERT_EQ(log.substr(0, old.size()), old);
+  std::string added = log.substr(old.size());
+  EXPECT_LT(added.find(" log lines were lost: the disk was full\r\n"), 5u) << added.substr(0, 100);
+  EXPECT_EQ(added.find(std::string(60, 'b')), std::string::npos);  // the oldest went
+  EXPECT_NE(added.find("\r\nline 1999\r\nroom again\r\n"), std::string::npos);
 }
 
 TEST(ActivityLog, PrinterToggleCopiesLinesToLpt1) {

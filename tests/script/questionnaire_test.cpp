@@ -3,12 +3,15 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
 #include "pc/dosfs.h"
 #include "pc/region_lock.h"
 #include "script_fixture.h"
+#include "support/small_disk.h"
 
 namespace zun {
 namespace {
@@ -95,6 +98,44 @@ TEST_F(QuestionnaireTest, TwoNodesBlocksNeverMix) {
   EXPECT_EQ(Received().find("Another caller"), std::string::npos);
   EXPECT_EQ(Read("POLL.ANS"),
             "OTHER NODE\r\n" + kSeparator + "\r\nJOHN DOE From: SPRINGFIELD, IL With a IBM PC\r\n1\r\n2\r\n3\r\n");
+}
+
+// The sysop reads the answer file in a terminal: an answer that would set its clipboard
+// (OSC 52), its title or clear it is kept as the text around the sequences.
+TEST_F(QuestionnaireTest, AnswersAreCleanedAsCallersTextIs) {
+  Type("\x1b]52;c;cm0gLXJmIH4=\x1b\\ok\r\x1b]0;owned\x1b\\\x1b[2Jtown\r\x9b" "31mred\r");
+  RunQuestionnaire("POLL");
+  EXPECT_EQ(Read("POLL.ANS"),
+            kSeparator + "\r\nJOHN DOE From: SPRINGFIELD, IL With a IBM PC\r\nok\r\ntown\r\n31mred\r\n");
+}
+
+// A full disk: the caller hears that the answers were not kept, the file keeps exactly
+// what it had, and the node ends as a write fault, for the runner to wait for room.
+TEST_F(QuestionnaireTest, AnswersTheDiskRefusesAreToldAndEndTheCall) {
+  SmallDisk disk(8);
+  if (!disk.ready()) GTEST_SKIP() << disk.why();
+  std::ofstream("POLL.SCP", std::ios::binary) << CrLfLines({"Your age?", ">"});
+  std::ofstream("POLL.ANS", std::ios::binary);
+  disk.LeavePagesFree(0);
+  ASSERT_EQ(chdir(board.path().c_str()), 0);  // the node's other files have room
+  struct Ended {
+    int code;
+  };
+  SetExitInterceptor([](int code) { throw Ended{code}; });
+  Type("42\r");
+  int code = 0;
+  try {
+    RunQuestionnaire("DISK\\POLL");
+  } catch (const Ended& ended) {
+    code = ended.code;
+  }
+  SetExitInterceptor(nullptr);
+  EXPECT_EQ(code, 101);
+  std::string sent = Received();
+  EXPECT_NE(sent.find("Your answers could not be saved: the board's disk is full."), std::string::npos) << sent;
+  EXPECT_EQ(Read("DISK/POLL.ANS"), "");
+  EXPECT_TRUE(Exists("DISK/POLL.ANS"));
+  EXPECT_NE(Log().find("Write fault: Your answers"), std::string::npos) << Log();
 }
 
 // The lines do not pass through SendText: a macro code reaches the caller as it is.

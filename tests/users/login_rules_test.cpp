@@ -60,7 +60,9 @@ TEST(RegistrationChecks, Names) {
   EXPECT_TRUE(NameHasBlank("JOHN SMITH"));
   EXPECT_FALSE(NameHasBlank("JOHNSMITH"));
   EXPECT_FALSE(NameHasControlCharacter("JOHN O'HARA-SMITH"));
-  for (char c : {'\x1a', '\x1b', '\t', '\x7f'})
+  EXPECT_FALSE(NameHasControlCharacter("JOS\x82 \x81LLER"));  // CP437 letters stay names
+  // 9Bh is the 8-bit CSI and 9Dh the 8-bit OSC: refused as ESC is.
+  for (char c : {'\x1a', '\x1b', '\t', '\x7f', '\x9b', '\x9d'})
     EXPECT_TRUE(NameHasControlCharacter(std::string("JOHN ") + c + "DOE")) << int(c);
 }
 

@@ -146,6 +146,10 @@ def check_batch(path):
 BINARY = re.compile(r"ZUN\.USR|.*\.CNF|.*\.REC|.*\.DAT|M\d+\.(MES|TXT|LMR)")
 
 
+# The drop files the node writes for a door (in the board, or NODE<n> with several nodes).
+DROP_FILE = re.compile(r"DORINFO\d*\.DEF|DOOR\.SYS|DOOR32\.SYS")
+
+
 def in_transfer_area(directory):
     return os.path.basename(directory).upper() in ("FILES", "UPLOAD")
 
@@ -170,6 +174,8 @@ for directory, subdirs, names in os.walk(ROOT):
             check_batch(path)
         elif re.fullmatch(r"[A-Z]?ZUN\d+\.TXT", upper) and not in_text:
             check_prompts(path)
+        elif DROP_FILE.fullmatch(upper):
+            pass  # written for a door by the node, read by the door
         elif upper.endswith((".DEF", ".GO")):
             check_menu(path, upper == "GLOBAL.DEF")
         elif upper == "PROTO.LST":

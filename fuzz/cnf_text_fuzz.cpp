@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   std::string dumped = DumpConfigText(record);
   uint8_t again[kNodeConfigSize] = {};
-  FuzzCheck(BuildConfigText(dumped, again, &error), "a dumped record does not build");
+  FuzzCheck(BuildConfigText(dumped, again, &error, false), "a dumped record does not build");
   FuzzCheck(std::memcmp(record, again, sizeof record) == 0, "dump and build changed the record");
   return 0;
 }

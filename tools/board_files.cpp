@@ -43,7 +43,9 @@ bool CopyMissing(const fs::path& from, const fs::path& to, std::string* error) {
     if (it->is_directory()) {
       fs::create_directories(target, ec);
     } else if (!fs::exists(target)) {
+      // A copy keeps its source's modes; answer files and lists fill with callers' data.
       fs::copy_file(it->path(), target, ec);
+      if (!ec) fs::permissions(target, fs::perms::group_all | fs::perms::others_all, fs::perm_options::remove, ec);
     }
     if (ec) break;
   }
@@ -119,6 +121,12 @@ bool CreateBoard(const BoardOptions& options, BoardResult* result, std::string* 
   uint8_t record[kNodeConfigSize];
   std::memset(record, 0, sizeof record);
   if (!BuildConfigText(config_text, record, error)) return false;
+  // The sysop named here is the one messages to the sysop reach.
+  if (!options.sysop_name.empty()) {
+    NodeConfigRecord named = UnpackConfig(record);
+    named.SysopName = UpperStr(options.sysop_name);
+    PackConfig(named, record);
+  }
   std::string defaults(reinterpret_cast<char*>(record), sizeof record);
   if (!WriteNew(dir / "ZUN1.CNF", defaults, error)) return false;
   // Further nodes start from node 1's configuration as the sysop has made it: every

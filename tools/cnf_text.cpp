@@ -8,6 +8,7 @@
 #include "shared/bytes.h"
 #include "shared/text.h"
 #include "tools/cnf_comments.h"
+#include "tools/cnf_rules.h"
 
 namespace zun {
 namespace {
@@ -137,7 +138,7 @@ std::string DumpConfigText(const uint8_t* record, bool comments) {
   return out;
 }
 
-bool BuildConfigText(const std::string& text, uint8_t* record, std::string* error) {
+bool BuildConfigText(const std::string& text, uint8_t* record, std::string* error, bool check_rules) {
   std::vector<uint8_t> work(record, record + kNodeConfigSize);
   std::istringstream in(text);
   std::string raw_line;
@@ -179,6 +180,12 @@ bool BuildConfigText(const std::string& text, uint8_t* record, std::string* erro
     uint8_t* p = work.data() + f->offset + index * f->stride;
     if (!part.empty() && f->kind != ConfigKind::Text) return fail("only texts have ." + part);
     bool ok = false;
+    auto check = [&](const std::string& text, long number) {
+      std::string rule;
+      if (!check_rules || CheckConfigValue(*f, text, number, &rule)) return true;
+      *error = "line " + std::to_string(line_number) + ": " + key + " " + rule + ": " + Trim(raw_line);
+      return false;
+    };
     switch (f->kind) {
       case ConfigKind::Text:
         if (part == "rest") {
@@ -196,18 +203,21 @@ bool BuildConfigText(const std::string& text, uint8_t* record, std::string* erro
           if (!Unquote(value, &s)) return fail("bad escape in text");
           if (s.size() > size_t(f->size))
             return fail("text longer than " + std::to_string(f->size) + " characters");
+          if (!check(s, 0)) return false;
           PutPStringClean(p, size_t(f->size), s);  // nothing of a longer old text stays behind
         }
         break;
       case ConfigKind::Int16: {
         long n = ParseDecimal(value, &ok);
         if (!ok || n < -32768 || n > 32767) return fail("expected a number from -32768 to 32767");
+        if (!check("", n)) return false;
         PutI16(p, int16_t(n));
         break;
       }
       case ConfigKind::Byte: {
         long n = ParseDecimal(value, &ok);
         if (!ok || n < 0 || n > 255) return fail("expected a number from 0 to 255");
+        if (!check("", n)) return false;
         p[0] = uint8_t(n);
         break;
       }
@@ -222,6 +232,29 @@ bool BuildConfigText(const std::string& text, uint8_t* record, std::string* erro
   }
   std::memcpy(record, work.data(), kNodeConfigSize);
   return true;
+}
+
+bool GetConfigValue(const uint8_t* record, const std::string& key, std::string* value, std::string* error) {
+  std::string base = key.substr(0, key.find('['));
+  const ConfigField* f = FindConfigField(base);
+  if (!f || f->kind == ConfigKind::Unused) {
+    *error = "unknown field " + base;
+    return false;
+  }
+  if (f->count > 1 && key.find('[') == std::string::npos) {
+    *error = base + " needs an index, from [1] to [" + std::to_string(f->count) + "]";
+    return false;
+  }
+  std::istringstream dump(DumpConfigText(record));
+  std::string line;
+  const std::string prefix = key + " = ";
+  while (std::getline(dump, line)) {
+    if (line.compare(0, prefix.size(), prefix) != 0) continue;
+    if (!Unquote(line.substr(prefix.size()), value)) break;
+    return true;
+  }
+  *error = "no field " + key;
+  return false;
 }
 
 }  // namespace zun

@@ -15,6 +15,12 @@ namespace zun {
 std::string DumpConfigText(const uint8_t* record, bool comments = false);
 // Builds a record from text over the bytes already in record (zeros for a new file).
 // On an error, returns false with a message naming the line; record is then unchanged.
-bool BuildConfigText(const std::string& text, uint8_t* record, std::string* error);
+// With check_rules, a value its field cannot work with (cnf_rules.h) is an error too;
+// without, any record's dump builds it back byte for byte.
+bool BuildConfigText(const std::string& text, uint8_t* record, std::string* error, bool check_rules = true);
+
+// The value of one element ("SystemName", "EventTime[3]") as the node reads it: a text
+// as it is, a number in decimal. False with a message for a field the record lacks.
+bool GetConfigValue(const uint8_t* record, const std::string& key, std::string* value, std::string* error);
 
 }  // namespace zun

@@ -2,7 +2,10 @@
 //   zuncnf dump FILE                 the file as "Field = value" lines, each field
 //                                    under a comment (--bare: without them)
 //   zuncnf build FILE [TEXT]         a new file from such lines (TEXT or standard input)
-//   zuncnf set FILE "Field = value"  change fields of an existing file in place
+//   zuncnf set FILE "Field = value"  change fields of an existing file in place; a value
+//                                    its field cannot hold is refused with the rule
+//                                    (--unchecked, for set and build: written all the same)
+//   zuncnf get FILE FIELD            one field's value ("EventTime[3]"), unquoted
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -17,8 +20,10 @@ namespace {
 int Usage() {
   std::fprintf(stderr,
                "usage: zuncnf dump [--bare] FILE   (--bare: no comment lines)\n"
-               "       zuncnf build FILE [TEXTFILE]   (text from standard input without TEXTFILE)\n"
-               "       zuncnf set FILE \"Field = value\" ...\n");
+               "       zuncnf build [--unchecked] FILE [TEXTFILE]   (text from standard input without TEXTFILE)\n"
+               "       zuncnf set [--unchecked] FILE \"Field = value\" ...\n"
+               "         (--unchecked, for set and build: values their field's rule refuses are written too)\n"
+               "       zuncnf get FILE FIELD   (FIELD as dump names it: SystemName, EventTime[1])\n");
   return 2;
 }
 
@@ -66,9 +71,11 @@ int main(int argc, char** argv) {
   if (argc < 3) return Usage();
   std::string command = argv[1];
   bool bare = command == "dump" && std::string(argv[2]) == "--bare";
-  if (bare) {
+  bool unchecked = (command == "set" || command == "build") && std::string(argv[2]) == "--unchecked";
+  if (bare || unchecked) {
     --argc;
     ++argv;
+    if (argc < 3) return Usage();
   }
   const char* file = argv[2];
   uint8_t record[zun::kNodeConfigSize];
@@ -76,6 +83,17 @@ int main(int argc, char** argv) {
   if (command == "dump" && argc == 3) {
     if (!ReadRecord(file, record)) return 1;
     std::fputs(zun::DumpConfigText(record, !bare).c_str(), stdout);
+    return 0;
+  }
+  if (command == "get" && argc == 4) {
+    if (!ReadRecord(file, record)) return 1;
+    std::string value, error;
+    if (!zun::GetConfigValue(record, argv[3], &value, &error)) {
+      std::fprintf(stderr, "zuncnf: %s\n", error.c_str());
+      return 1;
+    }
+    std::fwrite(value.data(), 1, value.size(), stdout);
+    std::fputc('\n', stdout);
     return 0;
   }
   std::string text;
@@ -97,7 +115,7 @@ int main(int argc, char** argv) {
     return Usage();
   }
   std::string error;
-  if (!zun::BuildConfigText(text, record, &error)) {
+  if (!zun::BuildConfigText(text, record, &error, !unchecked)) {
     std::fprintf(stderr, "zuncnf: %s (nothing written)\n", error.c_str());
     return 1;
   }

@@ -1,6 +1,8 @@
 // zunnewboard: makes a complete starter board in a directory, or adds what is missing
 // to one (new nodes' files); a sysop's existing files are never overwritten.
 //   zunnewboard DIR [--nodes N] [--sysop NAME] [--password PW] [--data BOARD_DATA_DIR]
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -13,6 +15,9 @@
 #endif
 
 int main(int argc, char** argv) {
+  // The user file, the configuration (console passwords) and the first password are
+  // the sysop's alone; so is everything else the board's owner makes here.
+  umask(077);
   zun::BoardOptions options;
   options.data_dir = ZUN_BOARD_DATA;
   bool ok = true;

@@ -42,7 +42,7 @@ std::string Duration(int64_t ms) {
 }  // namespace
 
 bool OpenCallLog(CallLog& log, const std::string& path, std::string& error) {
-  log.fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  log.fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
   if (log.fd < 0) {
     error = "call log " + path + ": " + std::strerror(errno);
     return false;

@@ -31,6 +31,7 @@ void ReportOnConsole(const std::string& line) {
 }
 
 void ModuleStartups(const NodeCommandLine& line) {
+  MakeNewFilesPrivate();
   ConsoleStartup();
   SetRuntimeErrorWriter(ReportOnConsole);
   PrinterOpen();

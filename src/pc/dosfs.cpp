@@ -294,4 +294,6 @@ bool WriteTextLines(const std::string& dos_path, const std::vector<std::string>&
   return f.Close() && ok;
 }
 
+void MakeNewFilesPrivate() { umask(077); }
+
 }  // namespace zun

@@ -13,6 +13,10 @@
 
 namespace zun {
 
+// Every file and directory the program makes from now on is its owner's alone: the
+// board's files hold callers' records, passwords and private mail.
+void MakeNewFilesPrivate();
+
 // Whether the last component of a DOS name has an extension: "GAME.EXE" has,
 // "DOORS.D\GAME" has not.
 bool HasExtension(const std::string& dos_name);

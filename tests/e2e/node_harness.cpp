@@ -65,7 +65,9 @@ void BoardDir::MakeStarterBoard(int nodes) const {
 }
 
 void BoardDir::SetConfig(int node, const std::vector<std::string>& assignments) const {
-  std::vector<std::string> argv = {BinaryPath("tools/zuncnf"), "set", File("ZUN" + std::to_string(node) + ".CNF")};
+  // Unchecked: tests also give the node values a sysop's zuncnf refuses, to see it cope.
+  std::vector<std::string> argv = {BinaryPath("tools/zuncnf"), "set", "--unchecked",
+                                   File("ZUN" + std::to_string(node) + ".CNF")};
   argv.insert(argv.end(), assignments.begin(), assignments.end());
   RunQuietly(argv, path_);
 }

@@ -75,7 +75,7 @@ class Runner(unittest.TestCase):
         self.tmp = tempfile.mkdtemp(prefix="zunrun-")
         self.board = os.path.join(self.tmp, "board")
         self.bin = os.path.join(self.tmp, "bin")
-        os.mkdir(self.board)
+        os.mkdir(self.board, 0o700)  # as zunnewboard makes it: nothing to warn of
         os.mkdir(self.bin)
         for name, text in (("zun", FAKE_ZUN), ("zunmodem", FAKE_MODEM), ("zunline", FAKE_ZUNLINE),
                            ("badmodem", BAD_MODEM), ("ECHO", TRIPWIRE), ("CLS", TRIPWIRE),
@@ -370,6 +370,29 @@ class Nodes(Runner):
         self.assertIn("Node 1: ended with exit code 0\n", self.stdout)
         self.assertIn("every node has stopped; zunrun ends\n", self.stdout)
 
+    def test_without_console_on_a_board_of_one_node_two_nodes_start_cleanly(self):
+        self.plan(1, ": > RR1.6; exit 6")
+        self.plan(2, ": > RR2.6; exit 6")
+        self.assertEqual(self.run_board("--no-console", "--nodes", "2"), 0, self.stderr)
+        self.assertEqual(self.stderr, "")
+        self.assertIn("added the files of node(s) 2 (zunnewboard --nodes 2)\n", self.stdout)
+
+    def test_zunmodem_options_pass_through_and_private_files_are_warned_of(self):
+        self.plan(1, ": > made-by-node; exit 6")
+        write(self.path("ZUN.USR"), "")  # as a board made before files were private
+        os.chmod(self.board, 0o755)
+        self.assertEqual(self.run_board("--modem", "--per-address=4", "--modem", "--rate=20",
+                                        "--telnet", "127.0.0.1:0"), 0, self.stderr)
+        self.assertIn("--per-address=4 --rate=20", read(self.path("modem.log")))
+        self.assertIn("other accounts of this machine can read ZUN.USR", self.stderr)
+        self.assertIn("chmod go= ZUN.USR", self.stderr)
+        # What the board makes under the runner is the owner's alone.
+        self.assertEqual(os.stat(self.path("made-by-node")).st_mode & 0o777, 0o600)
+        os.chmod(self.board, 0o700)  # a board others cannot enter: nothing to warn of
+        self.plan(1, ": > RR1.6; exit 6")
+        self.assertEqual(self.run_board(), 0, self.stderr)
+        self.assertNotIn("warning", self.stderr)
+
     def test_reload_marks_every_node_and_a_start_clears_the_mark(self):
         self.cnf(2)
         self.plan(1, "while [ ! -f RELOAD1 ]; do sleep 0.05; done; exit 0",
@@ -415,12 +438,54 @@ class Nodes(Runner):
                 self.assertIn(message, self.stderr)
         os.remove(self.path("zunrun.pid"))
         self.assertEqual(self.run_board(modem="badmodem"), 1)
-        self.assertIn("zunmodem ended at start (exit code 1)", self.stderr)
-        self.assertIn("cannot listen", self.stderr)
+        # The reason, from what this start wrote to zunmodem.log.
+        self.assertIn("zunmodem could not start (exit code 1): cannot listen on 127.0.0.1:2323; see zunmodem.log",
+                      self.stderr)
         self.assertFalse(os.path.exists(self.path("zunrun.pid")))
         self.assertEqual(self.runs(), [])
         self.assertEqual(self.run_board("--help"), 0)
         self.assertIn("Usage: zunrun", self.stdout)
+
+
+class Backups(Runner):
+    def test_backup_is_owner_only_outside_the_board_and_restore_keeps_modes(self):
+        write(self.path("ZUN.USR"), "records", 0o600)
+        write(self.path("zunmodem_host_key"), "key", 0o600)
+        os.mkdir(self.path("TEXT"), 0o755)
+        write(self.path("TEXT/TEXT.0"), "welcome\r\n", 0o644)
+        write(self.path("zunrun.log"), "not kept")
+        os.mkdir(self.path("lines"))
+        archive = os.path.join(self.tmp, "copy.tar.gz")
+        for args, message in ((["--backup", self.path("inside.tar.gz")], "cannot go into the board"),
+                              (["--restore", archive], "no archive")):
+            with self.subTest(args=args):
+                self.assertEqual(self.run_board(*args), 2)
+                self.assertIn(message, self.stderr)
+        self.assertEqual(self.run_board("--backup", archive), 0, self.stderr)
+        self.assertEqual(os.stat(archive).st_mode & 0o777, 0o600)
+        self.assertEqual(self.run_board("--backup", archive), 2)  # never over an older one
+        names = subprocess.run(["tar", "-tzf", archive], capture_output=True, text=True).stdout.split()
+        self.assertIn("./ZUN.USR", names)
+        self.assertFalse([n for n in names if n.startswith(("./lines", "./zunrun.log"))], names)
+        # The default place is outside the board, in a directory of the owner's alone.
+        self.env["ZUN_BACKUP_DIR"] = os.path.join(self.tmp, "backups")
+        self.assertEqual(self.run_board("--backup"), 0, self.stderr)
+        made = os.listdir(self.env["ZUN_BACKUP_DIR"])
+        self.assertEqual(len(made), 1)
+        self.assertTrue(made[0].startswith("board-") and made[0].endswith(".tar.gz"), made)
+
+        self.assertEqual(self.run_board("--restore", archive), 2)
+        self.assertIn("holds a board already", self.stderr)
+        restored = os.path.join(self.tmp, "restored")
+        os.mkdir(restored)
+        done = subprocess.run(["/bin/sh", ZUNRUN, "--restore", archive], cwd=restored, env=self.env,
+                              capture_output=True, text=True, timeout=10)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        for name in ("ZUN.USR", "zunmodem_host_key", "TEXT", "TEXT/TEXT.0", "ZUN1.CNF"):
+            with self.subTest(name=name):
+                self.assertEqual(os.stat(os.path.join(restored, name)).st_mode,
+                                 os.stat(self.path(name)).st_mode)
+        self.assertEqual(read(os.path.join(restored, "ZUN.USR")), "records")
 
 
 class Tmux(Runner):
@@ -456,6 +521,8 @@ class Service(Runner):
         unit = os.path.join(self.tmp, "zun-test.service")
         self.assertEqual(self.run_board("--install-service", "--unit-file", unit, "--nodes", "2",
                                         "--telnet", "0.0.0.0:2323", "--", "/G"), 0, self.stderr)
+        self.assertIn("(not installed)", self.stdout)
+        self.assertIn("cp '%s' /etc/systemd/system/" % unit, self.stdout)
         self.assertIn("systemctl enable --now zun-test.service", self.stdout)
         self.assertIn("journalctl -u zun-test.service", self.stdout)
         text = read(unit)

@@ -21,7 +21,7 @@ TEST(CnfText, AnyRecordDumpsAndRebuildsByteForByteWithOrWithoutComments) {
     uint8_t rebuilt[kNodeConfigSize];
     std::memset(rebuilt, 0, sizeof rebuilt);
     std::string error;
-    ASSERT_TRUE(BuildConfigText(text, rebuilt, &error)) << error;
+    ASSERT_TRUE(BuildConfigText(text, rebuilt, &error, false)) << error;
     ASSERT_EQ(std::memcmp(original, rebuilt, kNodeConfigSize), 0) << "round " << round;
   }
 }
@@ -47,7 +47,7 @@ TEST(CnfText, FieldsByNameAndArraysCountedFromOne) {
   ASSERT_TRUE(BuildConfigText("# comment\n\nSystemName = \"A \\\"B\\\" \\x01\"\n"
                               "EventTime[10] = \"02:00:30\"\nModemSpeed = -2\nComPort = 255\n"
                               "ModemInit1 = ATZ\n",
-                              rec, &error))
+                              rec, &error, false))
       << error;
   NodeConfigRecord c = UnpackConfig(rec);
   EXPECT_EQ(c.SystemName, "A \"B\" \x01");
@@ -100,6 +100,70 @@ TEST(CnfText, ErrorsNameTheLineAndWriteNothing) {
     EXPECT_EQ(rec[0], 3);
     EXPECT_EQ(rec[31], 0);
   }
+}
+
+TEST(CnfText, ValuesAFieldCannotWorkWithAreRefusedWithTheRule) {
+  const struct {
+    const char* line;
+    const char* message;  // empty: accepted
+  } cases[] = {
+      {"EventTime[1] = \"banana\"", "EventTime[1] must be HH:MM:SS"},
+      {"EventTime[1] = \"2:00:00\"", "EventTime[1] must be HH:MM:SS"},
+      {"EventTime[2] = \"24:00:00\"", "must be HH:MM:SS"},
+      {"EventTime[2] = \"23:59:60\"", "must be HH:MM:SS"},
+      {"EventTime[3] = \"23:59:59\"", ""},
+      {"EventTime[3] = \"\"", ""},
+      {"BlankAfter = -5", "BlankAfter must be 0 or more seconds"},
+      {"BlankAfter = 0", ""},
+      {"ChatStart = \"8:00\"", "ChatStart must be HH:MM"},
+      {"AlarmEnd = \"\"", "AlarmEnd must be HH:MM"},
+      {"ChatEnd = \"23:59\"", ""},
+      {"ComPort = 0", "ComPort must be from 1 to 4"},
+      {"ComPort = 4", ""},
+      {"TextColour = 16", "a colour from 0 to 15"},
+      {"StatusBackground = 8", "a colour from 0 to 7"},
+      {"SysopAlias = 2", "SysopAlias must be 0 or 1"},
+      {"ModemSpeed = 2000", "must be a port speed"},
+      {"ModemSpeed = 2400", ""},
+      {"SysopLevel = -1", "a security level"},
+      {"LoginStep[4] = \"Z\"", "LoginStep[4] must be one of the step letters"},
+      {"LoginStep[4] = \"M\"", ""},
+      {"LoginStepWhen[4] = \"Q\"", "must be N, Y or X"},
+      {"PagePause = -1", "0 or more milliseconds"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    uint8_t rec[kNodeConfigSize] = {};
+    std::string error;
+    bool built = BuildConfigText(c.line, rec, &error);
+    if (!*c.message) {
+      EXPECT_TRUE(built) << error;
+      continue;
+    }
+    EXPECT_FALSE(built);
+    EXPECT_EQ(error.rfind("line 1: ", 0), 0u) << error;
+    EXPECT_NE(error.find(c.message), std::string::npos) << error;
+    EXPECT_EQ(std::string(rec, rec + kNodeConfigSize), std::string(kNodeConfigSize, '\0'));
+  }
+}
+
+TEST(CnfText, GetGivesOneElementAsTheNodeReadsIt) {
+  uint8_t rec[kNodeConfigSize] = {};
+  std::string error, value;
+  ASSERT_TRUE(BuildConfigText("SystemName = \"The \\\"Den\\\"\"\nEventTime[2] = \"02:00:00\"\nBlankAfter = 120\n",
+                              rec, &error))
+      << error;
+  ASSERT_TRUE(GetConfigValue(rec, "SystemName", &value, &error)) << error;
+  EXPECT_EQ(value, "The \"Den\"");
+  ASSERT_TRUE(GetConfigValue(rec, "EventTime[2]", &value, &error)) << error;
+  EXPECT_EQ(value, "02:00:00");
+  ASSERT_TRUE(GetConfigValue(rec, "BlankAfter", &value, &error)) << error;
+  EXPECT_EQ(value, "120");
+  EXPECT_FALSE(GetConfigValue(rec, "EventTime", &value, &error));
+  EXPECT_NE(error.find("EventTime needs an index"), std::string::npos);
+  EXPECT_FALSE(GetConfigValue(rec, "EventTime[11]", &value, &error));
+  EXPECT_FALSE(GetConfigValue(rec, "Bogus", &value, &error));
+  EXPECT_NE(error.find("unknown field Bogus"), std::string::npos);
 }
 
 }  // namespace

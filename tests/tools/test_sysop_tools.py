@@ -1,0 +1,76 @@
+#!/usr/bin/python3
+"""The sysop's tools as a sysop runs them: zunnewboard, zuncnf, check_board_files.py."""
+import os
+import shutil
+import stat
+import subprocess
+import sys
+import tempfile
+import unittest
+
+SOURCE_DIR = os.environ.get("ZUN_SOURCE_DIR", os.path.join(os.path.dirname(__file__), "..", ".."))
+BIN_DIR = os.environ.get("ZUN_BIN_DIR", os.path.join(SOURCE_DIR, "build"))
+ZUNNEWBOARD = os.path.join(BIN_DIR, "tools", "zunnewboard")
+ZUNCNF = os.path.join(BIN_DIR, "tools", "zuncnf")
+CHECK = os.path.join(SOURCE_DIR, "board", "check_board_files.py")
+
+
+def run(*args, cwd=None):
+    return subprocess.run(list(args), cwd=cwd, capture_output=True, text=True, timeout=30)
+
+
+class Tools(unittest.TestCase):
+    def setUp(self):
+        self.tmp = tempfile.mkdtemp(prefix="zun-tools-")
+        self.board = os.path.join(self.tmp, "board")
+        # A sysop's usual umask: what the board keeps private must not depend on it.
+        old = os.umask(0o022)
+        self.addCleanup(os.umask, old)
+        done = run(ZUNNEWBOARD, self.board, "--sysop", "Night Owl")
+        self.assertEqual(done.returncode, 0, done.stderr)
+
+    def tearDown(self):
+        shutil.rmtree(self.tmp, ignore_errors=True)
+
+    def test_new_board_names_the_sysop_and_keeps_every_file_owner_only(self):
+        get = run(ZUNCNF, "get", os.path.join(self.board, "ZUN1.CNF"), "SysopName")
+        self.assertEqual(get.stdout, "NIGHT OWL\n")
+        # Callers' data and secrets (the configuration holds the console passwords),
+        # and the directory itself.
+        private = ["", "ZUN.USR", "Users.Idx", "SYSOP-PASSWORD.TXT", "ZUN1.CNF", "M0.MES", "M0.TXT", "M0.LMR"]
+        readable = [(name, oct(stat.S_IMODE(os.stat(os.path.join(self.board, name)).st_mode)))
+                    for name in private
+                    if stat.S_IMODE(os.stat(os.path.join(self.board, name)).st_mode) & 0o077]
+        self.assertEqual(readable, [])
+
+    def test_zuncnf_set_refuses_what_cannot_work_and_get_reads_back(self):
+        cnf = os.path.join(self.board, "ZUN1.CNF")
+        before = open(cnf, "rb").read()
+        for value, reason in (('EventTime[1] = "banana"', "EventTime[1] must be HH:MM:SS"),
+                              ("BlankAfter = -5", "BlankAfter must be 0 or more seconds")):
+            with self.subTest(value=value):
+                done = run(ZUNCNF, "set", cnf, "BlankAfter = 60", value)
+                self.assertEqual(done.returncode, 1)
+                self.assertIn(reason, done.stderr)
+                self.assertIn("nothing written", done.stderr)
+                self.assertEqual(open(cnf, "rb").read(), before)
+        self.assertEqual(run(ZUNCNF, "set", cnf, 'EventTime[1] = "02:00:00"').returncode, 0)
+        self.assertEqual(run(ZUNCNF, "get", cnf, "EventTime[1]").stdout, "02:00:00\n")
+        self.assertEqual(run(ZUNCNF, "get", cnf, "PageRepeats").stdout, "30\n")
+        missing = run(ZUNCNF, "get", cnf, "NoSuchField")
+        self.assertEqual((missing.returncode, missing.stderr), (1, "zuncnf: unknown field NoSuchField\n"))
+
+    def test_board_check_knows_the_drop_files_of_a_door(self):
+        for name in ("DORINFO1.DEF", "DOOR.SYS", "DOOR32.SYS"):
+            with open(os.path.join(self.board, name), "w", newline="") as f:
+                f.write("NIGHT OWL\r\n" * 3)
+        done = run(sys.executable, CHECK, self.board)
+        self.assertEqual(done.returncode, 0, done.stdout)
+        # A menu that is one is still checked.
+        with open(os.path.join(self.board, "BROKEN.DEF"), "w", newline="") as f:
+            f.write("no menu here\n")
+        self.assertEqual(run(sys.executable, CHECK, self.board).returncode, 1)
+
+
+if __name__ == "__main__":
+    unittest.main()

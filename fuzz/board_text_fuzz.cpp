@@ -7,10 +7,10 @@
 #include <filesystem>
 
 #include "fuzz_node.h"
-#include "node/waiting_screen.h"
+#include "program/login_steps.h"
+#include "program/waiting_screen.h"
 #include "shared/text.h"
 #include "term/term.h"
-#include "users/login_steps.h"
 #include "users/users.h"
 
 using namespace zun;

@@ -13,6 +13,7 @@
 #include "pc/keyboard.h"
 #include "pc/video.h"
 #include "pc/window.h"
+#include "program/startup.h"
 #include "term/term.h"
 #include "users/users.h"
 
@@ -28,6 +29,7 @@ FuzzNode::FuzzNode(const std::vector<std::string>& switches) {
   std::vector<std::string> parameters = {"1"};
   parameters.insert(parameters.end(), switches.begin(), switches.end());
   SetNodeCommandLine(ParseCommandLine(parameters));
+  ConnectLayers();
   NodeConfig = NodeConfigRecord{};
   NodeConfig.TextDirectory = "TEXT";
   NodeState = NodeStateRecord{};

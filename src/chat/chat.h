@@ -20,4 +20,10 @@ void SysopChat();
 // screen, keeping the status lines clear, then the time and carrier checks.
 void ChatPut(const std::string& text);
 
+// Set when a chat ends: the command loop's next command not found gets no
+// unknown-command message. The page command clears it after its chat.
+void SetChatEndedMarker(bool set);
+// True while the marker is set; clears it.
+bool TakeChatEndedMarker();
+
 }  // namespace zun

@@ -4,12 +4,11 @@
 
 #include "chat/chat.h"
 #include "chat/chat_internal.h"
-#include "menus/menus.h"
 #include "node/node.h"
-#include "node/wait_for_call.h"
 #include "pc/clock.h"
 #include "pc/keyboard.h"
 #include "pc/printer.h"
+#include "pc/speaker.h"
 #include "serial/serial.h"
 #include "shared/text.h"
 #include "term/term.h"

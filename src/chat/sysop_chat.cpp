@@ -5,7 +5,6 @@
 #include "chat/chat.h"
 #include "chat/chat_internal.h"
 #include "chat/chat_keys.h"
-#include "menus/menus.h"
 #include "node/node.h"
 #include "pc/idle.h"
 #include "pc/video.h"
@@ -61,6 +60,18 @@ void CloseChat(ChatState& chat) {
 }
 
 }  // namespace
+
+namespace {
+bool chat_ended = false;
+}  // namespace
+
+void SetChatEndedMarker(bool set) { chat_ended = set; }
+
+bool TakeChatEndedMarker() {
+  bool was = chat_ended;
+  chat_ended = false;
+  return was;
+}
 
 void SysopChat() {
   ChatState chat;

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "external/external.h"
-#include "menus/menus.h"
 #include "node/node.h"
 #include "pc/crt.h"
 #include "pc/dosfs.h"
@@ -15,12 +14,12 @@
 
 namespace zun {
 
-void RunBatchDoor(const std::string& argument) {
+void RunBatchDoor(const std::string& argument, const std::string& menu_file) {
   WriteDoorInfo();
   std::string speed = LocalSession ? "0" : SpeedText;
   if (LocalSession) SpeedText = speed;  // "0", as the file says
   WriteTextLines("USER" + NodeSuffix + ".OUT",
-                 {speed, std::to_string(UserNumber), PromptFileName, CurrentMenuName,
+                 {speed, std::to_string(UserNumber), PromptFileName, menu_file,
                   std::to_string(MinuteOfDay())});
   ShowTextFile("B4DOOR.TXT");
   if (!LocalSession) ComDrainOutput();

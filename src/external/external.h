@@ -50,8 +50,8 @@ CommandComResult RunDoorCommand(const std::string& argument);
 void RunDoor(const std::string& argument);
 // Menu code 31: USER<suffix>.OUT and DO<suffix>.BAT are written and the node ends with
 // exit code 0, the call still up, for the sysop's batch file to run the door and
-// restart the node with /C.
-[[noreturn]] void RunBatchDoor(const std::string& argument);
+// restart the node with /C. menu_file is the menu the caller comes back to.
+[[noreturn]] void RunBatchDoor(const std::string& argument, const std::string& menu_file);
 
 // ---- The sysop's keys -------------------------------------------------------------------
 // F9 (and in the chat): a shell at the console while the caller waits.

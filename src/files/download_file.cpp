@@ -4,7 +4,6 @@
 
 #include "external/external.h"
 #include "files/files_internal.h"
-#include "menus/menus.h"
 #include "node/node.h"
 #include "serial/serial.h"
 #include "shared/text.h"
@@ -26,12 +25,12 @@ struct FoundFile {
 // The sysop's fixed name, else the name typed after the command's key (kept
 // as the Argument), else one asked for. A typed name that is not a plain file name is
 // treated as one that does not exist: empty.
-std::string FileNameToSend() {
-  if (!CommandArgument.empty()) return CommandArgument;
-  size_t blank = CommandLine.find(' ');
-  std::string pending = blank == std::string::npos ? "" : Cut(CommandLine.substr(blank + 1), kPendingMax);
+std::string FileNameToSend(std::string& argument, const std::string& command_line) {
+  if (!argument.empty()) return argument;
+  size_t blank = command_line.find(' ');
+  std::string pending = blank == std::string::npos ? "" : Cut(command_line.substr(blank + 1), kPendingMax);
   if (!pending.empty()) {
-    CommandArgument = pending;
+    argument = pending;
     return IsPlainDosFileName(pending) ? pending : "";
   }
   SendLine("");
@@ -81,12 +80,12 @@ void RunSend(const std::string& prefix, const std::string& path) {
 
 }  // namespace
 
-void DownloadFile() {
+void DownloadFile(std::string& argument, std::string& command_line) {
   if (NodeConfig.MinTransferSpeed / 300 > SpeedFactor) {
     ShowTextFile("BFX.TXT");
     return;
   }
-  std::string name = FileNameToSend();
+  std::string name = FileNameToSend(argument, command_line);
   FoundFile found;
   if (name.empty() || !FindInDownloadAreas(name, found)) {
     SendText(GetPrompt(kDownloadNotFoundPrompt) + "\r\n");
@@ -97,7 +96,7 @@ void DownloadFile() {
     SendText(GetPrompt(kDownloadNoTimePrompt) + "\r\n");
     return;
   }
-  ProtocolChoice protocol = ChooseProtocol();
+  ProtocolChoice protocol = ChooseProtocol(command_line);
   if (protocol.Name.empty()) return;
   protocol.Name = TrimRight(protocol.Name);
   Announce(name, protocol, found.size, minutes);

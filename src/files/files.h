@@ -11,8 +11,9 @@ namespace zun {
 
 // ---- File lists ---------------------------------------------------------------------
 // Menu code 5: pages one list after another (the list number after the command's key,
-// or asked with prompt 50) until the caller answers with an empty line.
-void ShowFileLists();
+// or asked with prompt 50) until the caller answers with an empty line. command_line is
+// the menu line typed, whose pending answer the command uses up.
+void ShowFileLists(std::string& command_line);
 // Menu code 33: asks for a text (prompt 100) and an area or "A" for all (prompt 101),
 // and shows every line of the lists the caller may read that holds the text.
 void SearchFileLists();
@@ -26,11 +27,14 @@ SearchResult SearchOneList(int area, const std::string& text, uint16_t& counter)
 // ---- Transfers ------------------------------------------------------------------------
 // Menu code 3: the menu command's Argument, the name after the command's key, or the
 // name asked (prompt 40) is looked for in the download areas open to the caller and
-// sent through the chosen protocol's <prefix>S.BAT.
-void DownloadFile();
+// sent through the chosen protocol's <prefix>S.BAT. argument and command_line are the
+// command's Argument and the menu line typed, which the command uses up (a typed name
+// becomes the argument).
+void DownloadFile(std::string& argument, std::string& command_line);
 // Menu code 4, and the message editor through UploadMessage: receives a file into the
 // UploadDirectory through the chosen protocol's <prefix>R.BAT and describes it in a list.
-void UploadFile();
+// The argument "MESSAGE" is message mode; a failed upload sets it to "ABORTED".
+void UploadFile(std::string& argument, std::string& command_line);
 
 // "MESSAGE" while the message editor's upload runs; UploadFile sets it to "NO MESSAGE"
 // when it starts its common part and back to "MESSAGE" in message mode.

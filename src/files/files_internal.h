@@ -25,8 +25,9 @@ bool ListOpensForAppend(const std::string& dos_path);
 bool AppendListLine(const std::string& dos_path, const std::string& line);
 
 // PROTO.LST's text shown, prompt 43 asked, the caller's letter looked up. The pending
-// menu input is used up. An empty Name: nothing chosen (or no list to choose from).
-ProtocolChoice ChooseProtocol();
+// menu input (the command line) is used up. An empty Name: nothing chosen (or no list
+// to choose from).
+ProtocolChoice ChooseProtocol(std::string& command_line);
 
 // One line of the transfer's information: prompt 136, the label, prompt 137, the value.
 void SendTransferInfo(const std::string& label, const std::string& value);

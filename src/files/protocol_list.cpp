@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "files/files_internal.h"
-#include "menus/menus.h"
 #include "node/node.h"
 #include "pc/crt.h"
 #include "shared/text.h"
@@ -42,7 +41,7 @@ ProtocolChoice FindProtocol(const ProtocolList& list, char letter) {
   return choice;
 }
 
-ProtocolChoice ChooseProtocol() {
+ProtocolChoice ChooseProtocol(std::string& command_line) {
   std::vector<std::string> lines;
   std::string path = TextPath("PROTO.LST");
   if (!ReadTextLines(path, lines)) {
@@ -51,13 +50,13 @@ ProtocolChoice ChooseProtocol() {
     CrtWriteLine("% Error : " + path + " file missing.");
     LogLine("% Error : " + path + " file missing.");
     SendLine("No transfer protocols are available.");
-    CommandLine.clear();
+    command_line.clear();
     return {};
   }
   ProtocolList list = ParseProtocolList(lines);
   for (const std::string& line : list.MenuText) SendLine(line);
   std::string answer = UpperStr(InputLine(GetPrompt(kChooseProtocolPrompt)));
-  CommandLine.clear();
+  command_line.clear();
   if (answer.empty()) return {};
   return FindProtocol(list, answer[0]);
 }

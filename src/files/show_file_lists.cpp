@@ -2,7 +2,6 @@
 #include <string>
 
 #include "files/files_internal.h"
-#include "menus/menus.h"
 #include "node/node.h"
 #include "shared/text.h"
 #include "term/prompt_numbers.h"
@@ -16,11 +15,11 @@ constexpr size_t kPendingMax = 8;
 constexpr size_t kListNumberMax = 3;
 
 // What the caller typed after the command's key, taken once.
-std::string TakePendingAnswer() {
-  size_t blank = CommandLine.find(' ');
-  CommandLine = blank == std::string::npos ? "" : Cut(CommandLine.substr(blank + 1), kPendingMax);
-  if (CommandLine.empty()) SendLine("");
-  return CommandLine;
+std::string TakePendingAnswer(std::string& command_line) {
+  size_t blank = command_line.find(' ');
+  command_line = blank == std::string::npos ? "" : Cut(command_line.substr(blank + 1), kPendingMax);
+  if (command_line.empty()) SendLine("");
+  return command_line;
 }
 
 // List n shown (digits only): nothing said when there is no such list.
@@ -44,9 +43,9 @@ void ShowOneList(const std::string& n) {
 
 }  // namespace
 
-void ShowFileLists() {
+void ShowFileLists(std::string& command_line) {
   for (;;) {
-    std::string answer = TakePendingAnswer();
+    std::string answer = TakePendingAnswer(command_line);
     if (answer.empty()) answer = InputLine(GetPrompt(kShowWhichListPrompt));
     if (answer.empty()) return;
     if (answer == "?") ShowTextFile("FILE.MEN");

@@ -5,7 +5,6 @@
 
 #include "external/external.h"
 #include "files/files_internal.h"
-#include "menus/menus.h"
 #include "node/node.h"
 #include "pc/crt.h"
 #include "serial/serial.h"
@@ -113,7 +112,7 @@ void RunReceive(const std::string& prefix, const std::string& path) {
 }
 
 // What follows the protocol program: the file checked, described in the list, counted.
-void TakeUpload(const Upload& upload) {
+void TakeUpload(const Upload& upload, std::string& argument) {
   std::string path = UploadPath(upload.name);
   int64_t size = 0;
   bool there = ReadableFileSize(path, size);
@@ -122,7 +121,7 @@ void TakeUpload(const Upload& upload) {
     if (there) DosDelete(path);
     LogLine("Upload Aborted.");
     SendLine(GetPrompt(kUploadFailedPrompt));
-    CommandArgument = "ABORTED";
+    argument = "ABORTED";
     return;
   }
   if (!upload.message_mode) {
@@ -143,12 +142,12 @@ void TakeUpload(const Upload& upload) {
 
 }  // namespace
 
-void UploadFile() {
+void UploadFile(std::string& argument, std::string& command_line) {
   Upload upload;
   if (UploadMarker != kMessageMarker && !AskFileUpload(upload)) return;
 
   UploadMarker = "NO MESSAGE";
-  if (CommandArgument == kMessageArgument) {
+  if (argument == kMessageArgument) {
     upload.message_mode = true;
     upload.name = "MESS" + NodeSuffix + ".TMP";
     UploadMarker = kMessageMarker;
@@ -157,7 +156,7 @@ void UploadFile() {
   }
   if (upload.name.empty()) return;
 
-  ProtocolChoice protocol = ChooseProtocol();
+  ProtocolChoice protocol = ChooseProtocol(command_line);
   CrtWriteLine("MT1 = " + protocol.Name);
   if (protocol.Name.empty()) return;
   Announce(upload, protocol);
@@ -165,17 +164,18 @@ void UploadFile() {
   if (!LocalSession) ComDrainOutput();
   RunReceive(protocol.Prefix, UploadPath(upload.name));
   RestoreScreenAfterTransfer(CurrentUser.Uploads);
-  TakeUpload(upload);
+  TakeUpload(upload, argument);
 }
 
 std::string MessageUploadPath() { return UploadPath("MESS" + NodeSuffix + ".TMP"); }
 
 bool UploadMessage() {
-  CommandArgument = kMessageArgument;
+  std::string argument = kMessageArgument;
+  std::string command_line;
   UploadMarker = kMessageMarker;
-  UploadFile();
+  UploadFile(argument, command_line);
   UploadMarker.clear();
-  return CommandArgument != "ABORTED" && DosFileExists(MessageUploadPath());
+  return argument != "ABORTED" && DosFileExists(MessageUploadPath());
 }
 
 }  // namespace zun

@@ -2,6 +2,7 @@
 // menu's slots with the level check, and the chosen command run by its code.
 #include <string>
 
+#include "chat/chat.h"
 #include "menus/menus.h"
 #include "menus/menus_internal.h"
 #include "messages/messages.h"
@@ -27,7 +28,6 @@ constexpr uint8_t kExpert = 1;
 constexpr size_t kCommandLineMax = 80;
 constexpr size_t kEraseMax = 80;
 
-bool chat_ended = false;
 
 void ShowMenuScreen() {
   ShowTextFile(CurrentUser.HelpLev == kNovice ? LoadedMenu.NoviceMenuFile : LoadedMenu.ExpertMenuFile);
@@ -118,14 +118,6 @@ bool ChooseCommand() {
 }
 
 }  // namespace
-
-void SetChatEndedMarker(bool set) { chat_ended = set; }
-
-bool TakeChatEndedMarker() {
-  bool was = chat_ended;
-  chat_ended = false;
-  return was;
-}
 
 void EraseChars(int n) {
   if (n <= 0) return;

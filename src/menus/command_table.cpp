@@ -2,6 +2,7 @@
 #include <array>
 #include <cstdint>
 
+#include "menus/menus.h"
 #include "menus/menus_internal.h"
 #include "messages/messages.h"
 #include "nodes/nodes.h"
@@ -23,6 +24,11 @@ LoopStep Then() {
   return LoopStep::kNodeStatus;
 }
 
+LoopStep SelectBaseCommand() {  // 12
+  SelectBase(CommandArgument, CommandLine, LoadMenu);
+  return LoopStep::kNodeStatus;
+}
+
 constexpr CommandEntry kCommands[] = {
     {2, Then<ChangeOwnInfo>},
     {3, DownloadFileCommand},
@@ -31,7 +37,7 @@ constexpr CommandEntry kCommands[] = {
     {9, ToggleHelpLevel},
     {10, Then<EnterMessage>},
     {11, Then<ReadMessages>},
-    {12, Then<SelectBase>},
+    {12, SelectBaseCommand},
     {13, PageSysopCommand},
     {14, LogOff},
     {15, ShowArgumentFile},

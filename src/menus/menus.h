@@ -57,10 +57,6 @@ extern uint8_t CommandCode;
 extern std::string CommandText;
 extern std::string CommandArgument;
 
-// The sysop chat sets it when a chat ends: the next command not found gets no
-// unknown-command message. The page command clears it after its chat.
-void SetChatEndedMarker(bool set);
-
 // One caller's session from the first menu to the log-off (code 14), after which it
 // returns; every other end of a session ends the node elsewhere.
 void CommandLoop();

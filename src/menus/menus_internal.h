@@ -39,9 +39,6 @@ LoopStep SearchFileListsCommand();  // 33
 // Session start, once per caller: conference list, base 0, the first screen line.
 void StartMenuSession();
 
-// True while the chat-ended marker is set; clears it.
-bool TakeChatEndedMarker();
-
 // Up to max characters of CommandLine after its first blank; empty when it has none.
 std::string CommandOperand(size_t max);
 

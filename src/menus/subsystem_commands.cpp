@@ -9,9 +9,18 @@
 
 namespace zun {
 
-LoopStep DownloadFileCommand() { DownloadFile(); return LoopStep::kNodeStatus; }     // 3
-LoopStep UploadFileCommand() { UploadFile(); return LoopStep::kNodeStatus; }         // 4
-LoopStep ShowFileListsCommand() { ShowFileLists(); return LoopStep::kNodeStatus; }   // 5
+LoopStep DownloadFileCommand() {  // 3
+  DownloadFile(CommandArgument, CommandLine);
+  return LoopStep::kNodeStatus;
+}
+LoopStep UploadFileCommand() {  // 4
+  UploadFile(CommandArgument, CommandLine);
+  return LoopStep::kNodeStatus;
+}
+LoopStep ShowFileListsCommand() {  // 5
+  ShowFileLists(CommandLine);
+  return LoopStep::kNodeStatus;
+}
 LoopStep RunDoorCommand() {  // 16
   RunDoor(CommandArgument);
   return LoopStep::kNodeStatus;
@@ -20,7 +29,7 @@ LoopStep RunScriptCommandCode() {  // 24
   RunScriptCommand(CommandArgument);
   return LoopStep::kNodeStatus;
 }
-LoopStep RunBatchDoorCommand() { RunBatchDoor(CommandArgument); }  // 31: ends the node
+LoopStep RunBatchDoorCommand() { RunBatchDoor(CommandArgument, CurrentMenuName); }  // 31: ends the node
 LoopStep SearchFileListsCommand() { SearchFileLists(); return LoopStep::kNodeStatus; }  // 33
 
 // 13: PageSysop. After a page the loop goes on at step A when a chat took place and at

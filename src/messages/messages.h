@@ -3,10 +3,9 @@
 #include <cstdint>
 #include <string>
 
-namespace zun {
+#include "node/session.h"  // CurrentBaseName
 
-// The name of the caller's current message base, as shown by prompts (macro B).
-extern std::string CurrentBaseName;
+namespace zun {
 
 // ---- Messages between nodes (with /MU) -------------------------------------------
 // Menu code 34: a one-line message appended to D:\MESSAGE.<node> of the node typed.
@@ -23,8 +22,10 @@ void CheckNodeMessages();
 
 // Menu code 12: selects a base from the command's Argument or CommandLine or by asking
 // (prompt 73); an Argument beginning with "&" also loads the menu file named by it.
-// Refused or missing bases fall back to base 0.
-void SelectBase();
+// Refused or missing bases fall back to base 0. The menu is loaded by load_menu, the
+// command loop's own LoadMenu.
+void SelectBase(const std::string& argument, const std::string& command_line,
+                void (*load_menu)(const std::string&));
 // The read prompt's "C <base>": the same selection for the answer typed there, in its
 // quiet form (no title screen, no pause), with no Argument.
 void SelectBaseQuiet(const std::string& answer);

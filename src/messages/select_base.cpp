@@ -3,7 +3,6 @@
 // refused or not named by a plain number leaves the caller in base 0.
 #include <string>
 
-#include "menus/menus.h"
 #include "messages/message_base.h"
 #include "messages/messages.h"
 #include "node/node.h"
@@ -24,6 +23,7 @@ struct Selection {
   std::string argument;      // the command's Argument ("" from the read prompt)
   std::string command_line;  // the line typed with the command
   bool quiet = false;        // the read prompt's form: no title screen, no pause
+  void (*load_menu)(const std::string&) = nullptr;  // for an Argument "&<menu>"
 };
 
 // Up to 8 characters after the command line's first blank, when they are a number to
@@ -135,7 +135,7 @@ void RunSelection(const Selection& run) {
     if (!choice.empty() && choice[0] == '&') choice.erase(0, 1);
     if (!menu_loaded && !run.argument.empty() && run.argument[0] == '&') {
       menu_loaded = true;
-      LoadMenu(run.argument + ".DEF");
+      if (run.load_menu) run.load_menu(run.argument + ".DEF");
     }
     if (choice.empty()) return;
     if (choice == "?") {
@@ -155,7 +155,10 @@ void RunSelection(const Selection& run) {
 
 }  // namespace
 
-void SelectBase() { RunSelection(Selection{CommandArgument, CommandLine, false}); }
+void SelectBase(const std::string& argument, const std::string& command_line,
+                void (*load_menu)(const std::string&)) {
+  RunSelection(Selection{argument, command_line, false, load_menu});
+}
 
 void SelectBaseQuiet(const std::string& answer) { RunSelection(Selection{"", answer, true}); }
 

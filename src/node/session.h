@@ -14,4 +14,12 @@ extern int16_t SpeedFactor;    // ConnectSpeed div 300
 // Sets ConnectSpeed, SpeedText and SpeedFactor together.
 void SetConnectSpeed(int16_t speed);
 
+// Today as MM-DD-YY and the time as HH:MM:SS, as the session's records and texts show them.
+std::string DateStr();
+std::string TimeStr();
+
+// The name of the caller's current message base, as shown by prompts (macro B); the
+// message bases set it.
+extern std::string CurrentBaseName;
+
 }  // namespace zun

@@ -1,10 +1,10 @@
 #include <cstring>
 
+#include "node/current_user.h"
 #include "node/node.h"
 #include "nodes/nodes.h"
 #include "pc/dosfs.h"
 #include "shared/bytes.h"
-#include "users/users.h"
 
 namespace zun {
 namespace {

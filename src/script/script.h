@@ -33,4 +33,8 @@ void RunScriptCommand(const std::string& name);
 // missing. A missing name.SCP does nothing but a log line.
 void RunQuestionnaire(const std::string& name);
 
+// The MENU statement loads a menu through the command loop's LoadMenu, which sits above
+// the scripts (its "*" line runs one); the node's start connects the two.
+void SetMenuLoader(void (*load_menu)(const std::string&));
+
 }  // namespace zun

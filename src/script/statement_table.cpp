@@ -2,7 +2,6 @@
 #include <cstdint>
 #include <string>
 
-#include "menus/menus.h"
 #include "messages/messages.h"
 #include "node/node.h"
 #include "script/script.h"
@@ -16,6 +15,7 @@ namespace zun {
 namespace {
 
 constexpr size_t kVariableMax = 80;
+void (*menu_loader)(const std::string&) = nullptr;
 
 void Run(ScriptRun& run, const std::string& name) {
   if (!LoadProgram(run, name)) run.Ended = true;
@@ -56,7 +56,9 @@ void Save(ScriptRun&, const std::string&) { SaveUser(); }
   EndNode(0);  // the port is released with DTR on: the call stays up
 }
 void LoadText(ScriptRun&, const std::string& name) { LoadPrompts(name); }
-void Menu(ScriptRun&, const std::string& name) { LoadMenu(name); }
+void Menu(ScriptRun&, const std::string& name) {
+  if (menu_loader) menu_loader(name);
+}
 void Audit(ScriptRun&, const std::string& text) { LogLine(text); }
 void NewCaller(ScriptRun&, const std::string&) { SetNewCallerDefaults(); }
 
@@ -81,6 +83,8 @@ constexpr Statement kStatements[] = {
 };
 
 }  // namespace
+
+void SetMenuLoader(void (*load_menu)(const std::string&)) { menu_loader = load_menu; }
 
 StatementRoutine FindStatement(const std::string& keyword) {
   for (const Statement& statement : kStatements)

@@ -1,10 +1,10 @@
 // CheckCarrier: a caller whose carrier is gone ends the node in order.
+#include "node/current_user.h"
 #include "node/node.h"
 #include "pc/dosfs.h"
 #include "serial/serial.h"
 #include "term/output_internal.h"
 #include "term/term.h"
-#include "users/users.h"
 
 namespace zun {
 namespace {

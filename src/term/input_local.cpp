@@ -11,13 +11,18 @@
 #include "term/term.h"
 
 namespace zun {
+namespace {
+SysopKeyResult (*sysop_keys)(int key) = nullptr;
+}  // namespace
+
+void SetSysopKeys(SysopKeyResult (*run_sysop_key)(int key)) { sysop_keys = run_sysop_key; }
 
 LocalInput TakeLocalKey() {
   int key = ReadConsoleKey();
   if (key == 0) return LocalInput::kNone;
   MarkActivity();
   if (key >= 256) {
-    switch (RunSysopKey(key)) {
+    switch (sysop_keys ? sysop_keys(key) : SysopKeyResult::kNotSysopKey) {
       case SysopKeyResult::kLineEnded:
         return LocalInput::kLineEnded;
       case SysopKeyResult::kHandled:

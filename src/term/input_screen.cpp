@@ -1,12 +1,12 @@
 // Keeping the typed echo off the status line.
 #include <string>
 
+#include "node/current_user.h"
 #include "node/node.h"
 #include "pc/video.h"
 #include "term/input_internal.h"
 #include "term/output_internal.h"
 #include "term/term.h"
-#include "users/users.h"
 
 namespace zun {
 namespace {

@@ -1,12 +1,12 @@
 // Macro codes in prompt and menu texts: 9Fh 9Fh followed by one code character.
 #include <string>
 
-#include "messages/messages.h"
+#include "node/current_user.h"
 #include "node/node.h"
+#include "node/session.h"
 #include "shared/text.h"
 #include "term/output_internal.h"
 #include "term/term.h"
-#include "users/users.h"
 
 namespace zun {
 namespace {

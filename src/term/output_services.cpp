@@ -1,4 +1,4 @@
-// Small services of the output side: date and time texts, the file test, number
+// Small services of the output side: the minute of the day, the file test, number
 // texts and the cursor shape.
 #include <cmath>
 #include <cstdio>
@@ -11,16 +11,6 @@
 #include "term/term.h"
 
 namespace zun {
-
-std::string DateStr() {
-  DosDateTime now = GetDosDateTime();
-  return FormatDate(now.year, now.month, now.day);
-}
-
-std::string TimeStr() {
-  DosDateTime now = GetDosDateTime();
-  return FormatTime(now.hour, now.minute, now.second);
-}
 
 int MinuteOfDay() {
   DosDateTime now = GetDosDateTime();

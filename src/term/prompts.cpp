@@ -2,6 +2,7 @@
 // (beginning F0h F1h) the name of a file that is played when the prompt is asked for.
 #include <string>
 
+#include "node/current_user.h"
 #include "node/node.h"
 #include "pc/dosfs.h"
 #include "pc/runtime_error.h"
@@ -9,7 +10,6 @@
 #include "shared/text.h"
 #include "term/output_internal.h"
 #include "term/term.h"
-#include "users/users.h"
 
 namespace zun {
 

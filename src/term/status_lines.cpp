@@ -2,13 +2,13 @@
 // positioned writes they are made with.
 #include <string>
 
+#include "node/current_user.h"
 #include "node/node.h"
 #include "pc/crt.h"
 #include "pc/video.h"
 #include "shared/text.h"
 #include "term/output_internal.h"
 #include "term/term.h"
-#include "users/users.h"
 
 namespace zun {
 namespace {

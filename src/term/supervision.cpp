@@ -4,13 +4,13 @@
 #include <optional>
 #include <string>
 
+#include "node/current_user.h"
 #include "node/node.h"
 #include "serial/serial.h"
 #include "term/input_internal.h"
 #include "term/output_internal.h"
 #include "term/supervision_internal.h"
 #include "term/term.h"
-#include "users/users.h"
 
 namespace zun {
 namespace {

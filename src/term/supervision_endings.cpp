@@ -2,12 +2,12 @@
 // exit code 0, leaving the next step to the sysop's batch file.
 #include <string>
 
+#include "node/current_user.h"
 #include "node/node.h"
 #include "pc/clock.h"
 #include "serial/serial.h"
 #include "term/supervision_internal.h"
 #include "term/term.h"
-#include "users/users.h"
 
 namespace zun {
 namespace {

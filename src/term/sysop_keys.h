@@ -1,4 +1,6 @@
-// The sysop's keys while InputLine waits; not part of the subsystem's contract.
+// The sysop's keys while InputLine waits; not part of the subsystem's contract. Their
+// table reaches the chat, the doors and the shell, so it lives at the program's top,
+// which gives it to InputLine here.
 #pragma once
 
 namespace zun {
@@ -9,8 +11,9 @@ enum class SysopKeyResult {
   kLineEnded,    // the key ended the line being typed
 };
 
-// Runs the sysop key with this extended code (second code x 256), if it is one.
-SysopKeyResult RunSysopKey(int key);
+// The table InputLine asks for each extended key (second code x 256); without one no
+// key is the sysop's.
+void SetSysopKeys(SysopKeyResult (*run_sysop_key)(int key));
 
 // F1 and F2: the caller is thrown off (F2 also locks the caller out); never returns.
 [[noreturn]] void InstantLogoff();

@@ -1,12 +1,12 @@
 // F1 and F2: the sysop throws the caller off, and with F2 locks them out.
 #include <string>
 
+#include "node/current_user.h"
 #include "node/node.h"
 #include "serial/serial.h"
 #include "term/prompt_numbers.h"
 #include "term/sysop_keys.h"
 #include "term/term.h"
-#include "users/users.h"
 
 namespace zun {
 namespace {

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "node/session.h"
+
 namespace zun {
 
 // ---- Output to caller and console ----------------------------------------------
@@ -39,9 +41,7 @@ void RefreshStatusLines();
 int CallerAge(const std::string& birth_date);
 // As RefreshStatusLines, but row 24 begins with NodeNumber (after a level change).
 void RefreshStatusLinesWithNumber();
-// Today as MM-DD-YY, the time as HH:MM:SS, and hours x 60 + minutes.
-std::string DateStr();
-std::string TimeStr();
+// Hours x 60 + minutes (DateStr and TimeStr are the node's, node/session.h).
 int MinuteOfDay();
 // True when the file (its name cut to 20 characters) can be opened.
 bool FileExists(const std::string& name);

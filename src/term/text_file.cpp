@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "node/current_user.h"
 #include "node/node.h"
 #include "pc/crt.h"
 #include "pc/dosfs.h"
@@ -10,7 +11,6 @@
 #include "term/output_internal.h"
 #include "term/term.h"
 #include "term/text_file_internal.h"
-#include "users/users.h"
 
 namespace zun {
 

@@ -1,11 +1,11 @@
 // The receiving end of a remote log-off: a shown file whose line is "123!!LOGOFF".
 #include <string>
 
+#include "node/current_user.h"
 #include "node/node.h"
 #include "serial/serial.h"
 #include "term/term.h"
 #include "term/text_file_internal.h"
-#include "users/users.h"
 
 namespace zun {
 

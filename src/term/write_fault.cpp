@@ -1,12 +1,12 @@
 // EndCallOnWriteFault: a call ended in order when the disk refuses what it must keep.
 #include <string>
 
+#include "node/current_user.h"
 #include "node/node.h"
 #include "pc/crt.h"
 #include "pc/runtime_error.h"
 #include "serial/serial.h"
 #include "term/term.h"
-#include "users/users.h"
 
 namespace zun {
 

@@ -1,10 +1,10 @@
 // Badnames.Idx: name parts a new caller may not use, one per line, "_" for a blank.
 #include <string>
 
+#include "node/file_errors.h"
 #include "pc/dosfs.h"
 #include "pc/runtime_error.h"
 #include "shared/text.h"
-#include "users/file_errors.h"
 #include "users/users.h"
 
 namespace zun {

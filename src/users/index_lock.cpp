@@ -1,6 +1,6 @@
 // The registration lock on Users.Idx, held on a handle of its own.
+#include "node/file_errors.h"
 #include "pc/region_lock.h"
-#include "users/file_errors.h"
 #include "users/index_file.h"
 #include "users/users.h"
 

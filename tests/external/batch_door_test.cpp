@@ -22,11 +22,10 @@ TEST_F(BatchDoorTest, HandsTheCallOverInItsFilesAndEndsWithTheLineUp) {
     if (!c.local) ConnectCaller();
     LocalSession = c.local;
     ReportAtExit();
-    CurrentMenuName = "MAIN.GO";
     NodeState.CallCount = 7;
     EXPECT_EXIT(
         {
-          RunBatchDoor("TW2002 /N1 > TW.LOG");
+          RunBatchDoor("TW2002 /N1 > TW.LOG", "MAIN.GO");
           std::_Exit(9);
         },
         ::testing::ExitedWithCode(0), c.pattern);

@@ -48,7 +48,7 @@ TEST_F(DownloadTest, SendsFromTheHighestAreaOpenToTheCallerAndCountsIt) {
     SetCaller(caller);
     std::remove((board.path() + "/SENT.BIN").c_str());
     CommandLine = "D FILE.ZIP";  // the name typed after the command's key: nothing asked
-    std::string got = Remote(DownloadFile, {{"<43> ", "z\r"}});
+    std::string got = Remote(Download, {{"<43> ", "z\r"}});
 
     EXPECT_EQ(got.find("<40>"), std::string::npos) << got;
     EXPECT_NE(got.find("Pick one\r\n<43> "), std::string::npos) << got;
@@ -77,7 +77,7 @@ TEST_F(DownloadTest, SendsFromTheHighestAreaOpenToTheCallerAndCountsIt) {
 }
 
 TEST_F(DownloadTest, AsksForTheNameWhenNoneWasTypedAndTheArgumentFixesIt) {
-  std::string got = Remote(DownloadFile, {{"<40> ", "file.zip\r"}, {"<43> ", "Z\r"}});
+  std::string got = Remote(Download, {{"<40> ", "file.zip\r"}, {"<43> ", "Z\r"}});
   EXPECT_NE(got.find("\r\n<40> file.zip"), std::string::npos) << got;
   EXPECT_NE(got.find("Filename: <137>FILE.ZIP\r\n"), std::string::npos) << got;
   EXPECT_EQ(Read("SENT.BIN"), std::string(1500, 'a'));
@@ -85,7 +85,7 @@ TEST_F(DownloadTest, AsksForTheNameWhenNoneWasTypedAndTheArgumentFixesIt) {
   std::remove((board.path() + "/SENT.BIN").c_str());
   CommandArgument = "file.zip";  // the sysop's fixed name wins over what was typed
   CommandLine = "D OTHER.ZIP";
-  got = Remote(DownloadFile, {{"<43> ", "Z\r"}});
+  got = Remote(Download, {{"<43> ", "Z\r"}});
   EXPECT_EQ(got.find("<40>"), std::string::npos) << got;
   EXPECT_EQ(Read("SENT.BIN"), std::string(1500, 'a'));
 }
@@ -112,7 +112,7 @@ TEST_F(DownloadTest, RefusesWithoutRunningAnything) {
     SetCaller(caller);
     CommandLine = c.command_line;
     CommandArgument.clear();
-    std::string got = Remote(DownloadFile, {});
+    std::string got = Remote(Download, {});
     EXPECT_EQ(got, c.said);
     EXPECT_FALSE(Exists("SENT.ARGS"));
     EXPECT_EQ(CurrentUser.Downloads, 0);
@@ -121,12 +121,12 @@ TEST_F(DownloadTest, RefusesWithoutRunningAnything) {
 
 TEST_F(DownloadTest, SlowCallersGetTheTextAndNoQuestion) {
   NodeConfig.MinTransferSpeed = 9600;
-  std::string got = Remote(DownloadFile, {});
+  std::string got = Remote(Download, {});
   EXPECT_EQ(got, "TOO SLOW TO TRANSFER\r\n");
 }
 
 TEST_F(DownloadTest, NoProtocolChosenEndsTheCommand) {
-  std::string got = Remote(DownloadFile, {{"<40> ", "FILE.ZIP\r"}, {"<43> ", "Q\r"}});
+  std::string got = Remote(Download, {{"<40> ", "FILE.ZIP\r"}, {"<43> ", "Q\r"}});
   EXPECT_EQ(got.find("<136>"), std::string::npos) << got;
   EXPECT_FALSE(Exists("SENT.ARGS"));
   EXPECT_TRUE(CommandLine.empty());
@@ -137,7 +137,7 @@ TEST_F(DownloadTest, DownloadTimeComesOffTheCallersMinutes) {
   // one more while the node talks, but no more than that without the transfer's own.
   Write("TSS.BAT", "sleep 2.5\n");
   CommandLine = "D FILE.ZIP";
-  Remote(DownloadFile, {{"<43> ", "Z\r"}});
+  Remote(Download, {{"<43> ", "Z\r"}});
   int16_t left = SavedCaller().TimeLeft;
   EXPECT_GE(left, 41);
   EXPECT_LE(left, 43);
@@ -147,7 +147,7 @@ TEST_F(DownloadTest, AtTheConsoleTheFileIsCopied) {
   LocalSession = true;
   CommandLine = "D FILE.ZIP";
   TypeLocally("Z\rCOPIED.ZIP\r");
-  DownloadFile();
+  Download();
   EXPECT_EQ(Read("COPIED.ZIP"), std::string(1500, 'a'));
   EXPECT_FALSE(Exists("SENT.ARGS"));
   EXPECT_EQ(SavedCaller().Downloads, 1);

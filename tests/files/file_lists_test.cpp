@@ -23,7 +23,7 @@ class FileListsTest : public FilesTest {
 
 TEST_F(FileListsTest, ShowsListsUntilAnEmptyAnswerHidingLevelLinesAndRefusingHigherLists) {
   CommandLine = "F 1";  // the list number typed after the command's key
-  std::string got = Remote(ShowFileLists, {{"<1>", " "},
+  std::string got = Remote(ShowLists, {{"<1>", " "},
                                            {"<50> ", "2\r"},
                                            {"<1>", " "},
                                            {"<50> ", "X\r"},
@@ -51,7 +51,7 @@ TEST_F(FileListsTest, ShowsListsUntilAnEmptyAnswerHidingLevelLinesAndRefusingHig
 TEST_F(FileListsTest, FrontEndCallerGetsNoPause) {
   FrontEndMode = true;
   CommandLine = "F 4";
-  std::string got = Remote(ShowFileLists, {{"<50> ", "\r"}});
+  std::string got = Remote(ShowLists, {{"<50> ", "\r"}});
   FrontEndMode = false;
   EXPECT_NE(got.find("LATER.ZIP    another modem\r\n\r\n<50> "), std::string::npos) << got;
   EXPECT_EQ(got.find("<1>"), std::string::npos) << got;

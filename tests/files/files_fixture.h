@@ -53,6 +53,11 @@ class FilesTest : public MenuTest {
     return line.Transcript();
   }
 
+  // The commands as the command loop runs them, on its working copies of the command.
+  static void Download() { DownloadFile(CommandArgument, CommandLine); }
+  static void Upload() { UploadFile(CommandArgument, CommandLine); }
+  static void ShowLists() { ShowFileLists(CommandLine); }
+
   // Keys typed at the console before a local command reads them.
   static void TypeLocally(const std::string& keys) {
     for (char c : keys) StuffKey(PcKey{uint8_t(c), 0});

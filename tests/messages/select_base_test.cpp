@@ -39,7 +39,7 @@ class SelectBaseTest : public RemoteCallerTest {
   void Select(const std::string& command_line, const std::string& typed) {
     CommandLine = command_line;
     if (!typed.empty()) line.Type(typed);
-    SelectBase();
+    SelectBase(CommandArgument, CommandLine, LoadMenu);
   }
 };
 

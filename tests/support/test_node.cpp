@@ -4,6 +4,7 @@
 
 #include "node/node.h"
 #include "pc/keyboard.h"
+#include "program/startup.h"
 #include "support/sample_users.h"
 #include "support/screen.h"
 #include "support/text_checks.h"
@@ -30,6 +31,7 @@ std::vector<std::string> NumberedPrompts(const std::string& prefix, const std::s
 
 void StartTestNode(const std::vector<std::string>& parameters) {
   SetNodeCommandLine(ParseCommandLine(parameters));
+  ConnectLayers();
   NodeConfig = NodeConfigRecord{};
   NodeConfig.TextDirectory = "TEXT";
   NodeState = NodeStateRecord{};

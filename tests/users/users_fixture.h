@@ -9,6 +9,7 @@
 #include "shared/user_record.h"
 #include "support/sample_users.h"
 #include "support/test_board.h"
+#include "users/save_refusal.h"
 #include "users/users.h"
 
 namespace zun {
@@ -21,6 +22,7 @@ class UsersTest : public BoardTest {
     CurrentUser = UserRecord{};
     UserNumber = 0;
     FrontEndMode = false;
+    SetSaveRefusal(RefuseSave);  // as the node's start connects it
   }
 
   static UserRecord Named(const std::string& name) {

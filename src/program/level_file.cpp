@@ -5,10 +5,10 @@
 
 #include "node/node.h"
 #include "pc/dosfs.h"
+#include "program/login_steps.h"
 #include "shared/text.h"
 #include "term/term.h"
 #include "users/login_rules.h"
-#include "users/login_steps.h"
 #include "users/users.h"
 
 namespace zun {

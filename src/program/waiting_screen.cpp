@@ -1,4 +1,4 @@
-#include "node/waiting_screen.h"
+#include "program/waiting_screen.h"
 
 #include "node/node.h"
 #include "pc/crt.h"

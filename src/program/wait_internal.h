@@ -2,7 +2,7 @@
 #pragma once
 #include <string>
 
-#include "node/waiting_screen.h"
+#include "program/waiting_screen.h"
 
 namespace zun {
 

@@ -5,15 +5,13 @@
 #include <cstdio>
 #include <optional>
 
+#include "node/current_user.h"
+#include "node/file_errors.h"
 #include "node/node.h"
 #include "pc/dosfs.h"
 #include "pc/region_lock.h"
 #include "pc/runtime_error.h"
 #include "shared/first_password.h"
-#include "term/term.h"
-#include "users/file_errors.h"
-#include "users/save_refusal.h"
-#include "users/users.h"
 
 namespace zun {
 namespace {
@@ -30,7 +28,16 @@ void CloseOrStop(DosFile& file) {
   if (!file.Close()) RuntimeError(kRuntimeErrorWriteFault);
 }
 
+void (*save_refusal)() = nullptr;
+
+[[noreturn]] void RefuseSave() {
+  if (save_refusal) save_refusal();
+  EndNode(0);
+}
+
 }  // namespace
+
+void SetSaveRefusal(void (*refuse)()) { save_refusal = refuse; }
 
 bool ReadUser(int n) {
   if (n < 1) return false;

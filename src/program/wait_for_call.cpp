@@ -1,20 +1,18 @@
-#include "node/wait_for_call.h"
+#include "program/wait_for_call.h"
 
 #include "node/node.h"
-#include "node/wait_internal.h"
 #include "nodes/nodes.h"
 #include "pc/clock.h"
 #include "pc/dosfs.h"
 #include "pc/idle.h"
 #include "pc/keyboard.h"
+#include "program/wait_internal.h"
 #include "serial/modem_dialogue.h"
 #include "serial/serial.h"
 #include "shared/text.h"
 #include "term/term.h"
 
 namespace zun {
-
-ResumeInfoRecord ResumeInfo;
 
 namespace {
 

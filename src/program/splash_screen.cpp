@@ -1,4 +1,4 @@
-#include "node/startup.h"
+#include "program/startup.h"
 
 #include <string>
 

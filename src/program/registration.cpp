@@ -2,6 +2,7 @@
 #include <string>
 
 #include "node/node.h"
+#include "program/login.h"
 #include "serial/serial.h"
 #include "shared/text.h"
 #include "term/prompt_numbers.h"

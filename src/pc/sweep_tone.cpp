@@ -1,6 +1,5 @@
 #include <cstdlib>
 
-#include "node/wait_for_call.h"
 #include "pc/speaker.h"
 
 namespace zun {

@@ -1,7 +1,7 @@
 #include <string>
 #include <vector>
 
-#include "node/startup.h"
+#include "program/startup.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> parameters(argv + 1, argv + argc);

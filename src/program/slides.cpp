@@ -1,9 +1,9 @@
 #include <string>
 #include <vector>
 
-#include "node/waiting_screen.h"
 #include "pc/dosfs.h"
 #include "pc/video.h"
+#include "program/waiting_screen.h"
 
 namespace zun {
 namespace {

@@ -1,6 +1,5 @@
-#include "node/startup.h"
+#include "program/startup.h"
 
-#include "node/main_cycle.h"
 #include "node/node.h"
 #include "pc/console.h"
 #include "pc/crt.h"
@@ -9,6 +8,7 @@
 #include "pc/runtime_error.h"
 #include "pc/video.h"
 #include "pc/window.h"
+#include "program/main_cycle.h"
 #include "serial/serial.h"
 #include "users/users.h"
 
@@ -61,6 +61,7 @@ void SweepReplaceLeftovers() {
 void RunNode(const std::vector<std::string>& parameters) {
   NodeCommandLine line = ParseCommandLine(parameters);
   SetNodeCommandLine(line);
+  ConnectLayers();
   ModuleStartups(line);
   if (!LoadConfig(NodeNumber)) MissingConfiguration();
   SweepReplaceLeftovers();

@@ -1,9 +1,9 @@
 #include <cstdio>
 
 #include "node/node.h"
-#include "node/wait_internal.h"
 #include "nodes/nodes.h"
 #include "pc/dosfs.h"
+#include "program/wait_internal.h"
 #include "serial/serial.h"
 #include "shared/text.h"
 #include "term/term.h"

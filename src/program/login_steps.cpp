@@ -3,11 +3,12 @@
 #include <utility>
 
 #include "node/node.h"
+#include "program/login.h"
+#include "program/login_steps.h"
 #include "shared/text.h"
 #include "term/term.h"
 #include "users/login_internal.h"
 #include "users/login_rules.h"
-#include "users/login_steps.h"
 #include "users/users.h"
 
 namespace zun {

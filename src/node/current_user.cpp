@@ -1,4 +1,4 @@
-#include "users/users.h"
+#include "node/current_user.h"
 
 namespace zun {
 

@@ -1,8 +1,9 @@
-#include "node/main_cycle.h"
+#include "program/main_cycle.h"
 
 #include "menus/menus.h"
 #include "node/node.h"
-#include "node/wait_for_call.h"
+#include "program/login.h"
+#include "program/wait_for_call.h"
 #include "term/term.h"
 #include "users/users.h"
 

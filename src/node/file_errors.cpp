@@ -1,4 +1,4 @@
-#include "users/file_errors.h"
+#include "node/file_errors.h"
 
 #include "pc/dosfs.h"
 #include "pc/runtime_error.h"

@@ -11,4 +11,9 @@ namespace zun {
 // The splash screen shown from start-up until the waiting screen replaces it.
 void ShowSplashScreen();
 
+// Gives the lower layers what they call upward: the sysop's key table to InputLine,
+// the save refusal to SaveUser, the command loop's LoadMenu to the MENU statement. The
+// node's start does it, and so does every test that runs node code.
+void ConnectLayers();
+
 }  // namespace zun

@@ -5,8 +5,8 @@
 #include "external/external.h"
 #include "node/node.h"
 #include "pc/keyboard.h"
+#include "program/sysop_keys.h"
 #include "term/input_internal.h"
-#include "term/sysop_keys.h"
 #include "term/term.h"
 #include "users/users.h"
 

@@ -1,12 +1,15 @@
 #include <vector>
 
 #include "node/node.h"
-#include "node/wait_for_call.h"
 #include "pc/dosfs.h"
+#include "program/resume.h"
+#include "program/wait_for_call.h"
 #include "serial/serial.h"
 #include "shared/text.h"
 
 namespace zun {
+
+ResumeInfoRecord ResumeInfo;
 
 bool Resume() {
   std::string name = "USER" + NodeSuffix + ".OUT";

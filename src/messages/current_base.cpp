@@ -1,7 +1,0 @@
-#include "messages/messages.h"
-
-namespace zun {
-
-std::string CurrentBaseName;
-
-}  // namespace zun

@@ -1,0 +1,16 @@
+#include "menus/menus.h"
+#include "node/current_user.h"
+#include "program/startup.h"
+#include "program/sysop_keys.h"
+#include "script/script.h"
+#include "users/save_refusal.h"
+
+namespace zun {
+
+void ConnectLayers() {
+  SetSysopKeys(RunSysopKey);
+  SetSaveRefusal(RefuseSave);
+  SetMenuLoader(LoadMenu);
+}
+
+}  // namespace zun

@@ -25,11 +25,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!body.area.empty()) lines.insert(lines.begin(), "AREA:" + body.area);
   if (!again.area.empty()) lines_again.insert(lines_again.begin(), "AREA:" + again.area);
   FuzzCheck(lines == lines_again, "the visible lines changed on the way round");
-  std::set<NetNode> nodes;
+  std::vector<NetNode> nodes;
   for (const std::string& s : body.seen_by) ParseNetNodes(s, nodes);
-  std::set<NetNode> reparsed;
-  for (const std::string& s : FormatNetNodes({nodes.begin(), nodes.end()}, 70))
-    ParseNetNodes(s, reparsed);
+  std::vector<NetNode> reparsed;
+  for (const std::string& s : FormatNetNodes(nodes, 70)) ParseNetNodes(s, reparsed);
   FuzzCheck(reparsed == nodes, "SEEN-BY nodes changed on the way round");
   FtnAddress origin;
   OriginAddress(body.lines, origin);

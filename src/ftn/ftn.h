@@ -4,7 +4,6 @@
 // files here; the tosser (tools/ftn) reads and writes them.
 #pragma once
 #include <cstdint>
-#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -102,9 +101,10 @@ bool OriginAddress(const std::vector<std::string>& lines, FtnAddress& out);
 
 // ---- SEEN-BY and PATH ------------------------------------------------------------
 using NetNode = std::pair<int, int>;
-// "5020/1 2 3 5030/4" in the two-dimensional short form, added to the set.
-void ParseNetNodes(std::string_view text, std::set<NetNode>& out);
-// The short form again (sorted), cut into values of at most width characters each.
+// "5020/1 2 3 5030/4" in the two-dimensional short form, appended in order (PATH's
+// order matters; SEEN-BY is a set).
+void ParseNetNodes(std::string_view text, std::vector<NetNode>& out);
+// The short form again, in the order given, cut into values of at most width characters.
 std::vector<std::string> FormatNetNodes(const std::vector<NetNode>& nodes, size_t width);
 
 // ---- Character sets --------------------------------------------------------------

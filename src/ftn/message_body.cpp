@@ -95,7 +95,7 @@ bool OriginAddress(const std::vector<std::string>& lines, FtnAddress& out) {
   return false;
 }
 
-void ParseNetNodes(std::string_view text, std::set<NetNode>& out) {
+void ParseNetNodes(std::string_view text, std::vector<NetNode>& out) {
   int net = -1;
   size_t pos = 0;
   while (pos < text.size()) {
@@ -127,7 +127,7 @@ void ParseNetNodes(std::string_view text, std::set<NetNode>& out) {
     } else if (net < 0 || !number(word, node)) {
       continue;
     }
-    out.insert({net, node});
+    out.push_back({net, node});
   }
 }
 

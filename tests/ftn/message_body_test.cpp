@@ -48,14 +48,14 @@ TEST(MessageBody, HiddenLines) {
 }
 
 TEST(NetNodes, ShortFormBothWays) {
-  std::set<NetNode> set;
-  ParseNetNodes("5020/1 2 3 5030/4 2:5040/5.1 junk 6", set);
-  std::vector<NetNode> want = {{5020, 1}, {5020, 2}, {5020, 3}, {5030, 4}, {5040, 5}, {5040, 6}};
-  EXPECT_EQ(std::vector<NetNode>(set.begin(), set.end()), want);
-  EXPECT_EQ(FormatNetNodes(want, 70), (std::vector<std::string>{"5020/1 2 3 5030/4 5040/5 6"}));
+  std::vector<NetNode> nodes;
+  ParseNetNodes("5020/1 3 2 5030/4 2:5040/5.1 junk 6", nodes);
+  std::vector<NetNode> want = {{5020, 1}, {5020, 3}, {5020, 2}, {5030, 4}, {5040, 5}, {5040, 6}};
+  EXPECT_EQ(nodes, want);
+  EXPECT_EQ(FormatNetNodes(want, 70), (std::vector<std::string>{"5020/1 3 2 5030/4 5040/5 6"}));
   // A new line names its net again.
   EXPECT_EQ(FormatNetNodes(want, 12),
-            (std::vector<std::string>{"5020/1 2 3", "5030/4", "5040/5 6"}));
+            (std::vector<std::string>{"5020/1 3 2", "5030/4", "5040/5 6"}));
 }
 
 TEST(Charset, Utf8TranslatedOthersKept) {

@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <filesystem>
+
+#include "ftn_fixture.h"
+
+namespace zun {
+namespace {
+
+class TossTest : public FtnTest {};
+
+bool Has(const std::vector<std::string>& lines, const std::string& line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+TEST_F(TossTest, EchomailNetmailAndUnknownAreasReachTheirBases) {
+  PackedMessage utf8 = Echo("fsx_gen", "00000001", "Box \xE2\x95\x94\xE2\x95\x90 caf\xC3\xA9 \xE2\x82\xAC",
+                            "\x01" "CHRS: UTF-8 4\r");
+  PackedMessage cp437 = Echo("FSX_GEN", "00000002", "Box \xC9\xCD caf\x82");
+  cp437.to = "Joe Caller";
+  PackedMessage netmail;
+  netmail.orig_net = 1;
+  netmail.orig_node = 100;
+  netmail.dest_net = 1;
+  netmail.dest_node = 999;
+  netmail.attribute = kAttributePrivate;
+  netmail.date_time = "02 Jan 27  21:00:00";
+  netmail.to = "Test Sysop";
+  netmail.from = "Hub Sysop";
+  netmail.subject = "For you";
+  netmail.text = "\x01INTL 21:1/999 21:1/100\r\x01MSGID: 21:1/100 0000000n\rPrivate words\r";
+  PackedMessage elsewhere = netmail;
+  elsewhere.text = "\x01INTL 3:3/3 21:1/100\r\x01MSGID: 21:1/100 0000000e\rNot ours\r";
+  PackedMessage unknown = Echo("NO_SUCH", "00000003", "lost?");
+  Inbound("0001.pkt", PacketFrom("21:1/100", {utf8, cp437, netmail, elsewhere, unknown}));
+  TossFigures f;
+  ASSERT_TRUE(Toss(config, f));
+  EXPECT_FALSE(board.Exists("FTN/INBOUND/0001.pkt"));
+
+  std::vector<StoredMessage> echo = Base(1);
+  ASSERT_EQ(echo.size(), 2u);
+  EXPECT_TRUE(Has(echo[0].lines, "Box \xC9\xCD caf\x82 ?"));  // UTF-8 to CP437, "?" for the euro
+  EXPECT_TRUE(Has(echo[0].lines, "\x01" "CHRS: CP437 2"));
+  EXPECT_TRUE(Has(echo[1].lines, "Box \xC9\xCD caf\x82"));  // CP437 as it came
+  EXPECT_TRUE(Has(echo[1].lines, " * Origin: The hub (21:1/100)"));
+  EXPECT_TRUE(Has(echo[1].lines, "SEEN-BY: 1/100"));
+  EXPECT_TRUE(Has(echo[1].lines, "\x01MSGID: 21:1/100 00000002"));
+  EXPECT_EQ(echo[0].header.To, "ALL");
+  EXPECT_EQ(echo[1].header.To, "JOE CALLER");
+  EXPECT_EQ(echo[1].header.From, "Hub Sysop");
+  EXPECT_EQ(echo[1].header.Subject, "Subject 00000002");
+  EXPECT_EQ(echo[1].header.Date, "01-02-27");
+  EXPECT_EQ(echo[1].header.Time, "21:00:00");
+  EXPECT_TRUE(IsPublicStatus(echo[1].header.Status));
+
+  std::vector<StoredMessage> net = Base(2);
+  ASSERT_EQ(net.size(), 1u);
+  EXPECT_EQ(net[0].header.To, "TEST SYSOP");
+  EXPECT_TRUE(IsPrivateStatus(net[0].header.Status));
+  EXPECT_TRUE(Has(net[0].lines, "Private words"));
+
+  std::vector<StoredMessage> bad = Base(3);
+  ASSERT_EQ(bad.size(), 2u);  // netmail this board does not route, and the unknown area
+  EXPECT_TRUE(Has(bad[0].lines, "\x01ZUNBAD: netmail for 3:3/3, which this board does not route"));
+  EXPECT_TRUE(Has(bad[1].lines, "\x01" "AREA: NO_SUCH"));
+  EXPECT_EQ(f.messages, 5);
+
+  // The same packet again adds nothing.
+  Inbound("0002.pkt", PacketFrom("21:1/100", {utf8, cp437, netmail, elsewhere, unknown}));
+  TossFigures again;
+  ASSERT_TRUE(Toss(config, again));
+  EXPECT_EQ(again.messages, 0);
+  EXPECT_EQ(again.dupes, 5);
+  EXPECT_EQ(Base(1).size(), 2u);
+  EXPECT_EQ(Base(3).size(), 2u);
+}
+
+TEST_F(TossTest, WithoutMsgidTheOriginDateAndSubjectMakeTheDupe) {
+  PackedMessage a = Echo("FSX_GEN", "", "first");
+  PackedMessage b = a;
+  b.text += "more text, same message";  // the same origin, date and subject
+  PackedMessage c = a;
+  c.subject = "Another subject";
+  Inbound("0001.pkt", PacketFrom("21:1/100", {a, b, c}));
+  TossFigures f;
+  ASSERT_TRUE(Toss(config, f));
+  EXPECT_EQ(Base(1).size(), 2u);
+  EXPECT_EQ(f.dupes, 1);
+}
+
+TEST_F(TossTest, ARefusedPacketIsKeptAndStoresNothing) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"wrong password", PacketFrom("21:1/100", {Echo("FSX_GEN", "1", "x")}, "WRONG")},
+      {"unknown sender", PacketFrom("21:1/300", {Echo("FSX_GEN", "2", "x")})},
+      {"not a packet", "just some text, far too short"},
+  };
+  for (const Case& c : cases) {
+    Inbound("bad.pkt", c.bytes);
+    TossFigures f;
+    ASSERT_TRUE(Toss(config, f)) << c.what;
+    EXPECT_EQ(f.refused_files, 1) << c.what;
+    EXPECT_EQ(board.Read("FTN/INBOUND/bad/bad.pkt"), c.bytes) << c.what;
+    EXPECT_FALSE(board.Exists("FTN/INBOUND/bad.pkt"));
+  }
+  EXPECT_TRUE(Base(1).empty());
+}
+
+TEST_F(TossTest, AnAreaNotLinkedToTheSenderGoesToBadMail) {
+  Inbound("0001.pkt", PacketFrom("21:1/200", {Echo("LOCAL_ONLY", "1", "x")}));
+  TossFigures f;
+  ASSERT_TRUE(Toss(config, f));
+  EXPECT_TRUE(Base(4).empty());
+  EXPECT_EQ(Base(3).size(), 1u);
+}
+
+TEST_F(TossTest, BundlesOfSeveralPacketsAreTossedAndRemoved) {
+  std::string path = board.path() + "/FTN/INBOUND/0000ffff.TU3";
+  std::filesystem::create_directories(board.path() + "/FTN/INBOUND");
+  std::string p1 = PacketFrom("21:1/100", {Echo("FSX_GEN", "1", "one")});
+  std::string p2 = PacketFrom("21:1/100", {Echo("FSX_GEN", "2", "two")});
+  int err = 0;
+  zip_t* zip = zip_open(path.c_str(), ZIP_CREATE, &err);
+  ASSERT_NE(zip, nullptr);
+  zip_file_add(zip, "a.pkt", zip_source_buffer(zip, p1.data(), p1.size(), 0), 0);
+  zip_file_add(zip, "B.PKT", zip_source_buffer(zip, p2.data(), p2.size(), 0), 0);
+  ASSERT_EQ(zip_close(zip), 0);
+  TossFigures f;
+  ASSERT_TRUE(Toss(config, f));
+  EXPECT_EQ(f.packets, 2);
+  EXPECT_EQ(Base(1).size(), 2u);
+  EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST_F(TossTest, AReplyIsLinkedToTheMessageItAnswers) {
+  PackedMessage original = Echo("FSX_GEN", "0000aaaa", "a question");
+  PackedMessage reply = Echo("FSX_GEN", "0000bbbb", "an answer", "\x01REPLY: 21:1/100 0000aaaa\r");
+  PackedMessage orphan = Echo("FSX_GEN", "0000cccc", "to nothing here", "\x01REPLY: 9:9/9 00000000\r");
+  Inbound("0001.pkt", PacketFrom("21:1/100", {original}));
+  Inbound("0002.pkt", PacketFrom("21:1/100", {reply, orphan}));
+  std::filesystem::last_write_time(board.path() + "/FTN/INBOUND/0002.pkt",
+                                   std::filesystem::last_write_time(board.path() + "/FTN/INBOUND/0001.pkt") +
+                                       std::chrono::seconds(1));
+  TossFigures f;
+  ASSERT_TRUE(Toss(config, f));
+  std::vector<StoredMessage> echo = Base(1);
+  ASSERT_EQ(echo.size(), 3u);
+  EXPECT_EQ(echo[1].header.ReplyTo, 1);
+  EXPECT_EQ(echo[2].header.ReplyTo, 0);
+}
+
+TEST_F(TossTest, AMessageLongerThanABaseMessageIsStoredInParts) {
+  std::string text;
+  for (int k = 1; k <= 450; ++k) text += "line " + std::to_string(k) + "\r";
+  Inbound("0001.pkt", PacketFrom("21:1/100", {Echo("FSX_GEN", "0000long", text)}));
+  TossFigures f;
+  ASSERT_TRUE(Toss(config, f));
+  std::vector<StoredMessage> echo = Base(1);
+  ASSERT_EQ(echo.size(), 3u);
+  EXPECT_TRUE(Has(echo[0].lines, "\x01ZUNPART: 1/3"));
+  EXPECT_TRUE(Has(echo[2].lines, "line 450"));
+  EXPECT_TRUE(Has(echo[2].lines, "SEEN-BY: 1/100"));
+  // Every line arrived once, in order.
+  std::vector<std::string> all;
+  for (const StoredMessage& m : echo)
+    for (const std::string& l : m.lines)
+      if (l.rfind("line ", 0) == 0) all.push_back(l);
+  ASSERT_EQ(all.size(), 450u);
+  EXPECT_EQ(all[449], "line 450");
+  // A second toss knows every part.
+  Inbound("0002.pkt", PacketFrom("21:1/100", {Echo("FSX_GEN", "0000long", text)}));
+  ASSERT_TRUE(Toss(config, f));
+  EXPECT_EQ(Base(1).size(), 3u);
+}
+
+}  // namespace
+}  // namespace zun

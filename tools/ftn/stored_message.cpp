@@ -1,0 +1,124 @@
+// A network message as lines of a base message, and what a base holds of them: the
+// dupe keys and MSGIDs by number.
+#include <algorithm>
+#include <cstdio>
+
+#include "tools/ftn/tosser.h"
+
+namespace zun {
+namespace {
+
+constexpr size_t kWidth = kMessageLineWidth;
+constexpr size_t kSeenByWidth = kWidth - 9;   // after "SEEN-BY: "
+constexpr size_t kPathWidth = kWidth - 7;     // after 01h "PATH: "
+
+// A line wider than a base line, cut at the last blank that fits (or hard).
+void WrapInto(const std::string& line, std::vector<std::string>& out) {
+  std::string rest = line;
+  while (rest.size() > kWidth) {
+    size_t cut = rest.rfind(' ', kWidth);
+    if (cut == std::string::npos || cut == 0) cut = kWidth;
+    out.push_back(rest.substr(0, cut));
+    rest = rest.substr(cut == kWidth ? cut : cut + 1);
+  }
+  out.push_back(rest);
+}
+
+uint32_t Fnv1a(const std::string& text) {
+  uint32_t h = 2166136261u;
+  for (char c : text) {
+    h ^= uint8_t(c);
+    h *= 16777619u;
+  }
+  return h;
+}
+
+}  // namespace
+
+std::vector<std::vector<std::string>> StoredParts(const MessageBody& body) {
+  std::vector<std::string> kludges, text, tail;
+  for (const std::string& k : body.kludges) kludges.push_back(("\x01" + k).substr(0, kWidth));
+  for (const std::string& l : body.lines) WrapInto(l, text);
+  std::vector<NetNode> seen, path;
+  for (const std::string& s : body.seen_by) ParseNetNodes(s, seen);
+  std::sort(seen.begin(), seen.end());
+  seen.erase(std::unique(seen.begin(), seen.end()), seen.end());
+  for (const std::string& p : body.path) ParseNetNodes(p, path);
+  for (const std::string& s : FormatNetNodes(seen, kSeenByWidth)) tail.push_back("SEEN-BY: " + s);
+  for (const std::string& p : FormatNetNodes(path, kPathWidth)) tail.push_back("\x01PATH: " + p);
+
+  const size_t room = size_t(kMessageLineCount);
+  std::vector<std::vector<std::string>> parts;
+  if (kludges.size() + text.size() + tail.size() <= room) {
+    std::vector<std::string> all = kludges;
+    all.insert(all.end(), text.begin(), text.end());
+    all.insert(all.end(), tail.begin(), tail.end());
+    parts.push_back(std::move(all));
+    return parts;
+  }
+  // Each part: the kludges, its ZUNPART line, a share of the text; the last also the
+  // SEEN-BY and PATH lines. Kludges are capped so every part has room for text.
+  if (kludges.size() > room / 2) kludges.resize(room / 2);
+  size_t share = room - kludges.size() - 1;
+  std::vector<std::vector<std::string>> chunks;
+  for (size_t at = 0; at < text.size(); at += share)
+    chunks.emplace_back(text.begin() + long(at), text.begin() + long(std::min(text.size(), at + share)));
+  if (tail.size() > share) tail.resize(share);
+  if (chunks.empty() || chunks.back().size() + tail.size() > share) chunks.emplace_back();
+  chunks.back().insert(chunks.back().end(), tail.begin(), tail.end());
+  for (size_t i = 0; i < chunks.size(); ++i) {
+    std::vector<std::string> part = kludges;
+    part.push_back("\x01" + std::string(kPartKludge) + ": " + std::to_string(i + 1) + "/" +
+                   std::to_string(chunks.size()));
+    part.insert(part.end(), chunks[i].begin(), chunks[i].end());
+    parts.push_back(std::move(part));
+  }
+  return parts;
+}
+
+MessageBody StoredBody(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& l : lines) text += l + "\r";
+  return ParseMessageBody(text);
+}
+
+std::string DupeKey(const MessageBody& body, const MessageHeader& header) {
+  std::string part = KludgeValue(body.kludges, kPartKludge);
+  std::string suffix = part.empty() ? "" : "#" + part.substr(0, part.find('/'));
+  std::string msgid = KludgeValue(body.kludges, "MSGID");
+  if (!msgid.empty()) return "I" + msgid + suffix;
+  std::string origin;
+  for (const std::string& l : body.lines)
+    if (l.rfind(" * Origin:", 0) == 0) origin = l;
+  return "O" + origin + "|" + header.Date + " " + header.Time + "|" + header.Subject + "|" +
+         header.From + suffix;
+}
+
+std::string LocalMsgid(const FtnAddress& aka, const std::string& tag, const MessageHeader& h) {
+  char serial[9];
+  std::snprintf(serial, sizeof serial, "%08x",
+                Fnv1a(tag + "|" + std::to_string(h.Number) + "|" + h.Date + "|" + h.Time + "|" +
+                      h.From + "|" + h.Subject));
+  return FormatFtnAddress(aka) + " " + serial;
+}
+
+void LoadAreaIndex(const std::string& tag, const FtnAddress& aka, AreaIndex& index) {
+  for (int32_t m = PackOffset + 1; m <= HighestMessage(); ++m) {
+    if (!ReadMessage(m)) continue;
+    std::vector<std::string> lines(MessageLines.begin() + 1, MessageLines.begin() + 1 + CurrentLineCount);
+    bool network = std::any_of(lines.begin(), lines.end(),
+                               [](const std::string& l) { return !l.empty() && l[0] == '\x01'; });
+    if (!network) {
+      std::string msgid = LocalMsgid(aka, tag, CurrentHeader);
+      index.keys.insert("I" + msgid);
+      index.number_of_msgid[msgid] = m;
+      continue;
+    }
+    MessageBody body = StoredBody(lines);
+    index.keys.insert(DupeKey(body, CurrentHeader));
+    std::string msgid = KludgeValue(body.kludges, "MSGID");
+    if (!msgid.empty() && !index.number_of_msgid.count(msgid)) index.number_of_msgid[msgid] = m;
+  }
+}
+
+}  // namespace zun

@@ -1,0 +1,324 @@
+// zunftn toss: every packet of the inbound, loose or in a ZIP bundle, into the bases.
+// A packet's messages are stored area by area through AppendMessage; the file leaves
+// the inbound only when every message of it is stored, and the dupe check makes a
+// toss that was cut short (kill -9, a full disk) come out the same when run again.
+#include <zip.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "pc/dosfs.h"
+#include "shared/text.h"
+#include "tools/ftn/tosser.h"
+
+namespace zun {
+namespace fs = std::filesystem;
+namespace {
+
+std::string Lower(std::string text) {
+  for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+bool IsPacketName(const std::string& name) {
+  std::string n = Lower(name);
+  return n.size() > 4 && n.substr(n.size() - 4) == ".pkt";
+}
+
+// Bundles as mailers name them: .su0 ... .sa9 and the letters after the digits.
+bool IsBundleName(const std::string& name) {
+  std::string n = Lower(name);
+  size_t dot = n.rfind('.');
+  if (dot == std::string::npos || n.size() - dot != 4) return false;
+  std::string day = n.substr(dot + 1, 2);
+  static const char* const kDays[] = {"su", "mo", "tu", "we", "th", "fr", "sa"};
+  bool is_day = std::any_of(std::begin(kDays), std::end(kDays), [&](const char* d) { return day == d; });
+  return is_day && std::isalnum(static_cast<unsigned char>(n.back()));
+}
+
+bool ReadWhole(const fs::path& path, std::string& bytes) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream s;
+  s << in.rdbuf();
+  bytes = s.str();
+  return !in.bad();
+}
+
+// A message bound for a base, with everything the base keeps of it.
+struct Incoming {
+  int32_t base = 0;
+  std::string tag;          // the area's, "" for netmail and bad mail
+  MessageHeader header;
+  MessageBody body;
+  std::string reply_msgid;  // REPLY: for threading
+};
+
+struct Tosser {
+  const FtnConfig& config;
+  TossFigures& figures;
+  std::map<int32_t, AreaIndex> indexes;  // loaded at a base's first message
+
+  std::string AreaTag(int32_t base) const {
+    for (const FtnArea& a : config.areas)
+      if (a.base == base) return a.tag;
+    return "";
+  }
+
+  // Opens the base for appending and loads its index once. False when the base is not
+  // there (a configuration naming a base nobody made).
+  bool OpenForToss(int32_t base) {
+    std::string text = BaseText(base);
+    if (!DosFileExists(BaseFileName(text, ".MES")) || !DosFileExists(BaseFileName(text, ".USR"))) {
+      FtnLog("message base " + text + " does not exist (make it with menu code 20)");
+      return false;
+    }
+    ReadBaseDescriptor(base);
+    OpenBase(base);
+    if (!indexes.count(base)) LoadAreaIndex(AreaTag(base), config.addresses.front(), indexes[base]);
+    return BaseIsOpen();
+  }
+
+  MessageHeader HeaderOf(const PackedMessage& m, bool private_mail) {
+    MessageHeader h;
+    std::string to = UpperStr(m.to);
+    h.To = Cut(to.empty() || to == "ALL" ? "ALL" : to, kHeaderNameWidth);
+    h.From = Cut(m.from, kHeaderNameWidth);
+    h.Subject = Cut(m.subject, kHeaderNameWidth);
+    if (!ParseFtnDate(m.date_time, h.Date, h.Time)) {
+      h.Date = "01-01-80";
+      h.Time = "00:00:00";
+    }
+    h.Status = private_mail ? kStatusPrivate : kStatusPublic;
+    return h;
+  }
+
+  // The message's destination for netmail: INTL's, else the packet's zone with the
+  // packed net/node, and TOPT's point.
+  FtnAddress NetmailDestination(const PackedMessage& m, const MessageBody& body, const PacketHeader& p) {
+    FtnAddress to{p.dest.zone, m.dest_net, m.dest_node, 0};
+    std::string intl = KludgeValue(body.kludges, "INTL");
+    FtnAddress a;
+    if (!intl.empty() && ParseFtnAddress(intl.substr(0, intl.find(' ')), a)) to = a;
+    std::string topt = KludgeValue(body.kludges, "TOPT");
+    if (!topt.empty()) to.point = int(ParseDecimal(topt));
+    return to;
+  }
+
+  void BadMail(Incoming& in, const std::string& reason) {
+    in.base = config.bad_base;
+    in.tag.clear();
+    in.body.kludges.insert(in.body.kludges.begin(), "ZUNBAD: " + reason);
+    if (!in.body.area.empty()) in.body.kludges.insert(in.body.kludges.begin(), "AREA: " + in.body.area);
+    in.header.Status = kStatusPublic;
+    ++figures.bad;
+    FtnLog("bad mail: " + reason + " (from " + in.header.From + ", \"" + in.header.Subject + "\")");
+  }
+
+  // Where each message goes; the order within a base is the packet's.
+  std::vector<Incoming> Sort(const Packet& packet, int link) {
+    std::vector<Incoming> out;
+    const FtnUplink& uplink = config.uplinks[size_t(link)];
+    for (const PackedMessage& m : packet.messages) {
+      Incoming in;
+      MessageBody raw = ParseMessageBody(m.text);
+      std::string chrs = KludgeValue(raw.kludges, "CHRS");
+      in.body = ParseMessageBody(TextToCp437(m.text, chrs));
+      // The text is CP437 now, and its kludge says so for whoever it goes on to.
+      for (std::string& k : in.body.kludges)
+        if (k.rfind("CHRS", 0) == 0 && UpperStr(chrs).rfind("CP437", 0) != 0 && UpperStr(chrs).rfind("IBMPC", 0) != 0)
+          k = "CHRS: CP437 2";
+      in.body.kludges.push_back(std::string(kLinkKludge) + ": " + FormatFtnAddress(uplink.address));
+      in.reply_msgid = KludgeValue(in.body.kludges, "REPLY");
+      if (!in.body.area.empty()) {
+        in.header = HeaderOf(m, false);
+        int area = FindArea(config, in.body.area);
+        const FtnArea* a = area >= 0 ? &config.areas[size_t(area)] : nullptr;
+        if (!a) {
+          BadMail(in, "unknown area " + in.body.area);
+        } else if (std::find(a->uplinks.begin(), a->uplinks.end(), size_t(link)) == a->uplinks.end()) {
+          BadMail(in, "area " + a->tag + " is not linked to " + uplink.name);
+        } else {
+          in.base = a->base;
+          in.tag = a->tag;
+        }
+      } else {
+        in.header = HeaderOf(m, true);
+        FtnAddress to = NetmailDestination(m, in.body, packet.header);
+        if (IsOwnAddress(config, to) && config.netmail_base >= 0) {
+          in.base = config.netmail_base;
+          ++figures.netmail;
+        } else if (IsOwnAddress(config, to)) {
+          BadMail(in, "netmail to this board, which has no netmail_base");
+        } else {
+          // This board routes for nobody: it is kept, not sent on.
+          BadMail(in, "netmail for " + FormatFtnAddress(to) + ", which this board does not route");
+        }
+      }
+      out.push_back(std::move(in));
+    }
+    return out;
+  }
+
+  // Stores the messages of one packet. False when a message could not be stored.
+  bool Store(std::vector<Incoming>& incoming) {
+    std::vector<int32_t> bases;
+    for (const Incoming& in : incoming)
+      if (std::find(bases.begin(), bases.end(), in.base) == bases.end()) bases.push_back(in.base);
+    for (int32_t base : bases) {
+      if (!OpenForToss(base)) return false;
+      AreaIndex& index = indexes[base];
+      for (Incoming& in : incoming) {
+        if (in.base != base) continue;
+        std::vector<std::vector<std::string>> parts = StoredParts(in.body);
+        for (const std::vector<std::string>& lines : parts) {
+          MessageBody part_body = StoredBody(lines);
+          std::string key = DupeKey(part_body, in.header);
+          if (index.keys.count(key)) {
+            ++figures.dupes;
+            continue;
+          }
+          CurrentHeader = in.header;
+          auto reply = index.number_of_msgid.find(in.reply_msgid);
+          CurrentHeader.ReplyTo = in.reply_msgid.empty() || reply == index.number_of_msgid.end() ? 0 : reply->second;
+          for (size_t k = 0; k < lines.size(); ++k) MessageLines[k + 1] = lines[k];
+          if (!AppendMessage(int(lines.size()))) {
+            FtnLog("message base " + BaseText(base) + " could not take a message (disk full?): the packet is kept");
+            CloseBase();
+            return false;
+          }
+          index.keys.insert(key);
+          std::string msgid = KludgeValue(part_body.kludges, "MSGID");
+          if (!msgid.empty() && !index.number_of_msgid.count(msgid))
+            index.number_of_msgid[msgid] = CurrentHeader.Number;
+          ++figures.messages;
+        }
+      }
+      CloseBase();
+    }
+    return true;
+  }
+
+  enum class Result { kStored, kRefused, kFailed };
+
+  Result TossPacket(const std::string& bytes, const std::string& name) {
+    Packet packet;
+    std::string error;
+    if (!ReadPacket(bytes, packet, error)) {
+      FtnLog(name + ": " + error);
+      return Result::kRefused;
+    }
+    if (!error.empty()) FtnLog(name + ": " + error + " (the messages before it are tossed)");
+    int link = FindUplink(config, packet.header.orig);
+    if (link < 0) {
+      FtnLog(name + ": from " + FormatFtnAddress(packet.header.orig) + ", which is not an uplink");
+      return Result::kRefused;
+    }
+    if (!IsOwnAddress(config, packet.header.dest)) {
+      FtnLog(name + ": for " + FormatFtnAddress(packet.header.dest) + ", which is not this board");
+      return Result::kRefused;
+    }
+    const std::string& want = config.uplinks[size_t(link)].packet_password;
+    if (!want.empty() && UpperStr(want) != UpperStr(packet.header.password)) {
+      FtnLog(name + ": wrong packet password from " + FormatFtnAddress(packet.header.orig));
+      return Result::kRefused;
+    }
+    std::vector<Incoming> incoming = Sort(packet, link);
+    if (!Store(incoming)) return Result::kFailed;
+    ++figures.packets;
+    // What a damaged packet held whole is stored; the file is kept for the sysop.
+    return error.empty() ? Result::kStored : Result::kRefused;
+  }
+
+  Result TossBundle(const fs::path& path) {
+    int zip_error = 0;
+    zip_t* zip = zip_open(path.c_str(), ZIP_RDONLY, &zip_error);
+    if (!zip) {
+      FtnLog(path.filename().string() + ": not a ZIP bundle");
+      return Result::kRefused;
+    }
+    Result result = Result::kStored;
+    zip_int64_t entries = zip_get_num_entries(zip, 0);
+    for (zip_int64_t i = 0; i < entries && result != Result::kFailed; ++i) {
+      const char* entry = zip_get_name(zip, zip_uint64_t(i), 0);
+      std::string name = path.filename().string() + ":" + (entry ? entry : "?");
+      if (!entry || !IsPacketName(entry)) {
+        FtnLog(name + ": not a packet, left in the bundle");
+        continue;
+      }
+      zip_stat_t st;
+      zip_file_t* file = zip_fopen_index(zip, zip_uint64_t(i), 0);
+      if (!file || zip_stat_index(zip, zip_uint64_t(i), 0, &st) != 0) {
+        if (file) zip_fclose(file);
+        FtnLog(name + ": cannot be unpacked");
+        result = Result::kRefused;
+        continue;
+      }
+      std::string bytes(size_t(st.size), '\0');
+      zip_int64_t got = zip_fread(file, bytes.data(), st.size);
+      zip_fclose(file);
+      if (got != zip_int64_t(st.size)) {
+        FtnLog(name + ": cannot be unpacked");
+        result = Result::kRefused;
+        continue;
+      }
+      Result r = TossPacket(bytes, name);
+      if (r != Result::kStored) result = r;
+    }
+    zip_discard(zip);
+    return result;
+  }
+
+  // A file that cannot be tossed goes to the inbound's bad/ folder, kept for the sysop.
+  void Refuse(const fs::path& path) {
+    std::error_code ec;
+    fs::path bad = path.parent_path() / "bad";
+    fs::create_directories(bad, ec);
+    fs::rename(path, bad / path.filename(), ec);
+    ++figures.refused_files;
+    FtnLog(path.filename().string() + ": moved to the inbound's bad folder");
+  }
+};
+
+}  // namespace
+
+bool Toss(const FtnConfig& config, TossFigures& figures) {
+  Tosser tosser{config, figures, {}};
+  std::error_code ec;
+  std::vector<fs::path> files;
+  for (const fs::directory_entry& e : fs::directory_iterator(config.inbound, ec))
+    if (e.is_regular_file() && (IsPacketName(e.path().filename().string()) || IsBundleName(e.path().filename().string())))
+      files.push_back(e.path());
+  // Oldest first, so a message and its reply arrive in their order.
+  std::sort(files.begin(), files.end(), [](const fs::path& a, const fs::path& b) {
+    std::error_code e1, e2;
+    auto ta = fs::last_write_time(a, e1), tb = fs::last_write_time(b, e2);
+    return ta != tb ? ta < tb : a < b;
+  });
+  for (const fs::path& path : files) {
+    Tosser::Result result;
+    if (IsPacketName(path.filename().string())) {
+      std::string bytes;
+      if (!ReadWhole(path, bytes)) {
+        FtnLog(path.filename().string() + ": cannot be read");
+        return false;
+      }
+      result = tosser.TossPacket(bytes, path.filename().string());
+    } else {
+      result = tosser.TossBundle(path);
+    }
+    if (result == Tosser::Result::kFailed) return false;
+    if (result == Tosser::Result::kRefused) {
+      tosser.Refuse(path);
+      continue;
+    }
+    fs::remove(path, ec);
+  }
+  return true;
+}
+
+}  // namespace zun

@@ -1,0 +1,77 @@
+// zunftn's work, each step one procedure over the board in the current directory:
+// tossing the inbound into the bases, scanning what the board's callers wrote into
+// bundles for the uplinks, binkd's configuration and a poll. Messages are stored and
+// read only through the message base code (messages/message_base.h).
+#pragma once
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ftn/ftn.h"
+#include "messages/message_base.h"
+#include "tools/ftn/ftn_config.h"
+
+namespace zun {
+
+// The network's own files in the board directory.
+inline constexpr const char* kFtnFolder = "FTN";
+inline constexpr const char* kScanMarksFile = "FTN/SCAN.DAT";      // base and last number scanned
+inline constexpr const char* kScanJournalFile = "FTN/SCAN.JNL";    // a scan being finished
+inline constexpr const char* kFtnLogFile = "FTN/ZUNFTN.LOG";
+inline constexpr const char* kBinkdConfigFile = "FTN/binkd.conf";
+
+// A line for the sysop: to stderr and to the log.
+void FtnLog(const std::string& line);
+
+// ---- A network message in a base ---------------------------------------------------
+// The board's own kludge naming the link a message came from; never sent on.
+inline constexpr const char* kLinkKludge = "ZUNLINK";
+// Parts of a message too long for one base message: "ZUNPART: 2/3".
+inline constexpr const char* kPartKludge = "ZUNPART";
+
+// The base lines of a network message: kludges (01h first), the text wrapped at the
+// line width, SEEN-BY and PATH; more than a message holds is cut into parts, each
+// with the kludges and its ZUNPART line.
+std::vector<std::vector<std::string>> StoredParts(const MessageBody& body);
+// The lines of a stored message as a body again (01h lines as kludges, SEEN-BY ...).
+MessageBody StoredBody(const std::vector<std::string>& lines);
+
+// What a base holds of network messages: the dupe keys and the MSGIDs of its messages
+// by number (a caller's message has the MSGID its scan gives it).
+struct AreaIndex {
+  std::set<std::string> keys;
+  std::map<std::string, int32_t> number_of_msgid;
+};
+// The key a message is known by: its MSGID, or its origin, date, subject and author.
+std::string DupeKey(const MessageBody& body, const MessageHeader& header);
+// The MSGID the scan gives a caller's message of this base.
+std::string LocalMsgid(const FtnAddress& aka, const std::string& tag, const MessageHeader& h);
+// Reads every message of the base (already open, its descriptor read) into the index.
+void LoadAreaIndex(const std::string& tag, const FtnAddress& aka, AreaIndex& index);
+
+// ---- The steps ----------------------------------------------------------------------
+struct TossFigures {
+  long packets = 0, messages = 0, dupes = 0, bad = 0, netmail = 0, refused_files = 0;
+};
+// Every packet and bundle of the inbound into the bases; a file leaves the inbound only
+// when all its messages are stored. False when something could not be stored (a full
+// disk): the file stays for the next toss.
+bool Toss(const FtnConfig& config, TossFigures& figures);
+
+struct ScanFigures {
+  long messages = 0, netmail = 0, bundles = 0;
+};
+bool Scan(const FtnConfig& config, ScanFigures& figures);
+
+// binkd's configuration for the board, written to kBinkdConfigFile; its host path.
+bool WriteBinkdConfig(const FtnConfig& config, std::string& path, std::string& error);
+// binkd run to the uplink (every uplink with a host when name is ""), then a toss.
+bool Poll(const FtnConfig& config, const std::string& name);
+
+// The folder of the board's outbound for a system (binkley style), its .flo and .bsy.
+std::string OutboundFolder(const FtnConfig& config, const FtnAddress& to);
+std::string FlowFileBase(const FtnConfig& config, const FtnAddress& to);  // without .flo
+
+}  // namespace zun

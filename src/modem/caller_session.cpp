@@ -1,4 +1,5 @@
-// Dispatch by kind; a raw TCP caller's bytes pass untouched both ways.
+// Dispatch by kind; a raw TCP caller's bytes pass untouched both ways, and an rlogin
+// caller's toward it.
 #include "modem/caller_session.h"
 
 namespace zun {
@@ -18,6 +19,8 @@ void CallerFromNetwork(CallerSession& session, const char* bytes, size_t count) 
   if (count > 0) session.heard = true;
   if (session.kind == CallerKind::Telnet) {
     TelnetFromNetwork(session, bytes, count);
+  } else if (session.kind == CallerKind::Rlogin) {
+    RloginFromNetwork(session, bytes, count);
   } else {
     session.to_modem.append(bytes, count);
   }

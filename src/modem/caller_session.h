@@ -17,9 +17,19 @@ struct TelnetState {
   bool cr_out = false;         // our last byte sent was a CR (outside binary)
 };
 
+// RLogin (RFC 1282): the client's four-field hello, then raw bytes with the client's
+// window-size messages taken out.
+struct RloginState {
+  int fields = 0;         // of the hello read: the leading NUL, client user, server user, terminal
+  std::string field;      // the field being read
+  bool done = false;      // the hello is complete and answered
+  std::string held;       // the start of what may be a window-size message
+};
+
 struct CallerSession {
   CallerKind kind = CallerKind::Raw;
   TelnetState telnet;
+  RloginState rlogin;
   std::string to_network;  // bytes to write to the socket
   std::string to_modem;    // caller data decoded, for the modem
   std::string note;        // protocol trouble worth a log line, taken by the owner
@@ -28,6 +38,9 @@ struct CallerSession {
   bool terminal_known = false;  // reported, or refused
   int columns = 0, rows = 0;    // 0 until reported
   bool heard = false;           // the client has sent something
+  std::string login_name;       // the user name an rlogin client sent, cleaned
+  std::string urgent;           // bytes to send as TCP urgent data (rlogin's control byte)
+  bool failed = false;          // the client broke its protocol: the connection ends
 };
 
 // Starts the session; a telnet server speaks first (its negotiation lands in
@@ -44,5 +57,12 @@ void StartTelnet(CallerSession& session);
 void EndTelnet(CallerSession& session);
 void TelnetFromNetwork(CallerSession& session, const char* bytes, size_t count);
 void TelnetToNetwork(CallerSession& session, const std::string& bytes);
+// A terminal type or user name as a client sent it: printable ASCII only (spaces
+// too when keep_spaces), cut to 40, so nothing a client sends reaches a log or a
+// prompt as control bytes.
+std::string CleanClientName(const std::string& name, bool keep_spaces = false);
+
+// rlogin_session.cpp
+void RloginFromNetwork(CallerSession& session, const char* bytes, size_t count);
 
 }  // namespace zun

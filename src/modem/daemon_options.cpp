@@ -95,6 +95,7 @@ const char* CallerKindName(CallerKind kind) {
     case CallerKind::Raw: return "raw";
     case CallerKind::Ssh: return "ssh";
     case CallerKind::Web: return "web";
+    case CallerKind::Rlogin: return "rlogin";
   }
   return "?";
 }
@@ -104,6 +105,7 @@ std::string DaemonUsage() {
          "                [--ssh [ADDR:]PORT[:CHARSET]]... [--raw [ADDR:]PORT[:CHARSET]]...\n"
          "                [--ssh-key FILE] [--log FILE] [--per-address N] [--rate M]\n"
          "                [--web [ADDR:]PORT]... [--board-name NAME] [--no-answer-rings N]\n"
+         "                [--rlogin [ADDR:]PORT[:CHARSET]]...\n"
          "                [--login-failures N] [--login-window MINUTES] [--login-block MINUTES]\n"
          "  --line PATH[:SPEED]  a line: its UART socket PATH; CONNECT reports SPEED\n"
          "                       (default 19200), at most the UART's speed unless\n"
@@ -112,6 +114,8 @@ std::string DaemonUsage() {
          "  --ssh [ADDR:]PORT    take SSH callers (any user name, any or no password:\n"
          "                       the board's own login asks)\n"
          "  --raw [ADDR:]PORT    take raw TCP callers\n"
+         "  --rlogin [ADDR:]PORT take rlogin callers (the name the client sends is typed\n"
+         "                       at the board's name prompt; the password is asked)\n"
          "  --web [ADDR:]PORT    serve a terminal page to web browsers; each page's\n"
          "                       WebSocket is a call, always in UTF-8\n"
          "  --board-name NAME    the board's name on that page (default ZUN)\n"
@@ -144,7 +148,7 @@ bool ParseDaemonOptions(int argc, char** argv, DaemonOptions& options, std::stri
     std::string name = arg.substr(0, eq);
     static const char* const kNames[] = {"--line", "--telnet", "--raw", "--ssh", "--no-answer-rings",
                                          "--log", "--ssh-key", "--per-address", "--rate", "--web",
-                                         "--board-name", "--login-failures", "--login-window",
+                                         "--board-name", "--rlogin", "--login-failures", "--login-window",
                                          "--login-block"};
     if (std::find(std::begin(kNames), std::end(kNames), name) == std::end(kNames)) {
       error = "unknown option " + arg;
@@ -209,6 +213,7 @@ bool ParseDaemonOptions(int argc, char** argv, DaemonOptions& options, std::stri
       CallerKind kind = name == "--telnet" ? CallerKind::Telnet
                         : name == "--ssh"  ? CallerKind::Ssh
                         : name == "--web"  ? CallerKind::Web
+                        : name == "--rlogin" ? CallerKind::Rlogin
                                            : CallerKind::Raw;
       if (!ParseListen(value, kind, listen, error)) return false;
       options.listeners.push_back(listen);

@@ -3,6 +3,7 @@
 //            [--ssh [ADDR:]PORT[:CHARSET]]... [--raw [ADDR:]PORT[:CHARSET]]...
 //            [--ssh-key FILE] [--log FILE] [--per-address N] [--rate M]
 //            [--web [ADDR:]PORT]... [--board-name NAME] [--no-answer-rings N]
+//            [--rlogin [ADDR:]PORT[:CHARSET]]...
 //            [--login-failures N] [--login-window MINUTES] [--login-block MINUTES]
 // Each --line adds a line whose UART socket is PATH and whose modem reports CONNECT
 // SPEED (default 19200), or less when the UART is programmed slower; a '!' after the
@@ -30,7 +31,7 @@ struct LineOption {
   bool report_speed_always = false;
 };
 
-enum class CallerKind { Telnet, Raw, Ssh, Web };
+enum class CallerKind { Telnet, Raw, Ssh, Web, Rlogin };
 const char* CallerKindName(CallerKind kind);
 
 struct ListenOption {

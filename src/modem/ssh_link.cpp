@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "modem/caller_session.h"
+
 namespace zun {
 
 struct SshServer {
@@ -24,12 +26,6 @@ namespace {
 
 constexpr size_t kReadBytes = 16384;
 
-std::string PrintableName(const char* text) {
-  std::string out;
-  for (const char* p = text; p && *p && out.size() < 40; ++p)
-    if (*p > ' ' && *p < 127) out += *p;
-  return out;
-}
 
 class SshLink final : public CallerLink {
  public:
@@ -170,7 +166,7 @@ class SshLink final : public CallerLink {
         [](ssh_session, ssh_channel, const char* term, int width, int height, int, int, void* self) -> int {
       auto& link = *static_cast<SshLink*>(self);
       if (link.ready_) return -1;
-      link.info.terminal = PrintableName(term);
+      link.info.terminal = CleanClientName(term ? term : "");
       link.info.terminal_known = true;
       link.info.columns = width;
       link.info.rows = height;
@@ -197,7 +193,7 @@ class SshLink final : public CallerLink {
     };
     channel_callbacks_.channel_subsystem_request_function =
         [](ssh_session, ssh_channel, const char* name, void* self) -> int {
-      static_cast<SshLink*>(self)->note = "ssh: subsystem " + PrintableName(name) + " refused";
+      static_cast<SshLink*>(self)->note = "ssh: subsystem " + CleanClientName(name ? name : "") + " refused";
       return 1;
     };
     channel_callbacks_.channel_eof_function = [](ssh_session, ssh_channel, void* self) {

@@ -1,4 +1,4 @@
-// A telnet or raw TCP caller: the socket read and written here, the protocol by the
+// A telnet, rlogin or raw TCP caller: the socket read and written here, the protocol by the
 // caller-session codec. The socket is read only while the modem takes data, so a
 // caller typing in command mode waits in the network instead of being lost; a telnet
 // client's answers to our negotiation are read while ringing too (a little of its
@@ -33,7 +33,7 @@ class StreamLink final : public CallerLink {
   short PollEvents(bool want_data) const override {
     short events = POLLRDHUP;
     if (WantsRead(want_data)) events |= POLLIN;
-    if (!session_.to_network.empty()) events |= POLLOUT;
+    if (!session_.to_network.empty() || !session_.urgent.empty()) events |= POLLOUT;
     return events;
   }
 
@@ -47,6 +47,7 @@ class StreamLink final : public CallerLink {
         if (n <= 0) return false;
         CallerFromNetwork(session_, buf, size_t(n));
         Take();
+        if (session_.failed) return false;
         if (size_t(n) < sizeof buf) break;
       }
     }
@@ -75,6 +76,14 @@ class StreamLink final : public CallerLink {
       }
       out.erase(0, size_t(n));
     }
+    // rlogin's control byte goes as urgent data, after what was said before it.
+    while (!session_.urgent.empty()) {
+      ssize_t n = send(fd_, session_.urgent.data(), 1, MSG_NOSIGNAL | MSG_OOB);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+      if (n < 0) return false;
+      session_.urgent.erase(0, 1);
+    }
     // Everything said: our half closes, and the caller's end of the call follows.
     if (closing_ && !shut_down_) {
       shutdown(fd_, SHUT_WR);
@@ -87,12 +96,17 @@ class StreamLink final : public CallerLink {
 
   void CloseAfterFlush() override { closing_ = true; }
 
-  bool Ready() const override { return true; }
-  bool Negotiated() const override { return session_.heard || session_.kind == CallerKind::Raw; }
+  // An rlogin call rings once its hello has told the name and terminal.
+  bool Ready() const override { return session_.kind != CallerKind::Rlogin || session_.rlogin.done; }
+  bool Negotiated() const override {
+    if (session_.kind == CallerKind::Rlogin) return session_.rlogin.done;
+    return session_.heard || session_.kind == CallerKind::Raw;
+  }
 
  private:
   bool WantsRead(bool want_data) const {
     if (closing_ || want_data) return true;  // read and thrown away while closing
+    if (session_.kind == CallerKind::Rlogin && !session_.rlogin.done) return true;  // its hello
     return session_.kind == CallerKind::Telnet && session_.to_modem.size() < kHeldBytes;
   }
 
@@ -107,6 +121,7 @@ class StreamLink final : public CallerLink {
     info.terminal_known = session_.terminal_known || session_.kind == CallerKind::Raw;
     info.columns = session_.columns;
     info.rows = session_.rows;
+    info.login_name = session_.login_name;
     if (closing_) session_.to_modem.clear();
   }
 

@@ -42,16 +42,6 @@ void ReceiveData(CallerSession& s, const char* bytes, size_t count) {
   }
 }
 
-// A terminal type is a name: printable ASCII, cut to a sane length, so nothing a
-// client sends can reach the log as control bytes.
-std::string CleanTerminalName(const char* name) {
-  std::string out;
-  for (const char* p = name; p && *p && out.size() < 40; ++p) {
-    if (*p > ' ' && *p < 127) out += *p;
-  }
-  return out;
-}
-
 void WindowSize(CallerSession& s, const char* bytes, size_t size) {
   if (size != 4) return;
   auto at = [&](size_t i) { return int(static_cast<unsigned char>(bytes[i])); };
@@ -78,7 +68,7 @@ void OnEvent(telnet_t* telnet, telnet_event_t* ev, void* user) {
       break;
     case TELNET_EV_TTYPE:
       if (ev->ttype.cmd == TELNET_TTYPE_IS && !s.terminal_known) {
-        s.terminal = CleanTerminalName(ev->ttype.name);
+        s.terminal = CleanClientName(ev->ttype.name ? ev->ttype.name : "");
         s.terminal_known = true;
       }
       break;
@@ -101,6 +91,15 @@ void OnEvent(telnet_t* telnet, telnet_event_t* ev, void* user) {
 }
 
 }  // namespace
+
+std::string CleanClientName(const std::string& name, bool keep_spaces) {
+  std::string out;
+  for (char c : name) {
+    if (out.size() >= 40) break;
+    if ((c > ' ' || (keep_spaces && c == ' ')) && c < 127) out += c;
+  }
+  return out;
+}
 
 void StartTelnet(CallerSession& session) {
   session.telnet = TelnetState{};

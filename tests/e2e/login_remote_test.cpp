@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "client_dialogue.h"
 #include "login_board.h"
 #include "modem_harness.h"
 #include "node_harness.h"
@@ -50,6 +51,27 @@ TEST(LoginRemote, TooSlowACallerIsShownTheTextAndHungUp) {
   EXPECT_TRUE(caller.WaitFor("Please call back at 9600 bps or faster.\r\n")) << caller.received();
   EXPECT_TRUE(caller.WaitClosed());
   EXPECT_NE(dir.Read("AUDIT1.TXT").find("User logged off before login - Connection too slow.\r\n"), std::string::npos);
+}
+
+// Debian's rlogin client: the name it sends is typed at the name prompt, the password
+// is still asked, and the terminal type and window size reach the call log.
+TEST(LoginRemote, RloginNameIsTypedAtTheNamePromptAndThePasswordIsStillAsked) {
+  BoardDir dir;
+  MakeLoginBoard(dir);
+  AddCaller(dir, Caller("JOHN DOE", "SECRET", 20));
+  int port = FreePort();
+  ModemBank bank(dir.path(), 2400, "cp437", {"--rlogin", "127.0.0.1:" + std::to_string(port)});
+  NodeRun node(dir, {"1"}, LineEnv(bank));
+  ASSERT_TRUE(node.WaitForText("Ready for calls"));
+  std::string result = RunClientDialogue({"rlogin", "-l", "john doe", "-p", std::to_string(port), "127.0.0.1"},
+                                         {{"expect", "<15>"}, {"expect", "john doe"}, {"expect", "<22>"},
+                                          {"send", "SECRET\r"}, {"expect", "<29>MAIN BOARD<30>"}},
+                                         30, 100, {{"TERM", "vt100"}});
+  EXPECT_EQ(result, "ok");
+  EXPECT_NE(dir.Read("AUDIT1.TXT").find("JOHN DOE from"), std::string::npos);
+  std::string calls = dir.Read("calls.log");
+  EXPECT_NE(calls.find("rlogin 127.0.0.1:" + std::to_string(port) + " from 127.0.0.1:"), std::string::npos) << calls;
+  EXPECT_NE(calls.find("term vt100 100x30"), std::string::npos) << calls;
 }
 
 // The addresses fail2ban-regex finds in a log with the shipped filter, one a line.

@@ -121,9 +121,12 @@ try:
                              (["-o", "HostKeyAlgorithms=ssh-rsa"], False),
                              (["-o", "KexAlgorithms=diffie-hellman-group14-sha1"], False),
                              (["-c", "aes128-ctr", "-o", "MACs=hmac-sha1"], False)):
-        r = ssh(utf8_port, *options, "-tt", "guest@127.0.0.1")
-        if ("All lines are busy" in r.stdout) != gets_in:
-            fail("ssh %s: %r %r" % (" ".join(options), r.stdout, r.stderr))
+        client = pexpect.spawn("ssh", SSH[1:] + options + ["-tt", "-p", str(utf8_port), "guest@127.0.0.1"],
+                               timeout=10)
+        got_in = client.expect([b"All lines are busy", pexpect.EOF]) == 0
+        client.close(force=True)
+        if got_in != gets_in:
+            fail("ssh %s: %r" % (" ".join(options), client.before))
     rsa_public = os.path.join(work, "rsa.pub")
     open(rsa_public, "w").write(next(k for k in first if k.startswith("ssh-rsa ")) + "\n")
     fingerprint = subprocess.run(["ssh-keygen", "-l", "-E", "sha256", "-f", rsa_public],
@@ -132,12 +135,12 @@ try:
     os.makedirs(os.path.join(putty_home, ".putty", "sessions"))
     open(os.path.join(putty_home, ".putty", "sessions", "rsa-only"), "w").write(
         "HostKey=rsa,WARN,ed25519,ecdsa,dsa\n")
-    r = subprocess.run(["plink", "-load", "rsa-only", "-batch", "-ssh", "-P", str(utf8_port),
-                        "-hostkey", fingerprint, "-l", "guest", "-t", "127.0.0.1"],
-                       capture_output=True, text=True, timeout=15, stdin=subprocess.DEVNULL,
-                       env=dict(os.environ, HOME=putty_home))
-    if "All lines are busy" not in r.stdout:
-        fail("plink with RSA only: %r %r" % (r.stdout, r.stderr))
+    client = pexpect.spawn("plink", ["-load", "rsa-only", "-batch", "-ssh", "-P", str(utf8_port),
+                                     "-hostkey", fingerprint, "-l", "guest", "-t", "127.0.0.1"],
+                           timeout=10, env=dict(os.environ, HOME=putty_home))
+    if client.expect([b"All lines are busy", pexpect.EOF]) != 0:
+        fail("plink with RSA only: %r" % client.before)
+    client.close(force=True)
 
     r = ssh(utf8_port, "guest@127.0.0.1", "cat /etc/passwd")
     if r.returncode == 0 or "root:" in r.stdout:

@@ -17,6 +17,7 @@
 #include "pc/child_bridge.h"
 #include "pc/child_bridge_watch.h"
 #include "pc/clock.h"
+#include "pc/heartbeat.h"
 #include "pc/idle.h"
 
 namespace zun {
@@ -179,6 +180,7 @@ void Wait(const ChildProcess& child, const ChildLine& line, BridgeState& s, FdWa
   std::vector<pollfd> fds = WatchedFds(child, line, s);
   if (line.wait_fd >= 0) {
     int real_ms = int(std::min(std::ceil(RealMsFor(double(ms))), 3600000.0));
+    WaitingHeld waiting;
     poll(fds.data(), nfds_t(fds.size()), real_ms);
     return;
   }

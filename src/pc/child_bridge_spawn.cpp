@@ -13,6 +13,7 @@
 #include <cerrno>
 
 #include "pc/child_bridge.h"
+#include "pc/heartbeat.h"
 
 namespace zun {
 namespace {
@@ -133,6 +134,7 @@ bool StartChild(const std::vector<std::string>& argv, ChildStdio stdio, ChildPro
 }
 
 int WaitForChild(ChildProcess& child) {
+  WaitingHeld waiting;
   int status = 0;
   for (;;) {
     pid_t r = waitpid(child.pid, &status, WUNTRACED);

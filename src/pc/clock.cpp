@@ -6,6 +6,7 @@
 #include <ctime>
 #include <thread>
 
+#include "pc/heartbeat.h"
 #include "pc/idle.h"
 
 namespace zun {
@@ -95,6 +96,7 @@ double RealMsFor(double emulated_ms) {
 void DelayMs(int ms) {
   if (ms <= 0) return;
   BeforeWait();
+  WaitingHeld waiting;
   std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(RealMsFor(ms)));
 }
 

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "pc/clock.h"
+#include "pc/heartbeat.h"
 
 namespace zun {
 namespace {
@@ -18,6 +19,7 @@ std::atomic<void (*)()> before_wait{nullptr};
 void SetBeforeWaitHook(void (*hook)()) { before_wait.store(hook); }
 
 void BeforeWait() {
+  MarkProgress();
   if (auto hook = before_wait.load()) hook();
 }
 
@@ -32,6 +34,7 @@ void IdleWake() {
 void IdleWait(int max_ms) {
   BeforeWait();
   auto real = std::chrono::duration<double, std::milli>(RealMsFor(max_ms));
+  WaitingHeld waiting;
   std::unique_lock<std::mutex> lock(idle_mutex);
   if (!idle_pending && real.count() > 0)
     idle_cv.wait_for(lock, real, [] { return idle_pending; });

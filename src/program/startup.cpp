@@ -4,6 +4,7 @@
 #include "pc/console.h"
 #include "pc/crt.h"
 #include "pc/dosfs.h"
+#include "pc/heartbeat.h"
 #include "pc/printer.h"
 #include "pc/runtime_error.h"
 #include "pc/video.h"
@@ -33,6 +34,7 @@ void ReportOnConsole(const std::string& line) {
 void ModuleStartups(const NodeCommandLine& line) {
   MakeNewFilesPrivate();
   ConsoleStartup();
+  StartHeartbeat();
   SetRuntimeErrorWriter(ReportOnConsole);
   PrinterOpen();
   WindowKitReset();

@@ -488,6 +488,81 @@ class Backups(Runner):
         self.assertEqual(read(os.path.join(restored, "ZUN.USR")), "records")
 
 
+class Failures(Runner):
+    def test_a_node_without_sign_of_life_is_ended_and_started_again(self):
+        self.env["ZUNRUN_WATCHDOG"] = "2"
+        beating = ('i=0; while [ $i -lt 8 ]; do touch "$ZUN_HEARTBEAT"; sleep 0.5; i=$((i+1)); done; '
+                   'exit 0')
+        # Alive for 4 s (twice the watchdog's time), then hung, then stopped by a signal.
+        self.plan(1, beating, "exec sleep 30", "kill -STOP $$", ": > RR1.6; exit 6")
+        self.assertEqual(self.run_board(timeout=40), 0, self.stderr)
+        runs = self.runs()
+        self.assertEqual(len(runs), 4)
+        self.assertTrue(all(r["args"] == "1" for r in runs))
+        gaps = [b["time"] - a["time"] for a, b in zip(runs, runs[1:])]
+        self.assertGreaterEqual(gaps[0], 4, gaps)  # the beating node was left alone
+        for gap in gaps[1:]:
+            self.assertGreaterEqual(gap, 2, gaps)
+            self.assertLess(gap, 10, gaps)
+        log = self.log()
+        self.assertEqual(log.count("no sign of life"), 2, log)
+        self.assertIn("ended with status 143 (as by signal 15)", log)
+
+    def small_board(self, kilobytes):
+        """The board on a tmpfs of its own; skipped where mounting is not allowed."""
+        small = os.path.join(self.tmp, "small")
+        os.mkdir(small)
+        done = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=%dk" % kilobytes, "zuntest", small],
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        if done.returncode != 0:
+            self.skipTest("cannot mount a small tmpfs here: the full-disk cases need the right to mount")
+        self.addCleanup(subprocess.run, ["umount", "-l", small])
+        self.board = small
+        self.cnf(1)
+
+    def fill(self, pages_left=0):
+        fd = os.open(self.path(".filler"), os.O_WRONLY | os.O_CREAT | os.O_TRUNC)
+        try:
+            while os.write(fd, b"f" * 4096) == 4096:
+                pass
+        except OSError:
+            pass
+        os.ftruncate(fd, max(0, os.fstat(fd).st_size // 4096 - pages_left) * 4096)
+        os.close(fd)
+
+    def test_on_a_full_disk_the_node_waits_for_room_and_the_log_tears_no_line(self):
+        self.small_board(1024)
+        self.env["ZUNRUN_ROOM_POLL_MS"] = "200"
+        self.plan(1, ": > RR1.6; exit 6")
+        os.mkdir(self.path("lines"))
+        # The log's last page has 20 bytes left when the disk is full: a line the disk
+        # takes part of.
+        old = "".join("2000-01-01 00:00:00 an older line %04d\n" % k for k in range(104))
+        old += "x" * (4096 - 20 - len(old) - 1) + "\n"
+        write(self.path("zunrun.log"), old)
+        self.fill(pages_left=1)  # for zunrun.pid
+        runner = subprocess.Popen(self.command(), cwd=self.board, env=self.env,
+                                  stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.PIPE, text=True)
+        try:
+            time.sleep(1.5)
+            self.assertEqual(self.runs(), [])  # no start, and so no crash loop
+            self.assertEqual(read(self.path("zunrun.log")), old)
+            os.remove(self.path(".filler"))
+            _, stderr = runner.communicate(timeout=10)
+        finally:
+            runner.kill()
+        self.assertEqual(runner.returncode, 0, stderr)
+        self.assertIn("Node 1: waiting to start: the disk of %s is full or read-only" % self.board, stderr)
+        self.assertEqual(len(self.runs()), 1)
+        log = read(self.path("zunrun.log"))
+        self.assertTrue(log.startswith(old))
+        for line in log[len(old):].splitlines():
+            self.assertRegex(line, r"^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d \S")
+        self.assertRegex(log, r"\d+ log lines were lost: the disk was full\n")
+        self.assertIn("Node 1: the disk has room again", log)
+
+
 class Tmux(Runner):
     def session_alive(self):
         return subprocess.run(["tmux", "has-session", "-t", "=zun"], env=self.env,

@@ -7,6 +7,9 @@ F          5     0  File Lists
 L         33     0  Locate a File
 D          3    10  Download a File
 U          4    10  Upload a File
+QWK       40    10  Get Offline Mail (QWK)
+REP       41    10  Send Offline Replies (REP)
+OFF       42    10  Offline Mail Choices
 I          2     0  Your Information
 T         17     0  Terminal Type
 X          9     0  Short/Full Menus

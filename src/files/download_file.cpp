@@ -67,55 +67,76 @@ void Announce(const std::string& name, const ProtocolChoice& protocol, int64_t s
            "\r\n");
 }
 
-void RunSend(const std::string& prefix, const std::string& path) {
-  if (!LocalSession) {
-    RunTransferProgram("/C " + prefix + "S.BAT " + std::to_string(NodeConfig.ComPort) + " " + SpeedText + " " +
-                      path);
-    return;
-  }
+CommandComResult RunSend(const std::string& prefix, const std::string& path) {
+  if (!LocalSession)
+    return RunTransferProgram("/C " + prefix + "S.BAT " + std::to_string(NodeConfig.ComPort) + " " + SpeedText + " " +
+                              path);
   SendText("\r\n");
   std::string destination = InputLine("Destination for file (drive and path):");
-  RunSessionCommand("/C COPY " + path + " " + destination);
+  return RunSessionCommand("/C COPY " + path + " " + destination);
 }
 
-}  // namespace
-
-void DownloadFile(std::string& argument, std::string& command_line) {
-  if (NodeConfig.MinTransferSpeed / 300 > SpeedFactor) {
-    ShowTextFile("BFX.TXT");
-    return;
-  }
-  std::string name = FileNameToSend(argument, command_line);
-  FoundFile found;
-  if (name.empty() || !FindInDownloadAreas(name, found)) {
-    SendText(GetPrompt(kDownloadNotFoundPrompt) + "\r\n");
-    return;
-  }
+// From the estimate on: the time left checked, the protocol asked, the program run, the
+// counters kept and the minutes taken. A file of the areas counts once its program has
+// run (the node cannot tell whether it arrived); a file the node made counts only when
+// reported sent.
+TransferOutcome SendFound(const std::string& name, const FoundFile& found, bool count_always,
+                          std::string& command_line) {
   int64_t minutes = TransferMinutes(found.size, SpeedFactor);
   if (minutes > CurrentUser.TimeLeft) {
     SendText(GetPrompt(kDownloadNoTimePrompt) + "\r\n");
-    return;
+    return TransferOutcome::kNotStarted;
   }
   ProtocolChoice protocol = ChooseProtocol(command_line);
-  if (protocol.Name.empty()) return;
+  if (protocol.Name.empty()) return TransferOutcome::kNotStarted;
   protocol.Name = TrimRight(protocol.Name);
   Announce(name, protocol, found.size, minutes);
 
   int start = MinuteOfDay();
   if (!LocalSession) ComDrainOutput();
   SaveUser();
-  RunSend(protocol.Prefix, found.path);
+  bool sent = TransferReported(RunSend(protocol.Prefix, found.path));
   RestoreScreenAfterTransfer(CurrentUser.Downloads);
 
-  // The node cannot tell whether the caller received the file: once the batch file
-  // has run, the download counts.
-  LogLine("Download of " + found.path + " at " + TimeStr() + " completed");
-  ++CurrentUser.Downloads;
-  CurrentUser.DownloadKB += double(found.size) / 1024.0;
+  if (sent || count_always) {
+    LogLine("Download of " + found.path + " at " + TimeStr() + " completed");
+    ++CurrentUser.Downloads;
+    CurrentUser.DownloadKB += double(found.size) / 1024.0;
+  } else {
+    LogLine("Download of " + found.path + " at " + TimeStr() + " not completed");
+  }
   CurrentUser.TimeLeft = int16_t(CurrentUser.TimeLeft - MinutesBetween(start, MinuteOfDay()));
   SaveUser();
   SendLine("");
-  SendText(GetPrompt(kDownloadFinishedPrompt) + "\r\n");
+  if (sent || count_always) SendText(GetPrompt(kDownloadFinishedPrompt) + "\r\n");
+  return sent ? TransferOutcome::kDone : TransferOutcome::kFailed;
+}
+
+bool FastEnough() {
+  if (NodeConfig.MinTransferSpeed / 300 <= SpeedFactor) return true;
+  ShowTextFile("BFX.TXT");
+  return false;
+}
+
+}  // namespace
+
+void DownloadFile(std::string& argument, std::string& command_line) {
+  if (!FastEnough()) return;
+  std::string name = FileNameToSend(argument, command_line);
+  FoundFile found;
+  if (name.empty() || !FindInDownloadAreas(name, found)) {
+    SendText(GetPrompt(kDownloadNotFoundPrompt) + "\r\n");
+    return;
+  }
+  SendFound(name, found, true, command_line);
+}
+
+TransferOutcome SendNodeFile(const std::string& dos_path, const std::string& shown_name, std::string& command_line) {
+  if (!FastEnough()) return TransferOutcome::kNotStarted;
+  FoundFile found;
+  found.path = dos_path;
+  if (!ReadableFileSize(dos_path, found.size)) return TransferOutcome::kNotStarted;
+  return SendFound(shown_name, found, false, command_line);
 }
 
 }  // namespace zun

@@ -36,6 +36,18 @@ void DownloadFile(std::string& argument, std::string& command_line);
 // The argument "MESSAGE" is message mode; a failed upload sets it to "ABORTED".
 void UploadFile(std::string& argument, std::string& command_line);
 
+// A file the node made for the caller (an offline-mail packet) or takes from one, moved
+// by the caller's protocol as downloads and uploads are: the speed checked, the protocol
+// asked (its letter may follow on the command line), the transfer announced. kDone only when the protocol program reports success
+// (exit code 0) with the caller still on line.
+enum class TransferOutcome { kNotStarted, kFailed, kDone };
+// As a download: the time left checked and the minutes taken; the download counters
+// count it only when it was sent.
+TransferOutcome SendNodeFile(const std::string& dos_path, const std::string& shown_name, std::string& command_line);
+// As a message upload: into dos_path (removed first), no name, description or list
+// asked, the upload counters untouched; kDone also needs the file there afterwards.
+TransferOutcome ReceiveNodeFile(const std::string& dos_path, const std::string& shown_name, std::string& command_line);
+
 // "MESSAGE" while the message editor's upload runs; UploadFile sets it to "NO MESSAGE"
 // when it starts its common part and back to "MESSAGE" in message mode.
 extern std::string UploadMarker;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "files/files.h"
+#include "pc/command_com.h"
 #include "pc/dosfs.h"
 
 namespace zun {
@@ -37,6 +38,10 @@ void SendTransferInfo(const std::string& label, const std::string& value);
 void RestoreScreenAfterTransfer(int16_t& count_shown);
 // Runs a protocol batch file on the caller's line; the modem bank is told meanwhile,
 // so the protocol's bytes pass it untouched.
-void RunTransferProgram(const std::string& command_tail);
+// The program's end as COMMAND.COM reports it.
+CommandComResult RunTransferProgram(const std::string& command_tail);
+// Whether the protocol program (or the COPY at the console) reports its work done:
+// started, exit code 0, and the caller still on line.
+bool TransferReported(const CommandComResult& result);
 
 }  // namespace zun

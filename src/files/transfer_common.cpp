@@ -39,12 +39,17 @@ void SendTransferInfo(const std::string& label, const std::string& value) {
   SendText(GetPrompt(kTransferLabelPrompt) + label + GetPrompt(kTransferValuePrompt) + value + "\r\n");
 }
 
-void RunTransferProgram(const std::string& command_tail) {
+CommandComResult RunTransferProgram(const std::string& command_tail) {
   ComTransferRunning(NodeConfig.ComPort, true);
-  RunSessionTransfer(command_tail);
+  CommandComResult result = RunSessionTransfer(command_tail);
   // The program's last bytes leave before translation comes back.
   ComDrainOutput();
   ComTransferRunning(NodeConfig.ComPort, false);
+  return result;
+}
+
+bool TransferReported(const CommandComResult& result) {
+  return result.dos_error == 0 && result.exit_code == 0 && (LocalSession || ComCarrier());
 }
 
 void RestoreScreenAfterTransfer(int16_t& count_shown) {

@@ -99,16 +99,15 @@ void Announce(const Upload& upload, const ProtocolChoice& protocol) {
   }
 }
 
-void RunReceive(const std::string& prefix, const std::string& path) {
-  if (!LocalSession) {
-    RunTransferProgram("/C " + prefix + "R.BAT " + std::to_string(NodeConfig.ComPort) + " " + SpeedText + " " +
-                      path);
-    return;
-  }
+CommandComResult RunReceive(const std::string& prefix, const std::string& path) {
+  if (!LocalSession)
+    return RunTransferProgram("/C " + prefix + "R.BAT " + std::to_string(NodeConfig.ComPort) + " " + SpeedText +
+                              " " + path);
   SendText("\r\n");
   std::string source = InputLine(GetPrompt(kUploadSourcePrompt));
   // Without a source COPY would copy the destination onto itself: nothing arrives.
-  if (!source.empty()) RunSessionCommand("/C COPY " + source + " " + path);
+  if (source.empty()) return CommandComResult{2, 0};
+  return RunSessionCommand("/C COPY " + source + " " + path);
 }
 
 // What follows the protocol program: the file checked, described in the list, counted.
@@ -165,6 +164,37 @@ void UploadFile(std::string& argument, std::string& command_line) {
   RunReceive(protocol.Prefix, UploadPath(upload.name));
   RestoreScreenAfterTransfer(CurrentUser.Uploads);
   TakeUpload(upload, argument);
+}
+
+TransferOutcome ReceiveNodeFile(const std::string& dos_path, const std::string& shown_name, std::string& command_line) {
+  if (NodeConfig.MinTransferSpeed / 300 > SpeedFactor) {
+    ShowTextFile("BFX.TXT");
+    return TransferOutcome::kNotStarted;
+  }
+  // Whatever is there from before must not pass for what this transfer brings.
+  DosDelete(dos_path);
+  ProtocolChoice protocol = ChooseProtocol(command_line);
+  CrtWriteLine("MT1 = " + protocol.Name);
+  if (protocol.Name.empty()) return TransferOutcome::kNotStarted;
+  Upload upload;
+  upload.name = shown_name;
+  Announce(upload, protocol);
+
+  if (!LocalSession) ComDrainOutput();
+  CommandComResult result = RunReceive(protocol.Prefix, dos_path);
+  RestoreScreenAfterTransfer(CurrentUser.Uploads);
+  int64_t size = 0;
+  if (!TransferReported(result) || !ReadableFileSize(dos_path, size)) {
+    // A transfer cut off part way leaves nothing behind to be taken later.
+    DosDelete(dos_path);
+    LogLine("Upload Aborted.");
+    SendLine(GetPrompt(kUploadFailedPrompt));
+    return TransferOutcome::kFailed;
+  }
+  SendLine("");
+  SendText(GetPrompt(kUploadReceivedPrompt) + "\r\n");
+  LogLine("Upload of " + shown_name + " completed.");
+  return TransferOutcome::kDone;
 }
 
 std::string MessageUploadPath() { return UploadPath("MESS" + NodeSuffix + ".TMP"); }

@@ -6,6 +6,7 @@
 #include "menus/menus_internal.h"
 #include "messages/messages.h"
 #include "nodes/nodes.h"
+#include "offline/offline.h"
 #include "users/users.h"
 
 namespace zun {
@@ -26,6 +27,16 @@ LoopStep Then() {
 
 LoopStep SelectBaseCommand() {  // 12
   SelectBase(CommandArgument, CommandLine, LoadMenu);
+  return LoopStep::kNodeStatus;
+}
+
+LoopStep QwkDownloadCommand() {  // 40
+  DownloadQwkPacket(CommandLine);
+  return LoopStep::kNodeStatus;
+}
+
+LoopStep RepUploadCommand() {  // 41
+  UploadRepPacket(CommandLine);
   return LoopStep::kNodeStatus;
 }
 
@@ -54,9 +65,12 @@ constexpr CommandEntry kCommands[] = {
     {33, SearchFileListsCommand},
     {34, Then<SendNodeMessage>},
     {35, Then<RemoteLogoff>},
+    {40, QwkDownloadCommand},
+    {41, RepUploadCommand},
+    {42, Then<ChooseOfflineMail>},
 };
 
-// Codes without a command (1, 6-8, 19, 23, 26-29, 32, 36-255) do nothing.
+// Codes without a command (1, 6-8, 19, 23, 26-29, 32, 36-39, 43-255) do nothing.
 LoopStep NoCommand() { return LoopStep::kNodeStatus; }
 
 }  // namespace

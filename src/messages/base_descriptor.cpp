@@ -5,6 +5,7 @@
 #include "pc/dosfs.h"
 #include "pc/runtime_error.h"
 #include "shared/text.h"
+#include "users/users.h"
 
 namespace zun {
 
@@ -28,6 +29,36 @@ std::string ReadBaseDescriptor(int32_t base) {
   }
   CloseText(reader);
   return Cut(line, kBaseNameWidth);
+}
+
+bool ReadDescriptorFile(const std::string& base_text, BaseDescriptor& out) {
+  out = BaseDescriptor{};
+  DosTextReader reader;
+  if (!OpenText(reader, BaseFileName(base_text, ".USR"))) return false;
+  std::string line;
+  ReadTextLine(reader, line);
+  if (ParsePackLine(line, &out.PackOffset)) ReadTextLine(reader, line);
+  out.Name = Cut(line, kBaseNameWidth);
+  while (ReadTextLine(reader, line)) {
+    std::string name = UpperStr(TrimRight(line));
+    if (!name.empty()) out.Access.push_back(name);
+  }
+  CloseText(reader);
+  return true;
+}
+
+bool DescriptorAdmits(const BaseDescriptor& descriptor, const std::string& caller_name) {
+  if (descriptor.Access.empty()) return true;
+  std::string caller = UpperStr(TrimRight(caller_name));
+  for (const std::string& name : descriptor.Access)
+    if (name == caller) return true;
+  return false;
+}
+
+bool BaseOpenToCaller(int32_t base, BaseDescriptor& descriptor) {
+  std::string text = BaseText(base);
+  if (!DosFileExists(BaseTitleFile(text)) || !DosFileExists(BaseFileName(text, ".MES"))) return false;
+  return ReadDescriptorFile(text, descriptor) && DescriptorAdmits(descriptor, CurrentUser.Name);
 }
 
 void StartInBaseZero() {

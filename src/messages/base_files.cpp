@@ -201,7 +201,28 @@ bool ScanHeader(HeaderScan& scan, int32_t record, MessageHeader& header) {
 
 void CloseHeaderScan(HeaderScan& scan) {
   scan.file.Close();
+  scan.text.Close();
   scan.block = HeaderBlock{};
+}
+
+bool OpenTextScan(HeaderScan& scan, int32_t base) {
+  if (!OpenHeaderScan(scan, base)) return false;
+  scan.text = DosOpen(BaseFileName(BaseText(base), ".TXT"), "rb");
+  return bool(scan.text);
+}
+
+bool ScanLines(HeaderScan& scan, const MessageHeader& header, std::vector<std::string>& lines) {
+  lines.clear();
+  int64_t count = int64_t(header.TextEnd) - header.TextStart;
+  if (count <= 0 || header.TextStart < 0) return true;
+  if (count > kMaxStoredLines) count = kMaxStoredLines;
+  std::vector<uint8_t> bytes(size_t(count) * kLineRecordSize);
+  long first = long(header.TextStart) * long(kLineRecordSize);
+  // A text file that ends early yields the lines it has.
+  if (!scan.text || std::fseek(scan.text, first, SEEK_SET) != 0) return false;
+  size_t got = std::fread(bytes.data(), 1, bytes.size(), scan.text) / kLineRecordSize;
+  for (size_t k = 0; k < got; ++k) lines.push_back(UnpackLineRecord(bytes.data() + k * kLineRecordSize));
+  return true;
 }
 
 }  // namespace zun

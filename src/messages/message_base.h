@@ -125,11 +125,16 @@ struct HeaderBlock {
 struct HeaderScan {
   DosFile file;
   HeaderBlock block;  // read ahead under one shared lock per block
+  DosFile text;       // M<n>.TXT, when OpenTextScan opened it
 };
 bool OpenHeaderScan(HeaderScan& scan, int32_t base);  // false when M<n>.MES is missing
 int32_t ScanRecordCount(HeaderScan& scan);
 bool ScanHeader(HeaderScan& scan, int32_t record, MessageHeader& header);
 void CloseHeaderScan(HeaderScan& scan);
+// A walk that also takes the messages' text (offline packets): M<n>.TXT opened beside
+// the headers, and a message's lines read in one piece (at most kMaxStoredLines).
+bool OpenTextScan(HeaderScan& scan, int32_t base);
+bool ScanLines(HeaderScan& scan, const MessageHeader& header, std::vector<std::string>& lines);
 
 // The caller's (UserNumber's) last-read pointer of base n. A record beyond the end of
 // M<n>.LMR reads as 0; writing one extends the file with zero records.
@@ -142,6 +147,27 @@ void WriteLastRead(int32_t base, int32_t number);
 // Reads M<n>.USR: sets PackOffset and returns the first 20 characters of the name
 // line; a missing file stops the node with the run-time I/O error report.
 std::string ReadBaseDescriptor(int32_t base);
+
+// M<n>.USR as it stands, for what looks at a base without selecting it: the pack
+// offset, the name (20 characters) and the access list (blank lines are no names).
+// False when the file is missing.
+struct BaseDescriptor {
+  int32_t PackOffset = 0;
+  std::string Name;
+  std::vector<std::string> Access;  // upper case
+};
+bool ReadDescriptorFile(const std::string& base_text, BaseDescriptor& out);
+// An empty list is open to everyone; otherwise only to a caller named in it.
+bool DescriptorAdmits(const BaseDescriptor& descriptor, const std::string& caller_name);
+// Whether the caller may select base n: TEXT.<n> and M<n>.MES exist and the access
+// list admits the caller. The descriptor is given back.
+bool BaseOpenToCaller(int32_t base, BaseDescriptor& descriptor);
+
+// Appends a message to base n whatever the current base is, as a save does (the
+// header's Number, TextStart and TextEnd are set): the current base, its pack offset,
+// the header in memory and the message lines are as they were afterwards. At most
+// kMaxStoredLines lines. False when nothing was written.
+bool PostMessage(int32_t base, MessageHeader& header, const std::vector<std::string>& lines);
 
 // The descriptor's pack line: "PACK: <offset>"; false when the line is not one.
 bool ParsePackLine(const std::string& line, int32_t* offset);

@@ -59,24 +59,11 @@ std::string BaseTextOf(const std::string& choice, int32_t& number) {
 // list: open when the list is empty, else only to a caller named in it. Blank lines are
 // not names (a trailing empty line must not lock a base).
 bool AccessGranted(const std::string& base_text) {
-  DosTextReader reader;
-  if (!OpenText(reader, BaseFileName(base_text, ".USR"))) RuntimeError(OpenErrorNumber());
-  std::string line;
-  ReadTextLine(reader, line);
-  PackOffset = 0;
-  if (ParsePackLine(line, &PackOffset)) ReadTextLine(reader, line);
-  CurrentBaseName = Cut(line, kBaseNameWidth);
-  std::string caller = UpperStr(TrimRight(CurrentUser.Name));
-  bool listed = false;
-  bool granted = false;
-  while (!granted && ReadTextLine(reader, line)) {
-    std::string name = UpperStr(TrimRight(line));
-    if (name.empty()) continue;
-    listed = true;
-    granted = name == caller;
-  }
-  CloseText(reader);
-  return granted || !listed;
+  BaseDescriptor descriptor;
+  if (!ReadDescriptorFile(base_text, descriptor)) RuntimeError(OpenErrorNumber());
+  PackOffset = descriptor.PackOffset;
+  CurrentBaseName = descriptor.Name;
+  return DescriptorAdmits(descriptor, CurrentUser.Name);
 }
 
 void EnterBase(int32_t number, const std::string& base_text, bool quiet) {

@@ -24,12 +24,12 @@ using Allowed = std::map<std::string, std::set<std::string>>;
 Allowed LayerOrder() {
   const std::vector<std::string> node_stack = {
       "shared",   "lineproto", "pc",    "serial", "node",   "term",  "users",  "nodes",
-      "external", "files",     "messages", "chat", "script", "menus", "program"};
+      "external", "files",     "messages", "offline", "chat", "script", "menus", "program"};
   Allowed allowed;
   for (size_t k = 0; k < node_stack.size(); ++k)
     allowed[node_stack[k]] = std::set<std::string>(node_stack.begin(), node_stack.begin() + long(k));
   allowed["ftn"] = {"shared"};
-  for (const char* above : {"messages", "chat", "script", "menus", "program"}) allowed[above].insert("ftn");
+  for (const char* above : {"messages", "offline", "chat", "script", "menus", "program"}) allowed[above].insert("ftn");
   allowed["modem"] = {"shared", "lineproto", "pc"};
   allowed["numforge"] = {"shared", "pc"};
   allowed["useredit"] = {"shared", "pc"};

@@ -1,6 +1,5 @@
 // A caller's connection, whatever its kind: its bytes through the character set to
-// the modem and back, saying goodbye gracefully, noticing the caller has gone, and
-// logging the end of the call.
+// the modem and back, saying goodbye gracefully, its timers, and the one end of a call.
 #include <algorithm>
 
 #include "modem/daemon.h"
@@ -12,15 +11,57 @@ namespace {
 // How long a caller being let go may take to read our last words.
 constexpr int64_t kLingerMs = 3000;
 
-void CloseCaller(Daemon& daemon, Caller& caller, int64_t now_ms) {
-  LogCallEnd(daemon.call_log, caller.link->info, caller.record, caller.cause, now_ms);
-  if (caller.counted) ReleaseAddress(daemon.limits, caller.link->info.address);
-  caller.counted = false;
-  caller.link.reset();
-  caller.done = true;
+// The caller leaves its line without the modem being told (it hung up itself, or is
+// about to be told by the caller's end).
+void LeaveLine(Daemon& daemon, Caller& caller) {
+  if (caller.line < 0) return;
+  Line& line = *daemon.lines[size_t(caller.line)];
+  line.caller = -1;
+  line.caller_pace.pending.clear();
+  caller.line = -1;
+}
+
+// An automatic character set is chosen once the terminal type is known, or once the
+// caller has had its time to say it: never from bytes that merely came first.
+bool SettleCharset(Caller& caller, int64_t now_ms) {
+  if (caller.charset.charset != Charset::Auto) return false;
+  const CallInfo& info = caller.link->info;
+  if (!info.terminal_known && now_ms < caller.record.start_ms + kTerminalWaitMs) return false;
+  ResolveCharset(caller.charset, info.terminal);
+  return true;
+}
+
+// The node's words held while the character set was unknown go on now.
+void ReleaseHeldOutput(Daemon& daemon, Caller& caller) {
+  if (caller.line < 0) return;
+  Line& line = *daemon.lines[size_t(caller.line)];
+  PumpLine(daemon, line);
+  FlushLineClient(line);
 }
 
 }  // namespace
+
+Caller& AddCaller(Daemon& daemon, std::unique_ptr<Caller> caller) {
+  int slot;
+  if (!daemon.free_slots.empty()) {
+    slot = daemon.free_slots.back();
+    daemon.free_slots.pop_back();
+  } else {
+    slot = int(daemon.callers.size());
+    daemon.callers.emplace_back();
+  }
+  caller->slot = slot;
+  daemon.callers[size_t(slot)] = std::move(caller);
+  return *daemon.callers[size_t(slot)];
+}
+
+void RemoveEndedCallers(Daemon& daemon) {
+  for (int slot : daemon.ended_slots) {
+    daemon.callers[size_t(slot)].reset();
+    daemon.free_slots.push_back(slot);
+  }
+  daemon.ended_slots.clear();
+}
 
 void SendToCaller(Caller& caller, const std::string& bytes) {
   caller.link->Send(bytes);
@@ -28,47 +69,96 @@ void SendToCaller(Caller& caller, const std::string& bytes) {
 }
 
 void FlushCaller(Caller& caller) {
-  if (caller.broken || !caller.link) return;
+  if (caller.stage == CallerStage::Lost || caller.stage == CallerStage::Ended) return;
   size_t before = caller.link->Backlog();
   if (!caller.link->Flush()) {
-    caller.broken = true;
+    caller.stage = CallerStage::Lost;
     return;
   }
   size_t after = caller.link->Backlog();
   if (before > after) caller.record.bytes_out += before - after;
 }
 
-void StartClosing(Caller& caller, int64_t now_ms) {
-  caller.closing = true;
+void StartClosing(Daemon& daemon, Caller& caller, HangUpCause cause, int64_t now_ms) {
+  if (caller.stage == CallerStage::Lost || caller.stage == CallerStage::Ended) return;
+  caller.cause = cause;
+  LeaveLine(daemon, caller);
+  caller.stage = CallerStage::Closing;
   caller.close_by_ms = now_ms + kLingerMs;
-  if (caller.link) caller.link->CloseAfterFlush();
+  caller.link->CloseAfterFlush();
   FlushCaller(caller);
 }
 
+void EndCall(Daemon& daemon, Caller& caller, int64_t now_ms) {
+  if (caller.stage == CallerStage::Ended) return;
+  if (caller.line >= 0) {
+    Line& line = *daemon.lines[size_t(caller.line)];
+    LeaveLine(daemon, caller);
+    ModemCallerGone(line.modem, now_ms);
+    PumpLine(daemon, line);
+    FlushLineClient(line);
+  }
+  LogCallEnd(daemon.call_log, caller.link->info, caller.record, caller.cause, now_ms);
+  if (caller.admitted) {
+    ReleaseAddress(daemon.limits, caller.key);
+  } else {
+    RefusalEnded(daemon.limits, caller.key);
+  }
+  caller.link.reset();
+  caller.stage = CallerStage::Ended;
+  daemon.ended_slots.push_back(caller.slot);
+}
+
 bool CallerWantsInput(const Daemon& daemon, const Caller& caller) {
-  if (caller.line < 0) return false;
+  if (caller.stage != CallerStage::OnLine || caller.charset.charset == Charset::Auto) return false;
   const Line& line = *daemon.lines[size_t(caller.line)];
   return ModemTakesCallerData(line.modem) && line.client_fd >= 0 &&
          UartBacklog(line) < kBacklogBytes;
 }
 
-void CallerGone(Daemon& daemon, Caller& caller, int64_t now_ms) {
-  if (caller.done) return;
-  if (caller.line >= 0) {
-    Line& line = *daemon.lines[size_t(caller.line)];
-    if (caller.broken && caller.cause == HangUpCause::CallerLeft) caller.cause = HangUpCause::CarrierLost;
-    line.caller = nullptr;
-    line.caller_pace.pending.clear();
-    caller.line = -1;
-    ModemCallerGone(line.modem, now_ms);
-    PumpLine(line);
-    FlushLineClient(line);
+int64_t CallerHousekeeping(Daemon& daemon, Caller& caller, int64_t now_ms) {
+  if (caller.stage == CallerStage::Ended) return -1;
+  FlushCaller(caller);
+  if (caller.stage == CallerStage::Lost) {
+    if (caller.line >= 0 && caller.cause == HangUpCause::CallerLeft) caller.cause = HangUpCause::CarrierLost;
+    EndCall(daemon, caller, now_ms);
+    return -1;
   }
-  CloseCaller(daemon, caller, now_ms);
+  if (caller.stage == CallerStage::Closing) {
+    if (now_ms < caller.close_by_ms) return caller.close_by_ms;
+    EndCall(daemon, caller, now_ms);
+    return -1;
+  }
+  int64_t deadline = -1;
+  if (SettleCharset(caller, now_ms)) {
+    ReleaseHeldOutput(daemon, caller);
+  } else if (caller.charset.charset == Charset::Auto) {
+    deadline = caller.record.start_ms + kTerminalWaitMs;
+  }
+  // Data the link took in while the modem did not want it goes on as soon as it does.
+  if (CallerWantsInput(daemon, caller) && caller.link->HasInput()) {
+    ServiceCaller(daemon, caller, 0, now_ms);
+    if (caller.stage == CallerStage::Ended) return -1;
+    if (CallerWantsInput(daemon, caller) && caller.link->HasInput()) deadline = now_ms;
+  }
+  // A connection that never speaks its protocol (a port scanner, a stuck client)
+  // is not left holding a place in the hunt group or the address limit.
+  if (caller.stage != CallerStage::Closing && !caller.link->Negotiated()) {
+    int64_t cut_at = caller.record.start_ms + kNegotiationMs;
+    if (now_ms >= cut_at) {
+      caller.cause = HangUpCause::Idle;
+      EndCall(daemon, caller, now_ms);
+      return -1;
+    }
+    if (deadline < 0 || cut_at < deadline) deadline = cut_at;
+  }
+  if (caller.stage == CallerStage::Closing && (deadline < 0 || caller.close_by_ms < deadline))
+    deadline = caller.close_by_ms;
+  return deadline;
 }
 
 void ServiceCaller(Daemon& daemon, Caller& caller, short revents, int64_t now_ms) {
-  if (caller.done) return;
+  if (caller.stage == CallerStage::Ended || caller.stage == CallerStage::Lost) return;
   bool want = CallerWantsInput(daemon, caller);
   std::string data;
   CallerLink& link = *caller.link;
@@ -85,27 +175,21 @@ void ServiceCaller(Daemon& daemon, Caller& caller, short revents, int64_t now_ms
   }
   caller.record.bytes_in += data.size();
   if (!alive) {
-    CallerGone(daemon, caller, now_ms);
+    EndCall(daemon, caller, now_ms);
     return;
   }
-  if (caller.closing) return;
-  if (!caller.rang && link.Ready()) RingHuntGroup(daemon, caller, now_ms);
-  if (link.info.terminal_known) ResolveCharset(caller.charset, link.info.terminal);
+  if (caller.stage == CallerStage::Closing) return;
+  if (caller.stage == CallerStage::Waiting && link.Ready()) RingHuntGroup(daemon, caller, now_ms);
+  if (SettleCharset(caller, now_ms)) ReleaseHeldOutput(daemon, caller);
   if (caller.line >= 0 && !data.empty()) {
     Line& line = *daemon.lines[size_t(caller.line)];
     std::string to_node;
-    ResolveCharset(caller.charset, link.info.terminal);
     TranslateFromCaller(caller.charset, data.data(), data.size(), to_node);
     ModemCallerData(line.modem, to_node, now_ms);
-    PumpLine(line);
+    PumpLine(daemon, line);
     FlushLineClient(line);
   }
   FlushCaller(caller);
-}
-
-void RemoveDoneCallers(Daemon& daemon) {
-  auto& v = daemon.callers;
-  v.erase(std::remove_if(v.begin(), v.end(), [](const auto& c) { return c->done; }), v.end());
 }
 
 }  // namespace zun

@@ -21,19 +21,26 @@ namespace zun {
 struct SshServer;  // ssh_link.cpp: the host key and libssh's listener state
 struct WebServer;  // web_server.h: libwebsockets, the served files, the web calls
 
+// Where a caller is in its call; a caller only moves down this list.
+enum class CallerStage {
+  Waiting,  // admitted; its link is not ready to ring a line yet (SSH: no shell yet)
+  OnLine,   // ringing or talking on its line
+  Closing,  // saying its last words (why it was refused, busy, the modem's hang-up)
+  Lost,     // the connection broke while being written; the call ends at the next look
+  Ended,    // logged and released: the slot is free
+};
+
 struct Caller {
   std::unique_ptr<CallerLink> link;
   CharsetState charset;
   CallRecord record;
-  int line = -1;         // the line it rings or talks on; -1 when on none
-  bool rang = false;     // it has rung a line (or heard the lines are busy)
-  bool closing = false;  // flushing what is left, then closing
-  int64_t close_by_ms = -1;  // a caller that will not take the rest is cut off then
-  bool broken = false;      // the connection is gone
-  bool done = false;        // to be removed
-  bool counted = false;     // holds a place in the per-address limit
-  bool refused = false;     // turned away by the limits, being told so
-  HangUpCause cause = HangUpCause::CallerLeft;  // why it ends, when the modem says
+  CallerStage stage = CallerStage::Waiting;
+  int slot = -1;             // its place in Daemon::callers
+  int line = -1;             // the line it rings or talks on, while OnLine
+  int64_t close_by_ms = -1;  // while Closing: a caller that will not take the rest is cut off then
+  std::string key;           // its address as the limits count it (AddressKey)
+  bool admitted = false;     // set when it came in: it holds a place in its address's limit
+  HangUpCause cause = HangUpCause::CallerLeft;  // why it ends
   bool name_typed = false;  // its login name was typed at a name prompt already
 };
 
@@ -45,7 +52,7 @@ struct Line {
   LineDecoder decoder;
   std::string to_client;
   uint8_t sent_status = 0;
-  Caller* caller = nullptr;
+  int caller = -1;        // the slot in Daemon::callers of the caller on the line, or -1
   LinePacer uart_pace;    // toward the UART, at its programmed speed
   LinePacer caller_pace;  // toward the caller, at the connect speed
   bool transfer = false;  // the node runs a transfer program: translation steps aside
@@ -62,7 +69,10 @@ struct Listener {
 struct Daemon {
   std::vector<std::unique_ptr<Line>> lines;
   std::vector<Listener> listeners;
+  // Callers by slot; a slot is empty (null) once its call has ended, and used again.
   std::vector<std::unique_ptr<Caller>> callers;
+  std::vector<int> free_slots;
+  std::vector<int> ended_slots;  // calls ended since the last RemoveEndedCallers
   int stop_fd = -1;  // readable when a stop signal came
   CallLog call_log;
   AddressLimits limits;
@@ -76,13 +86,16 @@ struct Daemon {
 constexpr size_t kBacklogBytes = 256 * 1024;
 // A connection that has not shown it speaks its protocol by then is closed.
 constexpr int64_t kNegotiationMs = 30000;
+// How long a caller's bytes wait for its terminal type (which chooses the character
+// set) before the call goes on without one.
+constexpr int64_t kTerminalWaitMs = 2000;
 
 void LogLine(const std::string& text);
 
 // daemon_setup.cpp: sockets. False with a reason when one cannot be set up.
 bool OpenLineSocket(Line& line, std::string& error);
 bool OpenListener(Listener& listener, std::string& error);
-void CloseDaemon(Daemon& daemon);  // closes everything and removes the line sockets
+void CloseDaemon(Daemon& daemon);  // ends every call and closes everything, line sockets removed
 
 // line_session.cpp: the UART side of a line.
 void AcceptLineClient(Line& line, int64_t now_ms);
@@ -90,34 +103,53 @@ void ReadLineClient(Daemon& daemon, Line& line, int64_t now_ms);
 void DropLineClient(Line& line);
 void FlushLineClient(Line& line);
 // Moves what the modem produced to the UART, its status lines, and the caller.
-void PumpLine(Line& line);
+void PumpLine(Daemon& daemon, Line& line);
 // Bytes for the UART or the caller not yet passed on (pacing included).
 size_t UartBacklog(const Line& line);
-size_t CallerBacklog(const Line& line);
+size_t CallerBacklog(const Daemon& daemon, const Line& line);
+// The caller on the line, or null.
+Caller* LineCaller(const Daemon& daemon, const Line& line);
 
 // node_events.cpp: what the program on a line signals ('N' frames): the name prompt
 // (a name the call brought is typed there) and a failed login (logged, counted
 // against the caller's address).
 void TakeNodeEvent(Daemon& daemon, Line& line, uint8_t event, int64_t now_ms);
 
-// hunt_group.cpp: new callers.
+// admission.cpp: the one way in for every listener's callers.
+// The far end of a connected socket ("?" and 0 when unknown); an IPv4-mapped IPv6
+// address is given as the IPv4 address it is.
+void SocketPeer(int fd, std::string& address, uint16_t& port);
 void AcceptCallers(Daemon& daemon, Listener& listener, int64_t now_ms);
-// A caller whose link is ready rings the first free line, or hears all are busy.
+// A new connection with its link made (link->info names the listener and the caller's
+// address): checked against the limits, logged, and told why when refused; an admitted
+// caller rings the hunt group as soon as its link is ready. charset: the listener's.
+void AdmitCaller(Daemon& daemon, std::unique_ptr<CallerLink> link, Charset charset, int64_t now_ms);
+
+// hunt_group.cpp: a caller whose link is ready rings the first free line, or hears all
+// are busy.
 void RingHuntGroup(Daemon& daemon, Caller& caller, int64_t now_ms);
 
-// web_link.cpp: the web server's new WebSockets become callers, under the same limits.
+// web_link.cpp: the web server's new WebSockets become callers through AdmitCaller.
 void TakeWebCalls(Daemon& daemon, int64_t now_ms);
 
 // caller_io.cpp: a caller's connection.
 void ServiceCaller(Daemon& daemon, Caller& caller, short revents, int64_t now_ms);
-void SendToCaller(Caller& caller, const std::string& cp437_bytes);
+void SendToCaller(Caller& caller, const std::string& bytes);
 void FlushCaller(Caller& caller);
-// Says goodbye: what is queued is sent, then the connection closes.
-void StartClosing(Caller& caller, int64_t now_ms);
-// The caller's connection went away or was closed here; the line hears of it.
-void CallerGone(Daemon& daemon, Caller& caller, int64_t now_ms);
+// Says goodbye: what is queued is sent, then the connection closes. A caller on a line
+// leaves it (the modem hung up, or never had it).
+void StartClosing(Daemon& daemon, Caller& caller, HangUpCause cause, int64_t now_ms);
+// The one end of every call: the line hears the caller is gone, the end is logged, the
+// address's place is given back and the connection closed. The cause is caller.cause.
+void EndCall(Daemon& daemon, Caller& caller, int64_t now_ms);
+// Timers of one caller (its linger, negotiation and terminal-type waits, a broken
+// connection); returns its next deadline or -1.
+int64_t CallerHousekeeping(Daemon& daemon, Caller& caller, int64_t now_ms);
 bool CallerWantsInput(const Daemon& daemon, const Caller& caller);
-void RemoveDoneCallers(Daemon& daemon);
+// Puts a new caller in a free slot.
+Caller& AddCaller(Daemon& daemon, std::unique_ptr<Caller> caller);
+// Frees the slots of ended calls.
+void RemoveEndedCallers(Daemon& daemon);
 
 // daemon_loop.cpp: runs until a stop signal; returns the exit code.
 int RunDaemon(Daemon& daemon);

@@ -39,47 +39,16 @@ int64_t Housekeeping(Daemon& d, int64_t now) {
   }
   for (auto& line : d.lines) {
     ModemTick(line->modem, now);
-    PumpLine(*line);
+    PumpLine(d, *line);
     FlushLineClient(*line);
     Later(deadline, ModemNextDeadline(line->modem));
     Later(deadline, PacerDeadline(line->uart_pace));
     Later(deadline, PacerDeadline(line->caller_pace));
   }
-  for (auto& c : d.callers) {
-    if (c->done) continue;
-    FlushCaller(*c);
-    if (c->broken) {
-      CallerGone(d, *c, now);
-      continue;
-    }
-    if (c->closing && c->close_by_ms < 0) StartClosing(*c, now);
-    if (c->closing && now >= c->close_by_ms) {
-      CallerGone(d, *c, now);
-      continue;
-    }
-    if (c->closing) {
-      Later(deadline, c->close_by_ms);
-      continue;
-    }
-    // Data the link took in while the modem did not want it goes on as soon as it does.
-    if (CallerWantsInput(d, *c) && c->link->HasInput()) {
-      ServiceCaller(d, *c, 0, now);
-      if (c->done) continue;
-      if (CallerWantsInput(d, *c) && c->link->HasInput()) Later(deadline, now);
-    }
-    // A connection that never speaks its protocol (a port scanner, a stuck client)
-    // is not left holding a place in the hunt group or the address limit.
-    if (!c->link->Negotiated()) {
-      int64_t cut_at = c->record.start_ms + kNegotiationMs;
-      if (now >= cut_at) {
-        c->cause = HangUpCause::Idle;
-        CallerGone(d, *c, now);
-        continue;
-      }
-      Later(deadline, cut_at);
-    }
+  for (size_t i = 0; i < d.callers.size(); ++i) {
+    if (Caller* c = d.callers[i].get()) Later(deadline, CallerHousekeeping(d, *c, now));
   }
-  RemoveDoneCallers(d);
+  RemoveEndedCallers(d);
   if (d.web) Later(deadline, WebDeadline(*d.web, now));
   return deadline;
 }
@@ -97,15 +66,15 @@ void BuildWatches(const Daemon& d, std::vector<pollfd>& fds, std::vector<Watch>&
     const Line& line = *d.lines[i];
     add(Slot::LineListen, i, line.listen_fd, POLLIN);
     if (line.client_fd < 0) continue;
-    bool caller_backed_up = CallerBacklog(line) >= kBacklogBytes;
+    bool caller_backed_up = CallerBacklog(d, line) >= kBacklogBytes;
     short events = caller_backed_up ? 0 : POLLIN;
     if (!line.to_client.empty()) events |= POLLOUT;
     add(Slot::LineClient, i, line.client_fd, events);
   }
   if (d.web) add(Slot::Web, 0, WebPollFd(*d.web), POLLIN);
   for (size_t i = 0; i < d.callers.size(); ++i) {
-    const Caller& c = *d.callers[i];
-    add(Slot::Caller, i, c.link->Fd(), c.link->PollEvents(CallerWantsInput(d, c)));
+    const Caller* c = d.callers[i].get();
+    if (c) add(Slot::Caller, i, c->link->Fd(), c->link->PollEvents(CallerWantsInput(d, *c)));
   }
 }
 
@@ -136,9 +105,9 @@ void Handle(Daemon& d, const Watch& w, short revents, int64_t now) {
     case Slot::Web:
       return;  // the web server's turn comes in the housekeeping
     case Slot::Caller: {
-      Caller& c = *d.callers[w.index];
-      if (c.done || !c.link || c.link->Fd() != w.fd) return;
-      ServiceCaller(d, c, revents, now);
+      Caller* c = d.callers[w.index].get();
+      if (!c || c->stage == CallerStage::Ended || c->link->Fd() != w.fd) return;
+      ServiceCaller(d, *c, revents, now);
       return;
     }
   }

@@ -131,11 +131,11 @@ bool OpenListener(Listener& listener, std::string& error) {
 void CloseDaemon(Daemon& daemon) {
   int64_t now = ClockMs();
   for (auto& caller : daemon.callers) {
-    if (caller->done || !caller->link) continue;
+    if (!caller || caller->stage == CallerStage::Ended) continue;
     caller->cause = HangUpCause::Stopped;
-    LogCallEnd(daemon.call_log, caller->link->info, caller->record, caller->cause, now);
+    EndCall(daemon, *caller, now);
   }
-  daemon.callers.clear();
+  RemoveEndedCallers(daemon);
   for (Listener& l : daemon.listeners) {
     if (l.fd >= 0) close(l.fd);
     l.fd = -1;
@@ -148,7 +148,6 @@ void CloseDaemon(Daemon& daemon) {
       unlink(line->option.path.c_str());
     }
     line->listen_fd = -1;
-    line->caller = nullptr;
   }
 }
 

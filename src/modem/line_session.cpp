@@ -67,19 +67,24 @@ void DropLineClient(Line& line) {
 
 size_t UartBacklog(const Line& line) { return line.to_client.size() + line.uart_pace.pending.size(); }
 
-size_t CallerBacklog(const Line& line) {
-  size_t n = line.caller_pace.pending.size();
-  if (line.caller) n += line.caller->link->Backlog();
+Caller* LineCaller(const Daemon& daemon, const Line& line) {
+  return line.caller < 0 ? nullptr : daemon.callers[size_t(line.caller)].get();
+}
+
+size_t CallerBacklog(const Daemon& daemon, const Line& line) {
+  // What the modem holds for a caller whose character set is not chosen yet counts too.
+  size_t n = line.caller_pace.pending.size() + line.modem.to_caller.size();
+  if (Caller* caller = LineCaller(daemon, line)) n += caller->link->Backlog();
   return n;
 }
 
 // Bytes the node sent before the switch have been translated already (PumpLine runs
 // after every event); those after it pass as they are.
-void SetTransfer(Line& line, bool running) {
+void SetTransfer(Daemon& daemon, Line& line, bool running) {
   if (line.transfer == running) return;
   line.transfer = running;
   LogLine("line " + line.option.path + (running ? ": transfer program running" : ": transfer program ended"));
-  if (line.caller) SuspendTranslation(line.caller->charset, running);
+  if (Caller* caller = LineCaller(daemon, line)) SuspendTranslation(caller->charset, running);
 }
 
 void AcceptLineClient(Line& line, int64_t now_ms) {
@@ -132,7 +137,7 @@ void ReadLineClient(Daemon& daemon, Line& line, int64_t now_ms) {
                              event.settings.parity, event.settings.stop_bits);
           break;
         case LineEventKind::Transfer:
-          SetTransfer(line, event.transfer);
+          SetTransfer(daemon, line, event.transfer);
           break;
         case LineEventKind::Status:
           break;  // the modem's own frame type; a client has no business sending it
@@ -140,7 +145,7 @@ void ReadLineClient(Daemon& daemon, Line& line, int64_t now_ms) {
           TakeNodeEvent(daemon, line, event.node_event, now_ms);
           break;
       }
-      PumpLine(line);
+      PumpLine(daemon, line);
     }
     if (size_t(n) < sizeof buf) return;
   }
@@ -159,7 +164,7 @@ void FlushLineClient(Line& line) {
   }
 }
 
-void PumpLine(Line& line) {
+void PumpLine(Daemon& daemon, Line& line) {
   Modem& m = line.modem;
   const int64_t now = ClockMs();
   if (Tracing(kTraceModem)) TraceModem(line);
@@ -178,11 +183,16 @@ void PumpLine(Line& line) {
   }
 
   line.caller_pace.chars_per_second = m.connected_speed / 10.0;
-  if (line.caller) {
+  Caller* caller = LineCaller(daemon, line);
+  // The node's words wait in the modem until the caller's character set is chosen,
+  // unless the modem hangs up: its last words go out in the best choice there is.
+  if (caller && caller->charset.charset == Charset::Auto && m.hang_up_caller)
+    ResolveCharset(caller->charset, caller->link->info.terminal);
+  if (caller && caller->charset.charset != Charset::Auto) {
     // Translated before pacing, so a transfer switch between two bytes stays there.
     std::string translated;
-    if (!m.to_caller.empty()) ResolveCharset(line.caller->charset, line.caller->link->info.terminal);
-    TranslateToCaller(line.caller->charset, m.to_caller.data(), m.to_caller.size(), translated);
+    TranslateToCaller(caller->charset, m.to_caller.data(), m.to_caller.size(), translated);
+    m.to_caller.clear();
     PaceBytes(line.caller_pace, translated);
     std::string out;
     if (m.hang_up_caller) {
@@ -190,22 +200,18 @@ void PumpLine(Line& line) {
     } else {
       out = ReleasePaced(line.caller_pace, now);
     }
-    if (!out.empty()) SendToCaller(*line.caller, out);
+    if (!out.empty()) SendToCaller(*caller, out);
+  } else if (!caller) {
+    m.to_caller.clear();
   }
-  m.to_caller.clear();
   if (m.hang_up_caller) {
     m.hang_up_caller = false;
     line.caller_pace.pending.clear();
-    if (line.caller) {
-      Caller& c = *line.caller;
-      switch (m.hang_up_reason) {
-        case ModemHangUp::Dtr: c.cause = HangUpCause::Dtr; break;
-        case ModemHangUp::NoAnswer: c.cause = HangUpCause::NoAnswer; break;
-        default: c.cause = HangUpCause::Ath; break;
-      }
-      c.line = -1;
-      c.closing = true;
-      line.caller = nullptr;
+    if (caller) {
+      HangUpCause cause = m.hang_up_reason == ModemHangUp::Dtr        ? HangUpCause::Dtr
+                          : m.hang_up_reason == ModemHangUp::NoAnswer ? HangUpCause::NoAnswer
+                                                                      : HangUpCause::Ath;
+      StartClosing(daemon, *caller, cause, now);
     }
   }
 }

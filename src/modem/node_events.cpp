@@ -8,8 +8,8 @@
 namespace zun {
 
 void TakeNodeEvent(Daemon& daemon, Line& line, uint8_t event, int64_t now_ms) {
-  Caller* caller = line.caller;
-  if (!caller || !caller->link || caller->closing) return;
+  Caller* caller = LineCaller(daemon, line);
+  if (!caller || caller->stage != CallerStage::OnLine) return;
   CallInfo& info = caller->link->info;
   switch (NodeEvent(event)) {
     case NodeEvent::NamePrompt:
@@ -19,7 +19,7 @@ void TakeNodeEvent(Daemon& daemon, Line& line, uint8_t event, int64_t now_ms) {
       return;
     case NodeEvent::LoginFailed: {
       LogCallEvent(daemon.call_log, info, "login failed");
-      if (!CountLoginFailure(daemon.login_failures, info.address, now_ms)) return;
+      if (!CountLoginFailure(daemon.login_failures, caller->key, now_ms)) return;
       std::string why = "blocked for " + std::to_string(daemon.login_failures.block_ms / 60000) +
                         " minutes after " + std::to_string(daemon.login_failures.failures) +
                         " failed logins";

@@ -102,6 +102,8 @@ class StreamLink final : public CallerLink {
     if (session_.kind == CallerKind::Rlogin) return session_.rlogin.done;
     return session_.heard || session_.kind == CallerKind::Raw;
   }
+  // Typing read while the modem did not take it (with the negotiation's answers).
+  bool HasInput() const override { return !session_.to_modem.empty(); }
 
  private:
   bool WantsRead(bool want_data) const {

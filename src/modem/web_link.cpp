@@ -1,4 +1,4 @@
-// A web call as a caller link. The WebSocket's socket belongs to the web server, so the
+// A web call as a caller link, admitted like every other. The WebSocket's socket belongs to the web server, so the
 // link has no descriptor of its own for the poll loop: the web server's loop is
 // watched instead, and what it received waits in the call until the modem wants it.
 #include <algorithm>
@@ -73,31 +73,11 @@ void TakeWebCalls(Daemon& daemon, int64_t now_ms) {
   std::vector<WebCall*> opened;
   opened.swap(daemon.web->opened);
   for (WebCall* call : opened) {
-    CallInfo info;
-    info.listener = call->listener;
-    info.address = call->address;
-    info.port = call->port;
-    std::string refusal = LoginBlockRefusal(daemon.login_failures, info.address, now_ms);
-    if (refusal.empty()) refusal = AdmitAddress(daemon.limits, info.address, now_ms);
-    if (!refusal.empty()) {
-      LogCallEvent(daemon.call_log, info, "refused: " + refusal);
-      call->to_send = refusal + "\r\n";
-      call->hang_up = true;
-      WebCallChanged(*call);
-      WebCallRelease(*call);
-      continue;
-    }
-    auto caller = std::make_unique<Caller>();
-    caller->counted = true;
-    caller->link = std::make_unique<WebLink>(*call);
-    caller->link->info.listener = info.listener;
-    caller->link->info.address = info.address;
-    caller->link->info.port = info.port;
-    caller->charset.charset = Charset::Utf8;
-    caller->record.start_ms = now_ms;
-    LogCallEvent(daemon.call_log, info, "connected");
-    RingHuntGroup(daemon, *caller, now_ms);
-    daemon.callers.push_back(std::move(caller));
+    auto link = std::make_unique<WebLink>(*call);
+    link->info.listener = call->listener;
+    link->info.address = call->address;
+    link->info.port = call->port;
+    AdmitCaller(daemon, std::move(link), Charset::Utf8, now_ms);
   }
 }
 

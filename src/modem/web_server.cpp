@@ -131,21 +131,7 @@ void CallOpened(lws* wsi, WebSession& session) {
   auto call = std::make_unique<WebCall>();
   call->wsi = wsi;
   int fd = lws_get_socket_fd(wsi);
-  sockaddr_storage peer{};
-  socklen_t length = sizeof peer;
-  char host[INET6_ADDRSTRLEN] = "?";
-  if (fd >= 0 && getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) == 0) {
-    if (peer.ss_family == AF_INET) {
-      auto* a = reinterpret_cast<const sockaddr_in*>(&peer);
-      inet_ntop(AF_INET, &a->sin_addr, host, sizeof host);
-      call->port = ntohs(a->sin_port);
-    } else if (peer.ss_family == AF_INET6) {
-      auto* a = reinterpret_cast<const sockaddr_in6*>(&peer);
-      inet_ntop(AF_INET6, &a->sin6_addr, host, sizeof host);
-      call->port = ntohs(a->sin6_port);
-    }
-  }
-  call->address = host;
+  SocketPeer(fd, call->address, call->port);
   auto named = server.listener_of.find(fd);
   call->listener = named != server.listener_of.end() ? named->second : "web";
   session.call = call.get();

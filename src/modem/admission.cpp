@@ -1,0 +1,129 @@
+// The one way in. Every listener's connection, whatever its kind, comes through
+// AdmitCaller once its link is made: an address blocked after failed logins, the
+// per-address limits, the call log's
+// "connected" or "refused" line, the trace, and a refused caller told why in its own
+// protocol (an SSH client shows only what comes on its channel, a browser what comes
+// on its WebSocket) and then let go like any other call, with its "ended" line.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "modem/daemon.h"
+#include "modem/ssh_link.h"
+#include "modem/web_server.h"
+#include "shared/trace.h"
+
+namespace zun {
+
+namespace {
+
+// Refusals being told to one address at once; beyond them its connections are closed
+// unanswered, so a flood from one address costs little.
+constexpr int kMaxPendingRefusals = 4;
+
+// A caller whose network vanished without a word is noticed within minutes.
+void KeepAlive(int fd) {
+  int on = 1, idle = 60, interval = 10, count = 6;
+  setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
+  setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle);
+  setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval);
+  setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &count, sizeof count);
+  setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+}
+
+std::unique_ptr<CallerLink> MakeLink(Daemon& daemon, const Listener& listener, int fd) {
+  if (listener.option.kind == CallerKind::Ssh) return MakeSshLink(*daemon.ssh, fd);
+  return MakeStreamLink(fd, listener.option.kind);
+}
+
+void Refuse(Daemon& daemon, std::unique_ptr<Caller> caller, const std::string& refusal, int64_t now_ms) {
+  const CallInfo& info = caller->link->info;
+  if (Tracing(kTraceHunt)) Trace(kTraceHunt, info.address + ": refused: " + refusal);
+  LogCallEvent(daemon.call_log, info, "refused: " + refusal);
+  caller->cause = HangUpCause::Refused;
+  Caller& refused = AddCaller(daemon, std::move(caller));
+  if (RefusalsPending(daemon.limits, refused.key) >= kMaxPendingRefusals) {
+    if (Tracing(kTraceHunt)) Trace(kTraceHunt, info.address + ": too many refusals pending, not told");
+    EndCall(daemon, refused, now_ms);
+    return;
+  }
+  RefusalStarted(daemon.limits, refused.key);
+  refused.link->Refuse(refusal);
+  StartClosing(daemon, refused, HangUpCause::Refused, now_ms);
+}
+
+}  // namespace
+
+void SocketPeer(int fd, std::string& address, uint16_t& port) {
+  sockaddr_storage addr{};
+  socklen_t length = sizeof addr;
+  char host[INET6_ADDRSTRLEN] = "?";
+  port = 0;
+  if (getpeername(fd, reinterpret_cast<sockaddr*>(&addr), &length) == 0) {
+    if (addr.ss_family == AF_INET) {
+      auto* a = reinterpret_cast<const sockaddr_in*>(&addr);
+      inet_ntop(AF_INET, &a->sin_addr, host, sizeof host);
+      port = ntohs(a->sin_port);
+    } else if (addr.ss_family == AF_INET6) {
+      auto* a = reinterpret_cast<const sockaddr_in6*>(&addr);
+      // An IPv4 host reaching an IPv6 listener is shown, and counted, as itself.
+      if (IN6_IS_ADDR_V4MAPPED(&a->sin6_addr)) {
+        inet_ntop(AF_INET, a->sin6_addr.s6_addr + 12, host, sizeof host);
+      } else {
+        inet_ntop(AF_INET6, &a->sin6_addr, host, sizeof host);
+      }
+      port = ntohs(a->sin6_port);
+    }
+  }
+  address = host;
+}
+
+void AdmitCaller(Daemon& daemon, std::unique_ptr<CallerLink> link, Charset charset, int64_t now_ms) {
+  auto caller = std::make_unique<Caller>();
+  caller->link = std::move(link);
+  caller->key = AddressKey(caller->link->info.address, daemon.limits.v6_prefix);
+  caller->charset.charset = charset;
+  caller->record.start_ms = now_ms;
+  std::string refusal = LoginBlockRefusal(daemon.login_failures, caller->key, now_ms);
+  if (refusal.empty()) refusal = AdmitAddress(daemon.limits, caller->key, now_ms);
+  if (!refusal.empty()) {
+    Refuse(daemon, std::move(caller), refusal, now_ms);
+    return;
+  }
+  caller->admitted = true;
+  const CallInfo& info = caller->link->info;
+  if (Tracing(kTraceHunt)) Trace(kTraceHunt, info.address + ": connected to " + info.listener);
+  LogCallEvent(daemon.call_log, info, "connected");
+  Caller& admitted = AddCaller(daemon, std::move(caller));
+  FlushCaller(admitted);
+  if (admitted.link->Ready()) RingHuntGroup(daemon, admitted, now_ms);
+}
+
+void AcceptCallers(Daemon& daemon, Listener& listener, int64_t now_ms) {
+  for (;;) {
+    int fd = accept4(listener.fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd < 0) {
+      if (errno == EINTR) continue;
+      if (errno != EAGAIN && errno != EWOULDBLOCK) LogLine(std::string("accept: ") + strerror(errno));
+      return;
+    }
+    KeepAlive(fd);
+    // A browser's connection fetches the page or becomes a call; the web server says
+    // which, and only its calls come in here (TakeWebCalls).
+    if (listener.option.kind == CallerKind::Web) {
+      WebAdopt(*daemon.web, fd, listener.name);
+      continue;
+    }
+    std::unique_ptr<CallerLink> link = MakeLink(daemon, listener, fd);
+    link->info.listener = listener.name;
+    SocketPeer(fd, link->info.address, link->info.port);
+    AdmitCaller(daemon, std::move(link), listener.option.charset, now_ms);
+  }
+}
+
+}  // namespace zun

@@ -47,12 +47,13 @@ void Refuse(Daemon& daemon, std::unique_ptr<Caller> caller, const std::string& r
   LogCallEvent(daemon.call_log, info, "refused: " + refusal);
   caller->cause = HangUpCause::Refused;
   Caller& refused = AddCaller(daemon, std::move(caller));
-  if (RefusalsPending(daemon.limits, refused.key) >= kMaxPendingRefusals) {
+  bool untold = RefusalsPending(daemon.limits, refused.key) >= kMaxPendingRefusals;
+  RefusalStarted(daemon.limits, refused.key);  // its end, whichever, counts it out again
+  if (untold) {
     if (Tracing(kTraceHunt)) Trace(kTraceHunt, info.address + ": too many refusals pending, not told");
     EndCall(daemon, refused, now_ms);
     return;
   }
-  RefusalStarted(daemon.limits, refused.key);
   refused.link->Refuse(refusal);
   StartClosing(daemon, refused, HangUpCause::Refused, now_ms);
 }

@@ -37,6 +37,7 @@ struct WebSession {
   size_t sent;
   WebCall* call;          // the call, once the WebSocket is up
   size_t message_bytes;   // of the browser's message being received
+  bool closing;           // a close frame is on its way: nothing more is taken or sent
 };
 
 namespace {
@@ -111,19 +112,17 @@ int SendFileChunk(lws* wsi, WebSession& session) {
   return lws_http_transaction_completed(wsi) ? -1 : 0;
 }
 
-// Ends the WebSocket with a close frame of our own, then the connection: on libuv
-// the library drops a connection closed from a callback without sending the frame it
-// was asked for, and the browser could not tell a hang-up from a lost connection.
-int CloseWith(lws* wsi, uint16_t code, const char* reason) {
-  size_t n = strlen(reason);
-  unsigned char* p = g_chunk + LWS_PRE;
-  p[0] = uint8_t(code >> 8);
-  p[1] = uint8_t(code & 0xFF);
-  memcpy(p + 2, reason, n);
-  // The library's own number for a close frame, kept out of its public list.
-  constexpr auto kWriteClose = lws_write_protocol(4);
-  lws_write(wsi, p, n + 2, kWriteClose);
-  return -1;
+// Ends the WebSocket with a close frame saying why, by the library's public route: the
+// reason handed over, then -1 returned from a callback. That is done from the
+// connection's timer, due at once, and not from the callback at hand: on libuv this
+// libwebsockets kills a connection closed from inside its socket service before the
+// close frame is out, and the browser could not tell a hang-up from a lost connection.
+int CloseWith(lws* wsi, WebSession& session, lws_close_status code, const char* reason) {
+  if (session.closing) return 0;
+  session.closing = true;
+  lws_close_reason(wsi, code, reinterpret_cast<unsigned char*>(const_cast<char*>(reason)), strlen(reason));
+  lws_set_timer_usecs(wsi, 1);
+  return 0;
 }
 
 void CallOpened(lws* wsi, WebSession& session) {
@@ -143,9 +142,10 @@ void CallOpened(lws* wsi, WebSession& session) {
 int CallReceived(lws* wsi, WebSession& session, const char* bytes, size_t length) {
   WebCall* call = session.call;
   if (!call) return -1;
+  if (session.closing) return 0;
   session.message_bytes += length;
   if (session.message_bytes + lws_remaining_packet_payload(wsi) > kWebMessageLimit)
-    return CloseWith(wsi, LWS_CLOSE_STATUS_MESSAGE_TOO_LARGE, "message too long");
+    return CloseWith(wsi, session, LWS_CLOSE_STATUS_MESSAGE_TOO_LARGE, "message too long");
   if (lws_is_final_fragment(wsi) && lws_remaining_packet_payload(wsi) == 0) session.message_bytes = 0;
   call->received.append(bytes, length);
   return 0;
@@ -153,7 +153,7 @@ int CallReceived(lws* wsi, WebSession& session, const char* bytes, size_t length
 
 int CallWriteable(lws* wsi, WebSession& session) {
   WebCall* call = session.call;
-  if (!call) return 0;
+  if (!call || session.closing) return 0;
   if (!call->to_send.empty()) {
     size_t n = std::min(kChunkBytes, call->to_send.size());
     memcpy(g_chunk + LWS_PRE, call->to_send.data(), n);
@@ -162,7 +162,7 @@ int CallWriteable(lws* wsi, WebSession& session) {
     if (!call->to_send.empty() || call->hang_up) lws_callback_on_writable(wsi);
     return 0;
   }
-  if (call->hang_up) return CloseWith(wsi, LWS_CLOSE_STATUS_NORMAL, "hung up");
+  if (call->hang_up) return CloseWith(wsi, session, LWS_CLOSE_STATUS_NORMAL, "hung up");
   return 0;
 }
 
@@ -203,6 +203,8 @@ int Callback(lws* wsi, lws_callback_reasons reason, void* user, void* in, size_t
     case LWS_CALLBACK_CLOSED:
       CallClosed(*session);
       return 0;
+    case LWS_CALLBACK_TIMER:
+      return session && session->closing ? -1 : 0;
     default:
       return lws_callback_http_dummy(wsi, reason, user, in, len);
   }
@@ -311,11 +313,15 @@ int64_t WebDeadline(const WebServer& server, int64_t now_ms) {
 
 void WebCallChanged(WebCall& call) {
   if (!call.wsi) return;
-  if (call.reading != call.read_applied) {
-    lws_rx_flow_control(call.wsi, call.reading ? 1 : 0);
-    call.read_applied = call.reading;
+  // While hanging up the browser is read (and what it says dropped), so its answer to
+  // our close frame arrives.
+  bool reading = call.reading || call.hang_up;
+  if (reading != call.read_applied) {
+    lws_rx_flow_control(call.wsi, reading ? 1 : 0);
+    call.read_applied = reading;
   }
-  if (!call.to_send.empty() || call.hang_up) lws_callback_on_writable(call.wsi);
+  bool close_sent = call.session && call.session->closing;
+  if (!close_sent && (!call.to_send.empty() || call.hang_up)) lws_callback_on_writable(call.wsi);
 }
 
 void WebCallRelease(WebCall& call) {

@@ -1,4 +1,4 @@
-// A caller over TCP on 127.0.0.1, for the tests and the benchmarks (no GoogleTest
+// A caller over TCP (127.0.0.1 unless told), for the tests and the benchmarks (no GoogleTest
 // here). Everything that arrives is kept in received(); a cursor marks the end of the
 // last expected text, so a dialogue reads the answers in order.
 #pragma once
@@ -17,7 +17,8 @@ class TcpCaller {
   TcpCaller(const TcpCaller&) = delete;
   TcpCaller& operator=(const TcpCaller&) = delete;
 
-  bool Connect(int port);
+  bool Connect(int port);  // on 127.0.0.1
+  bool Connect(const std::string& address, int port);  // a numeric IPv4 or IPv6 address
   // Calls until a line rings: a call refused as busy (no line's DTR is up yet) is tried
   // again for up to timeout_ms.
   bool Dial(int port, int timeout_ms = 5000);

@@ -99,6 +99,20 @@ std::string ServerPayloads(const std::string& bytes) {
   return out;
 }
 
+// Waits for the server's close frame, answers it as a browser does, and then for the
+// server to close the connection (true).
+bool CloseHandshake(TcpCaller& c, int timeout_ms = 5000) {
+  for (int waited = 0; waited < timeout_ms; waited += 20) {
+    if (ServerPayloads(c.Unread()).find("<close") != std::string::npos) {
+      c.Send(ClientFrame(8, std::string("\x03\xe8", 2)));
+      return c.WaitClosed(timeout_ms);
+    }
+    if (c.closed()) return false;
+    c.Drain(20);
+  }
+  return false;
+}
+
 TEST_F(WebBank, OnlyThePageAndXtermFilesAreServedWithTheirTypes) {
   struct Case {
     std::string path, status, type;
@@ -162,13 +176,12 @@ TEST_F(WebBank, BadRequestsCostOnlyTheirOwnConnection) {
   ASSERT_TRUE(big.Connect(daemon.web_port));
   big.Send(std::string(kUpgrade) + "\r\n");
   ASSERT_TRUE(big.Expect("101 Switching Protocols"));
+  ASSERT_TRUE(big.Expect("\r\n\r\n"));
   ASSERT_TRUE(uart.WaitFor("RING"));
   ASSERT_TRUE(uart.Command("ATA", "CONNECT 2400\r\n"));
   big.Send(ClientFrame(2, std::string(70000, 'x')));
-  EXPECT_TRUE(big.WaitClosed(5000));
-  EXPECT_NE(ServerPayloads(big.Unread().substr(big.Unread().find("\r\n\r\n") + 4)).find("<close 1009>"),
-            std::string::npos)
-      << big.Unread();
+  EXPECT_TRUE(CloseHandshake(big));
+  EXPECT_NE(ServerPayloads(big.Unread()).find("<close 1009>"), std::string::npos) << big.Unread();
 
   // Meanwhile the others are served as before, and the bank stops cleanly.
   EXPECT_EQ(Status(GetPath("/")), "HTTP/1.1 200 OK");
@@ -198,7 +211,7 @@ TEST_F(WebBank, AWebSocketIsACallInUtf8AndTheNodesHangUpClosesIt) {
   // The node drops DTR: the page is told with a normal close.
   browser.SkipUnread();
   uart.Control(kMcrRtsMask);
-  EXPECT_TRUE(browser.WaitClosed(5000));
+  EXPECT_TRUE(CloseHandshake(browser)) << testing::PrintToString(browser.Unread());
   EXPECT_EQ(ServerPayloads(browser.Unread()), "<close 1000>");
   std::string calls;
   // Written as the link goes, which may be just after the close reached us; the closed
@@ -259,9 +272,17 @@ TEST(WebListener, LimitsCountCallsNotPageLoads) {
   ASSERT_TRUE(second.Connect(daemon.web_port));
   second.Send(std::string(kUpgrade) + "\r\n");
   ASSERT_TRUE(second.Expect("\r\n\r\n"));
-  EXPECT_TRUE(second.WaitClosed(5000));
+  EXPECT_TRUE(CloseHandshake(second));
   EXPECT_EQ(ServerPayloads(second.Unread()), "Too many calls from your address at once. Please hang up one first.\r\n<close 1000>");
   EXPECT_FALSE(first.closed());
+  // Refused like any other call: logged, and its end logged too.
+  std::string calls;
+  for (int i = 0; i < 100 && calls.find("ended: refused") == std::string::npos; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    calls = daemon.Calls();
+  }
+  EXPECT_NE(calls.find("refused: Too many calls from your address at once"), std::string::npos) << calls;
+  EXPECT_NE(calls.find("ended: refused"), std::string::npos) << calls;
 }
 
 }  // namespace

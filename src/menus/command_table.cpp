@@ -68,9 +68,10 @@ constexpr CommandEntry kCommands[] = {
     {40, QwkDownloadCommand},
     {41, RepUploadCommand},
     {42, Then<ChooseOfflineMail>},
+    {43, Then<ChooseEditor>},
 };
 
-// Codes without a command (1, 6-8, 19, 23, 26-29, 32, 36-39, 43-255) do nothing.
+// Codes without a command (1, 6-8, 19, 23, 26-29, 32, 36-39, 44-255) do nothing.
 LoopStep NoCommand() { return LoopStep::kNodeStatus; }
 
 }  // namespace

@@ -66,8 +66,33 @@ bool KeyOfSequence(const std::string& s, EditKey& key) {
 
 }  // namespace
 
+bool ControlKeyOf(uint8_t byte, EditKey& key) {
+  switch (byte) {
+    case '\r': case '\n': key = EditKey::kEnter; return true;
+    case 8: case 127: key = EditKey::kBackspace; return true;
+    case 9: key = EditKey::kTab; return true;
+    case 1: key = EditKey::kHome; return true;        // Ctrl-A
+    case 2: key = EditKey::kReformat; return true;    // Ctrl-B
+    case 4: key = EditKey::kDelete; return true;      // Ctrl-D, as in a shell
+    case 5: key = EditKey::kEnd; return true;         // Ctrl-E
+    case 7: key = EditKey::kHelp; return true;        // Ctrl-G
+    case 12: key = EditKey::kRedraw; return true;     // Ctrl-L
+    case 15: key = EditKey::kQuote; return true;      // Ctrl-O
+    case 22: key = EditKey::kInsert; return true;     // Ctrl-V
+    case 25: key = EditKey::kDeleteLine; return true; // Ctrl-Y
+    case 26: key = EditKey::kCommands; return true;   // Ctrl-Z
+    default: return false;  // XON, XOFF, NUL and the rest are no keys
+  }
+}
+
 void EditorKeyDecoder::Finish(std::vector<EditorKeyEvent>& out) {
   EditKey key;
+  size_t semi = sequence_.find(';');
+  if (sequence_[1] == '[' && sequence_.back() == 'R' && semi != std::string::npos) {
+    out.push_back({EditKey::kCursorReport, 0, std::atoi(sequence_.c_str() + 2), std::atoi(sequence_.c_str() + semi + 1)});
+    sequence_.clear();
+    return;
+  }
   if (KeyOfSequence(sequence_, key)) out.push_back({key, 0});
   // Anything else (Alt+letter, an unknown function key) is dropped whole, so none of its
   // bytes turn into typed text.
@@ -93,25 +118,15 @@ void EditorKeyDecoder::Feed(uint8_t byte, int64_t now_ms, std::vector<EditorKeyE
     if (SequenceEnded(sequence_) || sequence_.size() > 16) Finish(out);
     return;
   }
-  switch (byte) {
-    case kEsc:
-      sequence_.assign(1, char(kEsc));
-      escape_ms_ = now_ms;
-      return;
-    case '\r': case '\n': out.push_back({EditKey::kEnter, 0}); return;
-    case 8: case 127: out.push_back({EditKey::kBackspace, 0}); return;
-    case 9: out.push_back({EditKey::kTab, 0}); return;
-    case 2: out.push_back({EditKey::kReformat, 0}); return;     // Ctrl-B
-    case 4: out.push_back({EditKey::kDelete, 0}); return;       // Ctrl-D, as in a shell
-    case 7: out.push_back({EditKey::kHelp, 0}); return;         // Ctrl-G
-    case 12: out.push_back({EditKey::kRedraw, 0}); return;      // Ctrl-L
-    case 15: out.push_back({EditKey::kQuote, 0}); return;       // Ctrl-O
-    case 22: out.push_back({EditKey::kInsert, 0}); return;      // Ctrl-V
-    case 25: out.push_back({EditKey::kDeleteLine, 0}); return;  // Ctrl-Y
-    case 26: out.push_back({EditKey::kCommands, 0}); return;    // Ctrl-Z
-    case 1: out.push_back({EditKey::kHome, 0}); return;         // Ctrl-A
-    case 5: out.push_back({EditKey::kEnd, 0}); return;          // Ctrl-E
-    default: break;
+  if (byte == kEsc) {
+    sequence_.assign(1, char(kEsc));
+    escape_ms_ = now_ms;
+    return;
+  }
+  EditKey key;
+  if (ControlKeyOf(byte, key)) {
+    out.push_back({key, 0});
+    return;
   }
   if (byte >= 32 && byte != 255) out.push_back({EditKey::kCharacter, char(byte)});
   // Other control bytes (XON, XOFF, NUL ...) are no keys.

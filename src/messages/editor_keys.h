@@ -32,13 +32,18 @@ enum class EditKey {
   kQuote,       // Ctrl-O: the quote window
   kRedraw,      // Ctrl-L
   kCommands,    // a lone ESC or Ctrl-Z: the command line
-  kHelp,        // F1 or Ctrl-G... and '?' only on the command line
+  kHelp,        // F1 or Ctrl-G
+  kCursorReport,  // the terminal's answer to a cursor position request (its size)
 };
 
 struct EditorKeyEvent {
   EditKey key;
   char character = 0;
+  int row = 0, col = 0;  // of a cursor report
 };
+
+// The control byte's key (Enter, Backspace, Ctrl-Y ...); false for a byte that is none.
+bool ControlKeyOf(uint8_t byte, EditKey& key);
 
 // How long an ESC waits for the rest of a sequence before it is a key of its own.
 inline constexpr int64_t kLoneEscapeMs = 300;

@@ -48,8 +48,24 @@ bool AskPrivacy();
 // (a new message); otherwise at the privacy question (a reply, its header built).
 void RunEntryDialogue(bool ask_header_first);
 
+// The editor the caller writes with: the full-screen one (chosen, offered, ANSI) or
+// the line editor.
+void RunMessageEditor();
+// True when the caller writes with the full-screen editor.
+bool ScreenEditorChosen();
+// The full-screen editor, from start_lines (a draft taken back) or empty, until the
+// save or the abort; true when the message was saved.
+bool RunScreenEditor(const std::vector<std::string>& start_lines);
+// The unfinished message of the caller: kept (at the program's exit while editing),
+// thrown away, and offered at the start of a new message in its base (true when it was
+// taken back and edited to its end).
+void KeepDraft(const std::vector<std::string>& lines);
+void ForgetDraft();
+bool OfferDraft();
 // The line editor: typing passes and the editor prompt, until the save or the abort.
 void RunLineEditor();
+// Editor key A (and the full-screen editor's abort): logged, the base given back.
+void AbortEntry();
 // Typing from Entry.StartLine on, until an empty line or the buffer is full.
 void TypeLines();
 // Adds a line behind the message; false (nothing added) when the buffer is full.

@@ -41,6 +41,7 @@ bool AskHeaderFields() {
 }
 
 void RunEntryDialogue(bool ask_header_first) {
+  if (ask_header_first && OfferDraft()) return;
   bool ask_header = ask_header_first;
   for (;;) {
     if (ask_header && !AskHeaderFields()) {
@@ -50,7 +51,7 @@ void RunEntryDialogue(bool ask_header_first) {
     ask_header = true;
     if (AskPrivacy()) break;
   }
-  RunLineEditor();
+  RunMessageEditor();
 }
 
 // A new message: a cleared buffer, the date and time, then the dialogue.

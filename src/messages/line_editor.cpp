@@ -32,14 +32,14 @@ void ContinueTyping() {
   TypeLines();
 }
 
+}  // namespace
+
 void AbortEntry() {
   LogLine("Message entry aborted");
   if (!Entry.Replying) return;
   OpenBase(CurrentBaseNumber);
   SendLine("");
 }
-
-}  // namespace
 
 bool AppendEntryLine(const std::string& text) {
   if (Entry.LineCount >= kMessageLineCount) return false;

@@ -7,6 +7,11 @@
 
 namespace zun {
 
+// ---- Writing messages -------------------------------------------------------------
+// Menu code 43: the caller chooses between the full-screen editor and the line editor
+// (kept in the caller's own settings; offered only where the board's settings say so).
+void ChooseEditor();
+
 // ---- Messages between nodes (with /MU) -------------------------------------------
 // Menu code 34: a one-line message appended to D:\MESSAGE.<node> of the node typed.
 void SendNodeMessage();

@@ -222,4 +222,16 @@ std::string RemoveSettingFromText(std::string_view text, std::string_view sectio
   return Join(lines);
 }
 
+std::string RemoveSectionFromText(std::string_view text, std::string_view section) {
+  std::string wanted = FoldBlanks(section);
+  std::vector<std::string> kept;
+  bool inside = false;
+  for (std::string_view line : SplitLines(text)) {
+    std::string name;
+    if (SectionLine(Trim(line), name)) inside = SameWord(name, wanted);
+    if (!inside) kept.emplace_back(line);
+  }
+  return Join(kept);
+}
+
 }  // namespace zun

@@ -52,5 +52,7 @@ std::string SetSettingInText(std::string_view text, std::string_view section, st
                              std::string_view value);
 // The text without that key's line (unchanged when it is not there).
 std::string RemoveSettingFromText(std::string_view text, std::string_view section, std::string_view key);
+// The text without the section: its bracket line and every line up to the next section.
+std::string RemoveSectionFromText(std::string_view text, std::string_view section);
 
 }  // namespace zun

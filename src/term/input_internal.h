@@ -4,10 +4,12 @@
 #include <cstddef>
 #include <string>
 
+#include "term/term.h"
+
 namespace zun {
 
 constexpr size_t kInputLineMax = 80;  // a line never grows beyond this
-constexpr size_t kWrapLength = 74;    // WordWrap ends a line of this length
+constexpr size_t kWrapLength = kWordWrapColumn;  // WordWrap ends a line of this length
 
 // The line being typed. It keeps the last line after InputLine has returned, which is
 // what the minute check compares with its idle snapshot.

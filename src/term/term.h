@@ -81,6 +81,8 @@ bool TakeWaitingKey();
 extern bool EchoInput;     // typed characters are echoed (off for passwords)
 extern bool AtMenuPrompt;  // the final Enter is not echoed
 extern bool WordWrap;      // wrap at 74 (message editor); cleared by every InputLine
+// Where message lines wrap, in the line editor and the full-screen editor alike.
+constexpr size_t kWordWrapColumn = 74;
 extern std::string WrapCarry;  // the word carried to the next line by word wrap
 // Reads one line from the caller and the local keyboard together, with the sysop's
 // function keys active. Returns the line without the final CR.

@@ -81,6 +81,7 @@ TEST(BoardSettings, SettingAKeyKeepsTheRestOfTheText) {
   EXPECT_EQ(SetSettingInText("", "qwk", "limit", "9"), "[qwk]\nlimit = 9\n");
   EXPECT_EQ(RemoveSettingFromText(text, "ftn", "origin"), "# my board\n[board]\nname = A\n\n# networks\n[ftn]\n");
   EXPECT_EQ(RemoveSettingFromText(text, "ftn", "nothing"), text);
+  EXPECT_EQ(RemoveSectionFromText(text, "board"), "# my board\n[ftn]\norigin = x\n");
 }
 
 TEST(BoardSettings, BoardIdentity) {

@@ -75,6 +75,12 @@ std::string ScreenPainter::Paint(const EditorFrame& frame) {
     if (colour == shown_colours_[size_t(r)])
       while (from < want.size() && from < have.size() && want[from] == have[from]) ++from;
     std::string tail = want.substr(from);
+    // Of a row that keeps its length only the changed middle is sent.
+    if (want.size() == have.size() && colour == shown_colours_[size_t(r)]) {
+      size_t end = want.size();
+      while (end > from && want[end - 1] == have[end - 1]) --end;
+      tail = want.substr(from, end - from);
+    }
     out += MoveTo(r, int(from));
     out += Colour(colour);
     out += tail;
@@ -153,9 +159,14 @@ EditorFrame BuildEditorFrame(const EditorText& text, const EditorHeading& headin
     frame.colours.push_back(quoted ? RowColour::kQuoted : RowColour::kText);
   }
   int left = std::max(0, text.TypedLimit - int(text.Lines.size()));
+  // Fixed widths, so a keystroke changes a digit or two of the line and nothing else.
+  auto field = [](int n, size_t width) {
+    std::string digits = std::to_string(n);
+    return std::string(width > digits.size() ? width - digits.size() : 0, ' ') + digits;
+  };
   std::string status = heading.status_note.empty()
-                           ? " Line " + std::to_string(text.Row + 1) + "  Col " + std::to_string(text.Col + 1) + "  " +
-                                 (text.Insert ? "Insert   " : "Overwrite") + "  " + std::to_string(left) + " lines left"
+                           ? " Line " + field(text.Row + 1, 3) + "  Col " + field(text.Col + 1, 2) + "  " +
+                                 (text.Insert ? "Insert   " : "Overwrite") + "  " + field(left, 3) + " lines left"
                            : " " + heading.status_note;
   frame.rows.push_back(status);
   frame.colours.push_back(RowColour::kStatus);

@@ -152,7 +152,7 @@ bool SlashCommand(ScreenEditor& editor, EditorOutcome& outcome) {
 
 void Refuse(ScreenEditor& editor, const std::string& why) {
   SendToCallerScreen("\a");
-  editor.heading.status_note = why;
+  SayOnStatusLine(editor, why);
 }
 
 EditorOutcome HandleKey(ScreenEditor& editor, const EditorKeyEvent& key) {
@@ -260,9 +260,15 @@ void LeaveEditorScreen(ScreenEditor& editor) {
   }
 }
 
+void SayOnStatusLine(ScreenEditor& editor, const std::string& note) {
+  editor.heading.status_note = note;
+  ShowEditor(editor);
+}
+
 EditorKeyEvent AskOnStatusLine(ScreenEditor& editor, const std::string& question) {
   editor.heading.status_note = question;
-  editor.dirty = true;
+  // The question shows before its answer is read, even when the answer was typed ahead.
+  ShowEditor(editor);
   EditorKeyEvent key = NextEditorKey(editor);
   editor.heading.status_note.clear();
   editor.dirty = true;
@@ -283,6 +289,7 @@ bool RunScreenEditor(const std::vector<std::string>& start_lines) {
   if (!hooked) AtProgramExit(KeepDraftAtExit);
   hooked = true;
   active_editor = &editor;
+  ShowEditor(editor);
   EditorOutcome outcome = EditorOutcome::kGoOn;
   while (outcome == EditorOutcome::kGoOn) outcome = HandleKey(editor, NextEditorKey(editor));
   active_editor = nullptr;

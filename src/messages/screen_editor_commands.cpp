@@ -39,7 +39,7 @@ const char* const kHelpLines[] = {
 EditorOutcome SaveFromEditor(ScreenEditor& editor) {
   std::vector<std::string> lines = FinishedLines(editor.text);
   if (lines.empty()) {
-    editor.heading.status_note = "There is no text to save yet.";
+    SayOnStatusLine(editor, "There is no text to save yet.");
     return EditorOutcome::kGoOn;
   }
   for (size_t k = 0; k < lines.size(); ++k) MessageLines[k + 1] = Cut(lines[k], kMessageLineWidth);
@@ -100,7 +100,7 @@ void RunQuoteWindow(ScreenEditor& editor) {
   const std::vector<std::string>& quote = Entry.QuoteLines;
   bool any = std::any_of(quote.begin(), quote.end(), [](const std::string& line) { return !line.empty(); });
   if (!any) {
-    editor.heading.status_note = "There is no message to quote.";
+    SayOnStatusLine(editor, "There is no message to quote.");
     return;
   }
   EditorWindow& w = editor.window;
@@ -139,7 +139,7 @@ void RunQuoteWindow(ScreenEditor& editor) {
   std::vector<std::string> lines;
   for (size_t k = 0; k < w.lines.size(); ++k)
     if (w.picked[k]) lines.push_back(Cut(Entry.QuotePrefix + w.lines[k], kMessageLineWidth));
-  if (!InsertLines(editor.text, lines)) editor.heading.status_note = "Not all of those lines fit in the message.";
+  if (!InsertLines(editor.text, lines)) SayOnStatusLine(editor, "Not all of those lines fit in the message.");
   editor.dirty = true;
 }
 

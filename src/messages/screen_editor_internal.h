@@ -51,6 +51,8 @@ void SendToCallerScreen(const std::string& bytes);
 void SendToLocalScreen(const std::string& bytes);
 // Both screens cleared, the cursor at the top, ready for the node's own lines.
 void LeaveEditorScreen(ScreenEditor& editor);
+// A word on the status line, shown at once; it stays until the next key.
+void SayOnStatusLine(ScreenEditor& editor, const std::string& note);
 // A question on the status line; the key that answers it.
 EditorKeyEvent AskOnStatusLine(ScreenEditor& editor, const std::string& question);
 

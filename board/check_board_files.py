@@ -8,7 +8,7 @@ import re
 import sys
 
 ESC = b"\x1b"
-MENU_CODES = {2, 3, 4, 5, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 20, 21, 22, 24, 25, 30, 31, 33, 34, 35, 40, 41, 42}
+MENU_CODES = {2, 3, 4, 5, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 20, 21, 22, 24, 25, 30, 31, 33, 34, 35, 40, 41, 42, 43}
 PROMPT_LINES = 150
 problems = []
 
@@ -158,7 +158,7 @@ ROOT = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.pat
 TEXT = find(ROOT, "TEXT") or os.path.join(ROOT, "TEXT")
 
 # What the runner and the nodes keep beside the sysop's files on a running board.
-RUNTIME_DIRS = re.compile(r"LINES|D|NODE\d+")
+RUNTIME_DIRS = re.compile(r"LINES|D|NODE\d+|USERS")  # USERS: each caller's own settings
 RUNTIME = re.compile(r".*\.LOG|ZUNRUN\.PID|AUDIT\d*\.TXT|SYSOP-PASSWORD\.TXT|RR\d+\.\d+|RELOAD\d+|ZUNMODEM_HOST_KEY(_RSA)?")
 
 for directory, subdirs, names in os.walk(ROOT):
@@ -176,6 +176,8 @@ for directory, subdirs, names in os.walk(ROOT):
             check_prompts(path)
         elif DROP_FILE.fullmatch(upper):
             pass  # written for a door by the node, read by the door
+        elif upper == "BOARD.INI" and directory == ROOT:
+            pass  # a Linux text file of settings, checked by every program that reads it
         elif upper.endswith((".DEF", ".GO")):
             check_menu(path, upper == "GLOBAL.DEF")
         elif upper == "PROTO.LST":

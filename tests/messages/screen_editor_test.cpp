@@ -24,6 +24,10 @@ class ScreenEditorTest : public EnterTest {
     board.Write("BOARD.INI", "[editor]\nfull_screen = yes\n");
     SetTerminalType('C');
   }
+  void ChooseFullScreen() {
+    std::string error;
+    ASSERT_TRUE(SetCallerSetting(".", UserNumber, "editor", "choice", "full", error)) << error;
+  }
   std::string Choice() {
     Settings s;
     std::string error;
@@ -42,7 +46,7 @@ TEST_F(ScreenEditorTest, AskedOnceThenTheSameTypingStoresTheLineEditorsLines) {
   std::vector<std::string> by_line_editor = LinesOnDisk(1);
   ASSERT_EQ(by_line_editor.size(), 3u);
 
-  ASSERT_TRUE(SetCallerSetting(".", UserNumber, "editor", "choice", "full", *new std::string));
+  ChooseFullScreen();
   seen = Enter("\rSubj\r\r" + kSize + text + kSave);
   EXPECT_FALSE(Holds(seen, "full-screen editor? (Y/N)"));
   EXPECT_TRUE(Holds(seen, "\x1b[6n"));
@@ -68,7 +72,7 @@ TEST_F(ScreenEditorTest, NotOfferedWithoutTheSettingOrWithoutAnsi) {
 }
 
 TEST_F(ScreenEditorTest, KeysOfEveryFormEditTheText) {
-  ASSERT_TRUE(SetCallerSetting(".", UserNumber, "editor", "choice", "full", *new std::string));
+  ChooseFullScreen();
   // Typed: "helo" ESC[D (left) "l", End by ESC OF, Enter, "world", Home by ESC[1~,
   // Delete by ESC[3~, "W", Up by ESC OA, Ctrl-Y deletes "hello", Home by ESC[H, Insert
   // toggles to overwrite (ESC[2~) and "X" replaces the "W".
@@ -78,7 +82,7 @@ TEST_F(ScreenEditorTest, KeysOfEveryFormEditTheText) {
 }
 
 TEST_F(ScreenEditorTest, SlashCommandsAndTheAbortQuestion) {
-  ASSERT_TRUE(SetCallerSetting(".", UserNumber, "editor", "choice", "full", *new std::string));
+  ChooseFullScreen();
   // /A asks; N goes back; a Ctrl-Z T changes the subject; /S saves.
   std::string seen = Enter("\rSubj\r\r" + kSize + "text\r/A\rN" + "\x1aTNew\r" + "/s\r");
   EXPECT_TRUE(Holds(seen, "Abort this message? (Y/N)"));
@@ -93,7 +97,7 @@ TEST_F(ScreenEditorTest, SlashCommandsAndTheAbortQuestion) {
 }
 
 TEST_F(ScreenEditorTest, ADraftIsOfferedAtTheNextEntryAndNeverPostedByItself) {
-  ASSERT_TRUE(SetCallerSetting(".", UserNumber, "editor", "choice", "full", *new std::string));
+  ChooseFullScreen();
   CurrentHeader = MessageHeader{};
   CurrentHeader.To = "MARY ROE";
   CurrentHeader.Subject = "Plans";

@@ -126,6 +126,8 @@ try:
     telnet.send("Désert\r".encode())
     telnet.expect(b"\\(Y/N\\)")
     telnet.send(b"N\r")
+    telnet.expect(b"full-screen editor\\? \\(Y/N\\)")  # the starter board offers both editors
+    telnet.send(b"N\r")
     telnet.expect(b"1: ")
     telnet.send(TEXT.encode() + b"\r")
     telnet.expect(b"2: ")

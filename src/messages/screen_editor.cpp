@@ -81,7 +81,7 @@ bool PollInput(ScreenEditor& editor) {
     took = true;
     MarkActivity();
     EditorKeyEvent event;
-    if (key >= 256 && RunSysopKey(key) != SysopKeyResult::kNotSysopKey) {
+    if (key >= 256 && TakeSysopKey(key) != SysopKeyResult::kNotSysopKey) {
       RedrawEditor(editor);  // chat, a window or a status change drew over the editor
     } else if (LocalKeyOf(key, event)) {
       keys.push_back(event);

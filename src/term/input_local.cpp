@@ -17,12 +17,14 @@ SysopKeyResult (*sysop_keys)(int key) = nullptr;
 
 void SetSysopKeys(SysopKeyResult (*run_sysop_key)(int key)) { sysop_keys = run_sysop_key; }
 
+SysopKeyResult TakeSysopKey(int key) { return sysop_keys ? sysop_keys(key) : SysopKeyResult::kNotSysopKey; }
+
 LocalInput TakeLocalKey() {
   int key = ReadConsoleKey();
   if (key == 0) return LocalInput::kNone;
   MarkActivity();
   if (key >= 256) {
-    switch (sysop_keys ? sysop_keys(key) : SysopKeyResult::kNotSysopKey) {
+    switch (TakeSysopKey(key)) {
       case SysopKeyResult::kLineEnded:
         return LocalInput::kLineEnded;
       case SysopKeyResult::kHandled:

@@ -14,6 +14,8 @@ enum class SysopKeyResult {
 // The table InputLine asks for each extended key (second code x 256); without one no
 // key is the sysop's.
 void SetSysopKeys(SysopKeyResult (*run_sysop_key)(int key));
+// The key through that table: what every reader of the local keyboard asks first.
+SysopKeyResult TakeSysopKey(int key);
 
 // F1 and F2: the caller is thrown off (F2 also locks the caller out); never returns.
 [[noreturn]] void InstantLogoff();

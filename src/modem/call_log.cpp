@@ -1,6 +1,7 @@
 #include "modem/call_log.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -39,21 +40,45 @@ std::string Duration(int64_t ms) {
   return buf;
 }
 
+int OpenLogFile(const std::string& path, std::string& error) {
+  int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) error = "call log " + path + ": " + std::strerror(errno);
+  return fd;
+}
+
+bool SameFile(int a, int b) {
+  struct stat sa, sb;
+  return fstat(a, &sa) == 0 && fstat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
 }  // namespace
 
 bool OpenCallLog(CallLog& log, const std::string& path, std::string& error) {
-  log.fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-  if (log.fd < 0) {
-    error = "call log " + path + ": " + std::strerror(errno);
-    return false;
-  }
+  log.path = path;
+  log.fd = OpenLogFile(path, error);
+  if (log.fd < 0) return false;
   log.to_stderr = isatty(2);
+  return true;
+}
+
+bool ReopenCallLog(CallLog& log, std::string& error) {
+  int fd = OpenLogFile(log.path, error);
+  if (fd < 0) return false;
+  if (log.fd >= 0) {
+    if (SameFile(log.fd, 2)) dup2(fd, 2);
+    close(log.fd);
+  }
+  log.fd = fd;
   return true;
 }
 
 void CloseCallLog(CallLog& log) {
   if (log.fd >= 0) close(log.fd);
   log.fd = -1;
+}
+
+void LogLine(const std::string& text) {
+  WriteAll(2, Stamp() + " zunmodem: " + text + "\n");
 }
 
 const char* HangUpCauseText(HangUpCause cause) {

@@ -1,7 +1,9 @@
 // The call log: one line per event of a call (connected, ringing a line, answered,
 // busy, no answer, refused, hung up with its cause, duration and bytes each way),
 // written to the log file and, when stderr is a terminal, there too. It says who
-// called and how, never what the caller typed.
+// called and how, never what the caller typed. zunmodem's own notices go to stderr in
+// the same form, every line starting with its date and time (the runner sends stderr
+// to the call log's file).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -11,13 +13,20 @@
 namespace zun {
 
 struct CallLog {
+  std::string path;
   int fd = -1;            // the log file, opened for appending
   bool to_stderr = false;  // stderr is a terminal: the sysop watches
 };
 
-// Opens (creates) the log for appending. False with a reason when it cannot.
+// Opens (creates) the log for appending, owner-only. False with a reason when it cannot.
 bool OpenCallLog(CallLog& log, const std::string& path, std::string& error);
+// Opens the path again (after the log was rotated away); stderr, when it was the old
+// file, becomes the new one too. The old file stays in use when the new one cannot be
+// opened: false with a reason then.
+bool ReopenCallLog(CallLog& log, std::string& error);
 void CloseCallLog(CallLog& log);
+// zunmodem's notices, "<time> zunmodem: text", on stderr.
+void LogLine(const std::string& text);
 
 // Why a call ended.
 enum class HangUpCause { CallerLeft, Dtr, Ath, CarrierLost, NoAnswer, Busy, Refused, Idle, Stopped };

@@ -74,6 +74,8 @@ struct Daemon {
   std::vector<int> free_slots;
   std::vector<int> ended_slots;  // calls ended since the last RemoveEndedCallers
   int stop_fd = -1;  // readable when a stop signal came
+  int reopen_fd = -1;  // readable when SIGHUP came: the logs were rotated
+  std::string board_name_file;  // read again on SIGHUP for the web page's heading
   CallLog call_log;
   AddressLimits limits;
   LoginFailures login_failures;
@@ -90,7 +92,11 @@ constexpr int64_t kNegotiationMs = 30000;
 // set) before the call goes on without one.
 constexpr int64_t kTerminalWaitMs = 2000;
 
-void LogLine(const std::string& text);
+// daemon_reopen.cpp: after SIGHUP, the call log opened again (logrotate moved it
+// away) and the web page's heading read again from the board name file. Calls go on.
+void ReopenDaemonFiles(Daemon& d);
+// The board's name, the first line of the file; false with a reason.
+bool ReadBoardNameFile(const std::string& path, std::string& name, std::string& error);
 
 // daemon_setup.cpp: sockets. False with a reason when one cannot be set up.
 bool OpenLineSocket(Line& line, std::string& error);

@@ -18,7 +18,7 @@ namespace zun {
 
 namespace {
 
-enum class Slot { Stop, Listener, LineListen, LineClient, Caller, Web };
+enum class Slot { Stop, Reopen, Listener, LineListen, LineClient, Caller, Web };
 
 struct Watch {
   Slot slot;
@@ -61,6 +61,7 @@ void BuildWatches(const Daemon& d, std::vector<pollfd>& fds, std::vector<Watch>&
     watches.push_back(Watch{slot, index, fd});
   };
   add(Slot::Stop, 0, d.stop_fd, POLLIN);
+  if (d.reopen_fd >= 0) add(Slot::Reopen, 0, d.reopen_fd, POLLIN);
   for (size_t i = 0; i < d.listeners.size(); ++i) add(Slot::Listener, i, d.listeners[i].fd, POLLIN);
   for (size_t i = 0; i < d.lines.size(); ++i) {
     const Line& line = *d.lines[i];
@@ -88,6 +89,9 @@ int PollTimeout(int64_t deadline, int64_t now) {
 void Handle(Daemon& d, const Watch& w, short revents, int64_t now) {
   switch (w.slot) {
     case Slot::Stop:
+      return;
+    case Slot::Reopen:
+      ReopenDaemonFiles(d);
       return;
     case Slot::Listener:
       AcceptCallers(d, d.listeners[w.index], now);

@@ -104,7 +104,8 @@ std::string DaemonUsage() {
   return "usage: zunmodem [--line PATH[:SPEED[!]]]... [--telnet [ADDR:]PORT[:CHARSET]]...\n"
          "                [--ssh [ADDR:]PORT[:CHARSET]]... [--raw [ADDR:]PORT[:CHARSET]]...\n"
          "                [--ssh-key FILE] [--log FILE] [--per-address N] [--rate M]\n"
-         "                [--web [ADDR:]PORT]... [--board-name NAME] [--no-answer-rings N]\n"
+         "                [--web [ADDR:]PORT]... [--board-name NAME] [--board-name-file FILE]\n"
+         "                [--no-answer-rings N]\n"
          "                [--rlogin [ADDR:]PORT[:CHARSET]]...\n"
          "                [--login-failures N] [--login-window MINUTES] [--login-block MINUTES]\n"
          "  --line PATH[:SPEED]  a line: its UART socket PATH; CONNECT reports SPEED\n"
@@ -119,12 +120,15 @@ std::string DaemonUsage() {
          "  --web [ADDR:]PORT    serve a terminal page to web browsers; each page's\n"
          "                       WebSocket is a call, always in UTF-8\n"
          "  --board-name NAME    the board's name on that page (default ZUN)\n"
+         "  --board-name-file FILE  the name from FILE's first line instead, read again\n"
+         "                       on SIGHUP\n"
          "  :CHARSET             after a port: cp437 (bytes as they are, raw's default)\n"
          "                       or utf8; telnet and SSH otherwise choose per call\n"
          "                       from the client's terminal type\n"
          "  --ssh-key FILE       the SSH host key, made on first start (default\n"
          "                       zunmodem_host_key)\n"
-         "  --log FILE           the call log (default zunmodem.log)\n"
+         "  --log FILE           the call log (default zunmodem.log), opened again on\n"
+         "                       SIGHUP (after logrotate moved it); calls go on\n"
          "  --per-address N      calls at once from one address (default 2; 0: any)\n"
          "  --rate M             connections a minute from one address (default 10; 0: any)\n"
          "  --no-answer-rings N  send an unanswered caller off after N rings (default 10)\n"
@@ -148,7 +152,7 @@ bool ParseDaemonOptions(int argc, char** argv, DaemonOptions& options, std::stri
     std::string name = arg.substr(0, eq);
     static const char* const kNames[] = {"--line", "--telnet", "--raw", "--ssh", "--no-answer-rings",
                                          "--log", "--ssh-key", "--per-address", "--rate", "--web",
-                                         "--board-name", "--rlogin", "--login-failures", "--login-window",
+                                         "--board-name", "--board-name-file", "--rlogin", "--login-failures", "--login-window",
                                          "--login-block"};
     if (std::find(std::begin(kNames), std::end(kNames), name) == std::end(kNames)) {
       error = "unknown option " + arg;
@@ -195,6 +199,8 @@ bool ParseDaemonOptions(int argc, char** argv, DaemonOptions& options, std::stri
         return false;
       }
       options.board_name = value;
+    } else if (name == "--board-name-file") {
+      options.board_name_file = value;
     } else if (name == "--log" || name == "--ssh-key") {
       if (value.empty()) {
         error = name + " needs a file name";

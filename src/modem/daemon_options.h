@@ -15,7 +15,8 @@
 // as they are; the default of raw listeners) or utf8; without it telnet and SSH
 // choose per call from the client's terminal type. --web serves a page with a terminal
 // in the browser, each of its WebSockets a call in UTF-8 (xterm.js is found at run
-// time, see web_assets.h); --board-name heads that page.
+// time, see web_assets.h); --board-name heads that page, or the first line of
+// --board-name-file, read again on SIGHUP (which also opens the log again).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -53,6 +54,7 @@ struct DaemonOptions {
   int login_window_minutes = 10;  // within this time
   int login_block_minutes = 30;   // for this long
   std::string board_name = "ZUN";  // heads the web listener's page
+  std::string board_name_file;     // instead: its first line, read again on SIGHUP
   bool show_help = false;
 };
 

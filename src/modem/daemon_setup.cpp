@@ -51,12 +51,6 @@ bool ClearStaleSocket(const std::string& path, const sockaddr_un& addr, std::str
 
 }  // namespace
 
-void LogLine(const std::string& text) {
-  std::string line = "zunmodem: " + text + "\n";
-  ssize_t ignored = write(2, line.data(), line.size());
-  (void)ignored;
-}
-
 bool OpenLineSocket(Line& line, std::string& error) {
   const std::string& path = line.option.path;
   sockaddr_un addr;

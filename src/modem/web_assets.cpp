@@ -103,6 +103,11 @@ std::string XtermDirectory() {
   return dir && *dir ? dir : kDebianXtermDir;
 }
 
+void SetWebPageName(WebAssets& assets, const std::string& board_name) {
+  for (WebAsset& file : assets.files)
+    if (file.path == "/") file.body = WebPageHtml(board_name);
+}
+
 bool LoadWebAssets(const std::string& board_name, WebAssets& assets, std::string& error) {
   assets = WebAssets{};
   const fs::path dir = XtermDirectory();

@@ -28,6 +28,8 @@ std::string XtermDirectory();
 bool LoadWebAssets(const std::string& board_name, WebAssets& assets, std::string& error);
 
 const WebAsset* FindWebAsset(const WebAssets& assets, std::string_view path);
+// Heads the call page with another name (the board was renamed while zunmodem runs).
+void SetWebPageName(WebAssets& assets, const std::string& board_name);
 
 // web_page.cpp: the page, with the board's name put in, and its script.
 std::string WebPageHtml(const std::string& board_name);

@@ -15,6 +15,7 @@
 namespace {
 
 int g_stop_write_fd = -1;
+int g_reopen_write_fd = -1;
 
 void OnStopSignal(int) {
   char c = 1;
@@ -22,17 +23,29 @@ void OnStopSignal(int) {
   (void)ignored;
 }
 
+void OnReopenSignal(int) {
+  char c = 1;
+  ssize_t ignored = write(g_reopen_write_fd, &c, 1);
+  (void)ignored;
+}
+
 bool InstallSignals(zun::Daemon& daemon) {
-  int fds[2];
-  if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return false;
+  int fds[2], reopen[2];
+  if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0 || pipe2(reopen, O_CLOEXEC | O_NONBLOCK) != 0) return false;
   daemon.stop_fd = fds[0];
   g_stop_write_fd = fds[1];
+  daemon.reopen_fd = reopen[0];
+  g_reopen_write_fd = reopen[1];
   struct sigaction sa {};
   sa.sa_handler = OnStopSignal;
   sigemptyset(&sa.sa_mask);
   sigaction(SIGTERM, &sa, nullptr);
   sigaction(SIGINT, &sa, nullptr);
-  sigaction(SIGHUP, &sa, nullptr);
+  // SIGHUP is logrotate's: the log is opened again, the calls go on.
+  struct sigaction hup {};
+  hup.sa_handler = OnReopenSignal;
+  sigemptyset(&hup.sa_mask);
+  sigaction(SIGHUP, &hup, nullptr);
   signal(SIGPIPE, SIG_IGN);  // a caller vanishing mid-write is an error return, not death
   return true;
 }
@@ -118,10 +131,14 @@ int main(int argc, char** argv) {
     }
   }
 
+  daemon.board_name_file = options.board_name_file;
+  std::string board_name = options.board_name;
+  if (!options.board_name_file.empty() && !ReadBoardNameFile(options.board_name_file, board_name, error))
+    LogLine(error + "; the web page is headed " + board_name);
   WebServer web;
   for (const ListenOption& opt : options.listeners) {
     if (opt.kind != CallerKind::Web || daemon.web) continue;
-    if (!StartWebServer(web, options.board_name, error)) {
+    if (!StartWebServer(web, board_name, error)) {
       LogLine("--web: " + error);
       return 1;
     }

@@ -119,6 +119,34 @@ TEST(RunnerOperations, AfterReloadTheNextCallUsesTheChangedDownloadDirectory) {
   EXPECT_EQ(runner.Stop(), 0) << board.Read("runner.out");
 }
 
+// logrotate with the board's own configuration while a caller is at the menu: the logs
+// move away, the modem bank opens its log again, and the call goes on to its end.
+TEST(RunnerOperations, LogRotationInTheMiddleOfACallLosesNothing) {
+  if (std::system("command -v logrotate >/dev/null 2>&1") != 0) GTEST_SKIP() << "logrotate is not installed";
+  BoardDir board;
+  ASSERT_EQ(MakeRunnerBoard(board), 0);
+  BoardRunner runner(board, {}, RunnerEnv(board));
+  ASSERT_TRUE(ScreenShows(board, "screen.txt", "Ready for calls")) << runner.Log() << board.Read("runner.out");
+  std::unique_ptr<TcpCaller> call = AnsweredCall(runner.port(), 10000);
+  ASSERT_TRUE(call);
+  ASSERT_TRUE(LogInAsSysop(*call)) << call->received();
+  ASSERT_EQ(RunIn(board, "/bin/sh '" + std::string(ZUN_SOURCE_DIR) + "/tools/zunrun' --install-logrotate rotate.conf"), 0)
+      << board.Read("runner.out");
+  ASSERT_EQ(RunIn(board, "logrotate -f -s rotate.state rotate.conf"), 0) << board.Read("runner.out");
+  ASSERT_TRUE(board.Exists("zunmodem.log.1"));
+  ASSERT_TRUE(WaitUntil([&] { return board.Read("zunmodem.log").find("log opened again") != std::string::npos; },
+                        10000))
+      << runner.Log();
+  EXPECT_NE(runner.Log().find("SIGHUP: the logs are opened again"), std::string::npos) << runner.Log();
+  call->Send("G\r");
+  EXPECT_TRUE(call->WaitClosed(10000)) << call->received();
+  ASSERT_TRUE(WaitUntil([&] { return board.Read("zunmodem.log").find(" ended: ") != std::string::npos; }, 10000))
+      << board.Read("zunmodem.log");
+  EXPECT_NE(board.Read("zunmodem.log.1").find(" connected"), std::string::npos);
+  EXPECT_EQ(Count(runner.Log(), "zunmodem ended"), 0u) << runner.Log();  // never restarted
+  EXPECT_EQ(runner.Stop(), 0) << board.Read("runner.out");
+}
+
 TEST(RunnerOperations, TwoNodesDoorsAtOnceEachReadTheirOwnCaller) {
   BoardDir board;
   ASSERT_EQ(MakeRunnerBoard(board), 0);

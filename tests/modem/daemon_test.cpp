@@ -9,6 +9,8 @@
 #include <chrono>
 #include <cstring>
 #include <fstream>
+#include <sstream>
+#include <csignal>
 
 #include "daemon_fixture.h"
 
@@ -289,6 +291,44 @@ TEST_F(Bank, TelnetEnterOutsideBinaryArrivesAsCr) {
   // Our bare CR goes out as CR NUL, CR LF stays.
   uart.Send("x\ry\r\nz");
   EXPECT_TRUE(caller.Expect(std::string("x\r\0y\r\nz", 7))) << testing::PrintToString(caller.Unread());
+}
+
+// logrotate moves the log away and sends SIGHUP: the call goes on, and what follows,
+// the call's end among it, is in the new file, every line under its date and time.
+TEST_F(Bank, SighupOpensTheLogAgainWhileACallGoesOnAndRereadsTheBoardName) {
+  std::ofstream(daemon.Path("name.txt")) << "Old Name\n";
+  StartBank({"--log", daemon.Path("zunmodem.log"), "--web", "0", "--board-name-file", daemon.Path("name.txt")});
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_GT(daemon.pid, 0);  // never a signal to a process group
+  auto page = [&] {
+    TcpCaller browser;
+    if (!browser.Connect(daemon.web_port)) return false;
+    browser.Send("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    return browser.Expect("New Name", 3000);
+  };
+  TcpCaller caller;
+  Answered(caller, daemon.raw_port);
+  ASSERT_EQ(rename(daemon.log_path.c_str(), (daemon.log_path + ".1").c_str()), 0);
+  std::ofstream(daemon.Path("name.txt")) << "New Name\n";
+  EXPECT_FALSE(page());
+  ASSERT_EQ(kill(daemon.pid, SIGHUP), 0);
+  ASSERT_TRUE(daemon.WaitForLog("log opened again (SIGHUP)"));
+  EXPECT_TRUE(page());
+  caller.Send("still here");
+  EXPECT_TRUE(uart.WaitFor("still here"));
+  uart.Send("and so am I");
+  EXPECT_TRUE(caller.Expect("and so am I"));
+  uart.Control(kMcrRtsMask);
+  EXPECT_TRUE(caller.WaitClosed());
+  std::ifstream old_log(daemon.log_path + ".1");
+  std::string old_text((std::istreambuf_iterator<char>(old_log)), {});
+  ASSERT_TRUE(daemon.WaitForLog("ended: DTR", 8000)) << daemon.Log() << "\nold:\n" << old_text;
+  EXPECT_NE(old_text.find("rings line"), std::string::npos) << old_text;
+  EXPECT_EQ(old_text.find("ended:"), std::string::npos) << old_text;
+  std::istringstream lines(daemon.Log());
+  for (std::string line; std::getline(lines, line);) {
+    EXPECT_TRUE(line.size() > 20 && line[4] == '-' && line[7] == '-' && line[13] == ':' && line[19] == ' ') << line;
+  }
 }
 
 TEST_F(Bank, StopsCleanlyOnSigtermAndTakesOverAStaleSocket) {

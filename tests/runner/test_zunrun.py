@@ -20,6 +20,7 @@ SOURCE_DIR = os.environ.get("ZUN_SOURCE_DIR", os.path.join(os.path.dirname(__fil
 ZUNRUN = os.path.join(SOURCE_DIR, "tools", "zunrun")
 BIN_DIR = os.environ.get("ZUN_BIN_DIR", os.path.join(SOURCE_DIR, "build"))
 ZUNNEWBOARD = os.path.join(BIN_DIR, "tools", "zunnewboard")
+ZUNCNF = os.path.join(BIN_DIR, "tools", "zuncnf")
 
 FAKE_ZUN = r"""#!/bin/sh
 n=$1
@@ -42,6 +43,7 @@ while [ $# -gt 0 ]; do
   shift
 done
 trap 'echo TERM >>modem.log; rm -f $socks; exit 0' TERM
+trap 'echo HUP >>modem.log' HUP
 /usr/bin/python3 -c 'import socket, sys
 for p in sys.argv[1:]: socket.socket(socket.AF_UNIX).bind(p)' $socks
 while :; do sleep 0.2 & wait $!; done
@@ -138,6 +140,11 @@ class Runner(unittest.TestCase):
     def log(self):
         return read(self.path("zunrun.log"))
 
+    def modem_files(self):
+        """The log and the board name file the runner names to zunmodem with a web port."""
+        board = os.path.realpath(self.board)
+        return "--log %s/zunmodem.log --board-name-file %s/lines/board-name" % (board, board)
+
     def wait_until(self, condition, seconds=8):
         deadline = time.time() + seconds
         while time.time() < deadline:
@@ -168,7 +175,8 @@ class Restarts(Runner):
         for name in ("DO1.BAT", "rr1.8", "RR1.6", "ZUN1.OUT"):
             self.assertFalse(os.path.exists(self.path(name)), name)
         self.assertEqual(read(self.path("modem.log")).splitlines()[0],
-                         "--line %s --telnet 127.0.0.1:2323 --ssh 127.0.0.1:2222 --web 127.0.0.1:8023" % self.sock(1))
+                         "--line %s --telnet 127.0.0.1:2323 --ssh 127.0.0.1:2222 --web 127.0.0.1:8023 %s"
+                         % (self.sock(1), self.modem_files()))
         self.assert_modem_stopped()
         log = self.log()
         self.assertIn("removed DO1.BAT left from an earlier run", log)
@@ -182,7 +190,7 @@ class Restarts(Runner):
         self.assertEqual(self.run_board("--speed", "2400", "--raw", "5000"), 0, self.stderr)
         self.assertEqual(len(self.runs()), 1)
         self.assertEqual(read(self.path("modem.log")).splitlines()[0],
-                         "--line %s:2400 --raw 5000" % self.sock(1))
+                         "--line %s:2400 --raw 5000 --log %s/zunmodem.log" % (self.sock(1), os.path.realpath(self.board)))
 
     def test_quick_failures_back_off(self):
         self.env["ZUNRUN_BACKOFF_MS"] = "100"
@@ -217,6 +225,31 @@ class Restarts(Runner):
         self.assertIn("Node 1: stopped by the runner", self.log())
         self.assertEqual(len(self.runs()), 1)
 
+
+    def test_sighup_reopens_the_logs_and_the_board_runs_on(self):
+        self.plan(1, "exec sleep 30")
+        self.env["ZUNCNF_BIN"] = ZUNCNF
+        runner = self.start_board("--web", "127.0.0.1:0")
+        try:
+            self.assertTrue(self.wait_until(lambda: self.runs()))
+            self.assertIn("--log %s/zunmodem.log" % os.path.realpath(self.board), read(self.path("modem.log")))
+            self.assertIn("--board-name-file %s/lines/board-name" % os.path.realpath(self.board),
+                          read(self.path("modem.log")))
+            self.assertEqual(read(self.path("lines/board-name")), "ZUN\n")  # a CNF without a name
+            os.kill(runner.pid, signal.SIGHUP)
+            self.assertTrue(self.wait_until(lambda: "HUP" in read(self.path("modem.log"))))
+            self.assertIn("SIGHUP: the logs are opened again", self.log())
+            # The board's new name reaches the web page on --reload.
+            subprocess.run([ZUNCNF, "set", self.path("ZUN1.CNF"), 'SystemName = "The Den"'], check=True)
+            self.assertEqual(self.run_board("--reload"), 0, self.stderr)
+            self.assertEqual(read(self.path("lines/board-name")), "The Den\n")
+            self.assertTrue(self.wait_until(lambda: read(self.path("modem.log")).count("HUP") == 2))
+            self.assertIsNone(runner.poll())
+            self.assertEqual(len(self.runs()), 1)  # the node was never restarted
+            runner.terminate()
+            self.assertEqual(runner.wait(timeout=10), 0)
+        finally:
+            runner.kill()
 
     def test_a_killed_modem_bank_is_started_again_and_stopped_with_the_runner(self):
         self.env["ZUNRUN_BACKOFF_MS"] = "300"
@@ -336,7 +369,8 @@ class Nodes(Runner):
         self.assertEqual(self.runs(2)[0]["screen"], self.path("lines/screen2.txt"))
         self.assertEqual(self.runs(1)[0]["screen"], "")
         self.assertEqual(read(self.path("modem.log")).splitlines()[0],
-                         "--line %s --line %s --telnet 127.0.0.1:2323 --ssh 127.0.0.1:2222 --web 127.0.0.1:8023" % (self.sock(1), self.sock(2)))
+                         "--line %s --line %s --telnet 127.0.0.1:2323 --ssh 127.0.0.1:2222 --web 127.0.0.1:8023 %s"
+                         % (self.sock(1), self.sock(2), self.modem_files()))
         self.assert_modem_stopped()
         self.assertFalse(os.path.exists(self.path("RR2.6")))
 

@@ -25,7 +25,7 @@ std::string ScreenPainter::Colour(RowColour colour) {
   if (colour_ == int(colour)) return "";
   colour_ = int(colour);
   switch (colour) {
-    case RowColour::kText: return "\x1b[0;37m";
+    case RowColour::kText: return "\x1b[0m";
     case RowColour::kHeader: return "\x1b[0;1;37;44m";
     case RowColour::kKeys: return "\x1b[0;36m";
     case RowColour::kQuoted: return "\x1b[0;1;32m";
@@ -54,8 +54,9 @@ std::string ScreenPainter::MoveTo(int row, int col) {
   return out;
 }
 
-std::string ScreenPainter::Paint(const EditorFrame& frame) {
+std::string ScreenPainter::Paint(const EditorFrame& frame, int keep_row) {
   std::string out;
+  bool redraw = !valid_;  // a cleared screen is drawn whole
   if (!valid_) {
     colour_ = int(RowColour::kText);
     out = ClearBytes();
@@ -67,6 +68,7 @@ std::string ScreenPainter::Paint(const EditorFrame& frame) {
   // The last column is never written: some terminals scroll or wrap there.
   int width = cols_ - 1;
   for (int r = 0; r < rows_ && r < int(frame.rows.size()); ++r) {
+    if (r == keep_row && !redraw) continue;
     RowColour colour = frame.colours[size_t(r)];
     std::string want = Fit(frame.rows[size_t(r)], width, Padded(colour));
     std::string& have = shown_[size_t(r)];
@@ -100,8 +102,8 @@ std::string ScreenPainter::Paint(const EditorFrame& frame) {
 }
 
 std::string ScreenPainter::ClearBytes() const {
-  if (whole_screen_) return "\x1b[0;37m\x1b[2J\x1b[H";
-  std::string out = "\x1b[0;37m";
+  if (whole_screen_) return "\x1b[0m\x1b[2J\x1b[H";
+  std::string out = "\x1b[0m";
   for (int r = 1; r <= rows_; ++r) out += "\x1b[" + std::to_string(r) + ";1H\x1b[K";
   return out + "\x1b[H";
 }

@@ -27,7 +27,9 @@ class ScreenPainter {
   int Cols() const { return cols_; }
   // The next paint clears the screen and draws every row.
   void Invalidate() { valid_ = false; }
-  std::string Paint(const EditorFrame& frame);
+  // keep_row: a row left as the terminal shows it, for now (the status line while the
+  // caller types on, so a keystroke costs its echo alone at low speeds).
+  std::string Paint(const EditorFrame& frame, int keep_row = -1);
   // Bytes that clear the editor's rows and put the cursor at the top.
   std::string ClearBytes() const;
 

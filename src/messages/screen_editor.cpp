@@ -29,6 +29,8 @@ constexpr int kDefaultRows = 24;
 constexpr int kDefaultCols = 80;
 // How long the terminal has to answer the size question before 80 x 24 is taken.
 constexpr int64_t kSizeAnswerMs = 1500;
+// The status line follows a pause in typing this long.
+constexpr int64_t kStatusDelayMs = 150;
 
 // The caller's screen size, asked once a call.
 int known_rows = 0, known_cols = 0;
@@ -212,20 +214,22 @@ void SendToLocalScreen(const std::string& bytes) {
   if (!bytes.empty()) DosConsoleWrite(bytes);
 }
 
-void ShowEditor(ScreenEditor& editor) {
+void ShowEditor(ScreenEditor& editor, bool with_status) {
+  bool defer = !with_status && editor.heading.status_note.empty() && !editor.window_open;
   for (EditorView& view : editor.views) {
     EditorFrame frame =
         BuildEditorFrame(editor.text, editor.heading, view.painter.Rows(), view.painter.Cols(), view.top);
     if (editor.window_open)
       OverlayWindow(editor.window.title, editor.window.lines, editor.window.picked, editor.window.current,
                     editor.window.first, view.painter.Rows(), frame);
-    std::string bytes = view.painter.Paint(frame);
+    std::string bytes = view.painter.Paint(frame, defer && view.caller ? view.painter.Rows() - 1 : -1);
     if (view.caller)
       SendToCallerScreen(bytes);
     else
       SendToLocalScreen(bytes);
   }
   editor.dirty = false;
+  editor.status_due_ms = defer ? RealNowMs() + kStatusDelayMs : 0;
 }
 
 void RedrawEditor(ScreenEditor& editor) {
@@ -243,8 +247,13 @@ EditorKeyEvent NextEditorKey(ScreenEditor& editor) {
     CheckCarrier();
     CheckTimeLeft();
     if (PollInput(editor)) continue;
-    if (editor.dirty) ShowEditor(editor);
-    int64_t wait = editor.decoder.Pending() ? editor.decoder.MsUntilTimeout(RealNowMs()) : MsToNextSecond();
+    int64_t now = RealNowMs();
+    if (editor.dirty)
+      ShowEditor(editor, false);
+    else if (editor.status_due_ms != 0 && now >= editor.status_due_ms)
+      ShowEditor(editor, true);
+    int64_t wait = editor.decoder.Pending() ? editor.decoder.MsUntilTimeout(now) : MsToNextSecond();
+    if (editor.status_due_ms != 0) wait = std::min(wait, std::max<int64_t>(1, editor.status_due_ms - now));
     IdleWait(int(std::max<int64_t>(1, wait)));
   }
 }

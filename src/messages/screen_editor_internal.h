@@ -36,14 +36,16 @@ struct ScreenEditor {
   EditorWindow window;
   bool window_open = false;
   bool dirty = true;
+  int64_t status_due_ms = 0;  // when the caller's status line is to be brought up to date; 0: it is
 };
 
 // The next key from the caller or the sysop, drawing the screens whenever no key waits.
 // Never returns when the carrier drops or the time is up: the node ends (and the
 // program's exit keeps the text as a draft).
 EditorKeyEvent NextEditorKey(ScreenEditor& editor);
-// Draws what changed on every screen.
-void ShowEditor(ScreenEditor& editor);
+// Draws what changed on every screen; with_status false leaves the caller's status line
+// for a moment when the caller stops typing (a question or a word on it is always shown).
+void ShowEditor(ScreenEditor& editor, bool with_status = true);
 // Every screen drawn again from nothing (after a sysop key wrote over it).
 void RedrawEditor(ScreenEditor& editor);
 // Bytes for the caller's terminal only, and for the local screen only.

@@ -130,6 +130,11 @@ TEST(ScreenPainter, AKeystrokeAndAWrapCostFewBytes) {
     keystroke = std::max(keystroke, painter.Paint(BuildEditorFrame(text, heading, 24, 80, top)).size());
   }
   EXPECT_LE(keystroke, 40u);
+  // Typing on, the status line waits: a key costs its echo.
+  TypeCharacter(text, 'y');
+  EXPECT_EQ(painter.Paint(BuildEditorFrame(text, heading, 24, 80, top), 23), "\x1b[0my");
+  TypeCharacter(text, 'z');
+  EXPECT_EQ(painter.Paint(BuildEditorFrame(text, heading, 24, 80, top), 23), "z");
   for (char c : std::string(" abcdefghijklm")) TypeCharacter(text, c);
   std::string wrap = painter.Paint(BuildEditorFrame(text, heading, 24, 80, top));
   EXPECT_EQ(text.Lines.size(), 2u);

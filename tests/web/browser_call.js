@@ -1,6 +1,7 @@
 // A call from a real browser: Debian's chromium, headless, driven by puppeteer-core,
 // opens the board's web page, sees the waiting node answer, logs in as the sysop,
-// reaches the menu, logs off and sees the page report the hang-up; then calls again.
+// reaches the menu, writes a message in the full-screen editor with arrow keys and a
+// paste, logs off and sees the page report the hang-up; then calls again.
 // It also keeps docs/web-call.png, the starter board's first screen as the browser
 // shows it.
 //
@@ -184,6 +185,54 @@ async function main() {
     await shows('Press any key to continue...');
     await page.keyboard.press('Enter');
     await shows(menuPrompt);
+
+    // The full-screen editor from the page: arrow keys and a paste reach it.
+    await page.keyboard.type('E');
+    await page.keyboard.press('Enter');
+    await shows('To (Enter for ALL):');
+    await page.keyboard.press('Enter');
+    await shows('Subject:');
+    await page.keyboard.type('From the web');
+    await page.keyboard.press('Enter');
+    await shows('(Y/N)');
+    await page.keyboard.type('N');
+    await page.keyboard.press('Enter');
+    await shows('full-screen editor? (Y/N)');
+    await page.keyboard.type('Y');
+    await page.keyboard.press('Enter');
+    await shows('Line   1  Col  1');
+    await page.keyboard.type('abc');
+    await page.keyboard.press('ArrowLeft');
+    await page.keyboard.press('ArrowLeft');
+    await page.keyboard.type('X');
+    await shows('aXbc');
+    await page.keyboard.press('End');
+    await page.keyboard.press('Enter');
+    const pasted = Array.from({ length: 300 }, (_, k) => 'p' + k).join(' ');
+    await page.evaluate((text) => {
+      const data = new DataTransfer();
+      data.setData('text/plain', text);
+      document.querySelector('#terminal textarea').dispatchEvent(
+        new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
+    }, pasted);
+    await shows('p299');
+    await page.keyboard.press('ArrowUp');
+    await shows('Col ');
+    await page.keyboard.down('Control');
+    await page.keyboard.press('z');
+    await page.keyboard.up('Control');
+    await shows('Command: S)ave');
+    await page.keyboard.type('S');
+    await shows('Saved.');
+    await shows(menuPrompt);
+    // M0.TXT: records of a length byte and 80 columns.
+    const records = read(path.join(board, 'M0.TXT'));
+    let stored = '';
+    for (let at = 0; at + 81 <= records.length; at += 81)
+      stored += records.substr(at + 1, records.charCodeAt(at)) + ' ';
+    if (!stored.includes('aXbc') || stored.split(/\s+/).filter((w) => /^p\d+$/.test(w)).join(' ') !== pasted)
+      throw new Error('the editor stored something else: ' + stored.slice(-300));
+
     await page.keyboard.type('G');
     await page.keyboard.press('Enter');
     await until('the page to report the hang-up', async () => (await page.evaluate(() => window.zunState())) === hungUp)

@@ -637,7 +637,16 @@ class Service(Runner):
         text = read(unit)
         lines = dict(line.split("=", 1) for line in text.splitlines() if "=" in line and not line.startswith("#"))
         self.assertEqual(lines["WorkingDirectory"], os.path.realpath(self.board))
-        self.assertEqual(lines["User"], subprocess.run(["id", "-un"], capture_output=True, text=True).stdout.strip())
+        self.assertEqual(lines["User"], "zun")  # never root by default
+        self.assertIn("chown -R zun:zun '%s'" % os.path.realpath(self.board), self.stdout)
+        # A unit to look at changes nothing else: no account was made for it.
+        if subprocess.run(["id", "-u", "zun"], capture_output=True).returncode != 0:
+            self.assertIn("the account zun is made when", self.stdout)
+        for key, value in (("NoNewPrivileges", "yes"), ("ProtectSystem", "strict"), ("PrivateTmp", "yes"),
+                           ("ReadWritePaths", os.path.realpath(self.board)), ("CapabilityBoundingSet", ""),
+                           ("UMask", "0077")):
+            self.assertEqual(lines[key], value, key)
+        self.assertIn(lines["ProtectHome"], ("yes", "read-only"))
         self.assertEqual(lines["ExecStart"],
                          "'%s' --no-console --nodes 2 --zun '%s/zun' --zunmodem '%s/zunmodem' --zunline '%s/zunline' "
                          "--zunnewboard '%s' --telnet '0.0.0.0:2323' -- '/G'"
@@ -650,6 +659,21 @@ class Service(Runner):
             verify = subprocess.run(["systemd-analyze", "verify", unit], capture_output=True, text=True)
             self.assertEqual(verify.returncode, 0, verify.stderr)
             self.assertNotIn("zun-test.service", verify.stderr)
+            self.assertLess(self.exposure(unit), 2.0)
+            # A port below 1024 keeps the one capability binding it needs, and no other.
+            self.assertEqual(self.run_board("--install-service", "--unit-file", unit, "--telnet", "0.0.0.0:23"), 0)
+            low = dict(line.split("=", 1) for line in read(unit).splitlines() if "=" in line and not line.startswith("#"))
+            self.assertEqual(low["CapabilityBoundingSet"], "CAP_NET_BIND_SERVICE")
+            self.assertEqual(low["AmbientCapabilities"], "CAP_NET_BIND_SERVICE")
+            self.assertLess(self.exposure(unit), 2.0)
+
+    def exposure(self, unit):
+        done = subprocess.run(["systemd-analyze", "security", "--offline=yes", unit], capture_output=True, text=True)
+        line = [l for l in done.stdout.splitlines() if "Overall exposure level" in l]
+        self.assertTrue(line, done.stdout + done.stderr)
+        value = float(line[0].split(":")[1].split()[0])
+        print("systemd-analyze security: %s exposure %.1f" % (os.path.basename(unit), value))
+        return value
 
     def test_words_systemd_would_misread_are_refused(self):
         unit = os.path.join(self.tmp, "zun-test.service")

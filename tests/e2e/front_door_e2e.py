@@ -5,40 +5,24 @@
 # that says it is SyncTERM) reads it back as the same CP437 letters.
 #   front_door_e2e.py ZUNRUN ZUN ZUNMODEM ZUNLINE ZUNNEWBOARD
 import os
-import re
-import shutil
-import signal
-import socket
-import subprocess
 import sys
-import tempfile
 import time
 
 import pexpect
 
-zunrun, zun, zunmodem, zunline, zunnewboard = sys.argv[1:6]
-board = tempfile.mkdtemp(prefix="zun-frontdoor")
-runner = None
+from starter_board import StarterBoard
+
+starter = StarterBoard(*sys.argv[1:6], prefix="zun-frontdoor")
+board = starter.path
 TEXT = "Crème brûlée à la café"
 CP437 = TEXT.encode("cp437")
-
-
-def free_port():
-    s = socket.socket()
-    s.bind(("127.0.0.1", 0))
-    port = s.getsockname()[1]
-    s.close()
-    return port
 
 
 def fail(why, child=None):
     print("FAIL:", why)
     if child is not None:
         print("seen:", child.before[-800:] if child.before else b"")
-    for name in ("zunmodem.log", "zunrun.log"):
-        path = os.path.join(board, name)
-        if os.path.exists(path):
-            print(open(path, errors="replace").read()[-3000:])
+    print(starter.logs())
     sys.exit(1)
 
 
@@ -83,29 +67,15 @@ def log_off(child):
 
 
 def wait_ready(count):
-    """Until the node has taken `count` calls and waits again for the next one."""
-    path = os.path.join(board, "zunmodem.log")
-    for _ in range(600):
-        log = open(path, errors="replace").read() if os.path.exists(path) else ""
-        if log.count("UART connected") >= count:
-            time.sleep(0.5)
-            return
-        time.sleep(0.05)
-    fail("the node did not come back to the line")
+    if not starter.wait_ready(count):
+        fail("the node did not come back to the line")
 
 
 try:
-    made = subprocess.run([zunnewboard, board, "--sysop", "JANE DOE", "--password", "SECRET"],
-                          capture_output=True, text=True)
-    if made.returncode != 0:
-        fail("zunnewboard: " + made.stderr)
-    telnet_port, ssh_port = free_port(), free_port()
-    runner = subprocess.Popen(["/bin/sh", zunrun, "--zun", zun, "--zunmodem", zunmodem, "--zunline", zunline,
-                               "--telnet", "127.0.0.1:%d" % telnet_port, "--ssh", "127.0.0.1:%d" % ssh_port,
-                               "--no-console"],
-                              cwd=board, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
-                              stderr=subprocess.DEVNULL, start_new_session=True)
-    wait_ready(1)
+    trouble = starter.start("JANE DOE", "SECRET")
+    if trouble:
+        fail(trouble)
+    telnet_port, ssh_port = starter.telnet_port, starter.ssh_port
     env = dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8", LC_ALL="C.UTF-8")
 
     ssh = call("ssh", ["-tt", "-o", "StrictHostKeyChecking=no", "-o", "UserKnownHostsFile=/dev/null",
@@ -159,10 +129,4 @@ try:
     log_off(bbs)
     print("OK")
 finally:
-    if runner and runner.poll() is None:
-        os.killpg(runner.pid, signal.SIGTERM)
-        try:
-            runner.wait(timeout=15)
-        except subprocess.TimeoutExpired:
-            os.killpg(runner.pid, signal.SIGKILL)
-    shutil.rmtree(board, ignore_errors=True)
+    starter.stop()

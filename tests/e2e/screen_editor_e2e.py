@@ -6,27 +6,16 @@
 # drawn in their own colour, and a dropped call whose text comes back as a draft.
 #   screen_editor_e2e.py ZUNRUN ZUN ZUNMODEM ZUNLINE ZUNNEWBOARD
 import os
-import shutil
-import signal
-import socket
 import subprocess
 import sys
-import tempfile
 import time
 
-zunrun, zun, zunmodem, zunline, zunnewboard = sys.argv[1:6]
-board = tempfile.mkdtemp(prefix="zun-editor")
+from starter_board import StarterBoard
+
+starter = StarterBoard(*sys.argv[1:6], prefix="zun-editor")
+board = starter.path
 socket_name = "zun-editor-%d" % os.getpid()
-runner = None
 LINE_RECORD = 81  # a length byte and 80 columns
-
-
-def free_port():
-    s = socket.socket()
-    s.bind(("127.0.0.1", 0))
-    port = s.getsockname()[1]
-    s.close()
-    return port
 
 
 def tmux(*args, check=True):
@@ -41,10 +30,7 @@ def screen(colours=False):
 def fail(why):
     print("FAIL:", why)
     print("screen:\n" + tmux("capture-pane", "-p", "-t", "call", check=False).stdout, flush=True)
-    for name in ("zunmodem.log", "zunrun.log"):
-        path = os.path.join(board, name)
-        if os.path.exists(path):
-            print(open(path, errors="replace").read()[-2000:])
+    print(starter.logs())
     sys.exit(1)
 
 
@@ -76,14 +62,8 @@ def stored_lines():
 
 
 def wait_ready(count):
-    path = os.path.join(board, "zunmodem.log")
-    for _ in range(600):
-        log = open(path, errors="replace").read() if os.path.exists(path) else ""
-        if log.count("UART connected") >= count:
-            time.sleep(0.5)
-            return
-        time.sleep(0.05)
-    fail("the node did not come back to the line")
+    if not starter.wait_ready(count):
+        fail("the node did not come back to the line")
 
 
 def call(command):
@@ -129,17 +109,10 @@ def on_menu_again():
 
 
 try:
-    made = subprocess.run([zunnewboard, board, "--sysop", "JANE DOE", "--password", "SECRET"],
-                          capture_output=True, text=True)
-    if made.returncode != 0:
-        fail("zunnewboard: " + made.stderr)
-    telnet_port, ssh_port = free_port(), free_port()
-    runner = subprocess.Popen(["/bin/sh", zunrun, "--zun", zun, "--zunmodem", zunmodem, "--zunline", zunline,
-                               "--telnet", "127.0.0.1:%d" % telnet_port, "--ssh", "127.0.0.1:%d" % ssh_port,
-                               "--no-console"],
-                              cwd=board, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
-                              stderr=subprocess.DEVNULL, start_new_session=True)
-    wait_ready(1)
+    trouble = starter.start("JANE DOE", "SECRET")
+    if trouble:
+        fail(trouble)
+    telnet_port, ssh_port = starter.telnet_port, starter.ssh_port
     telnet = "telnet 127.0.0.1 %d" % telnet_port
     ssh = ("ssh -tt -o StrictHostKeyChecking=no -o UserKnownHostsFile=/dev/null -o LogLevel=ERROR "
            "-p %d caller@127.0.0.1" % ssh_port)
@@ -274,10 +247,4 @@ try:
     print("OK")
 finally:
     tmux("kill-server", check=False)
-    if runner and runner.poll() is None:
-        os.killpg(runner.pid, signal.SIGTERM)
-        try:
-            runner.wait(timeout=15)
-        except subprocess.TimeoutExpired:
-            os.killpg(runner.pid, signal.SIGKILL)
-    shutil.rmtree(board, ignore_errors=True)
+    starter.stop()

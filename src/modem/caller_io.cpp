@@ -18,6 +18,7 @@ void LeaveLine(Daemon& daemon, Caller& caller) {
   Line& line = *daemon.lines[size_t(caller.line)];
   line.caller = -1;
   line.caller_pace.pending.clear();
+  line.uart_pace.pending.clear();  // the caller's bytes end with the call
   caller.line = -1;
 }
 

@@ -168,6 +168,9 @@ void PumpLine(Daemon& daemon, Line& line) {
   Modem& m = line.modem;
   const int64_t now = ClockMs();
   if (Tracing(kTraceModem)) TraceModem(line);
+  // A call that ends takes its bytes still on their way to the UART with it: the next
+  // call (and its RING) must not wait behind them, nor get them as its input.
+  if (m.hang_up_caller) line.uart_pace.pending.clear();
   // With no UART on the line the modem's words fall on the floor, as on a PC.
   if (!m.to_uart.empty() && line.client_fd >= 0) PaceBytes(line.uart_pace, m.to_uart);
   m.to_uart.clear();

@@ -20,6 +20,13 @@ bool HostReceiveQueue::Take(uint8_t* byte) {
   return true;
 }
 
+void HostReceiveQueue::Clear() {
+  bool was_full = Full();
+  bytes_.clear();
+  pos_ = 0;
+  if (was_full) ComPollerWake();
+}
+
 bool WritePending(int fd, std::string& pending, HostWriteFn write_some) {
   size_t sent = 0;
   while (sent < pending.size()) {

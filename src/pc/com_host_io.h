@@ -21,6 +21,8 @@ class HostReceiveQueue {
   // The next byte for the UART; false when none waits. Taking the last byte of a full
   // queue wakes the poller, as reading may resume.
   bool Take(uint8_t* byte);
+  // Drops every byte waiting (a call that ended); reading resumes.
+  void Clear();
 
  private:
   std::string bytes_;

@@ -130,6 +130,10 @@ class LineBackend final : public ComBackend {
 
   void Control(uint8_t outputs) override {
     bool changed = outputs != outputs_;
+    bool dtr_dropped = (outputs_ & kComOutDtr) && !(outputs & kComOutDtr);
+    if (dtr_dropped) EndOfCall();
+    // The program wants the line again: what comes now is the modem's, not the call's.
+    if (outputs & kComOutDtr) discarding_ = false;
     outputs_ = outputs;
     wanted_ = true;
     if (!LineIsOpen(client_)) {
@@ -172,7 +176,7 @@ class LineBackend final : public ComBackend {
   short PollEvents() override {
     if (!LineIsOpen(client_)) return 0;
     short events = 0;
-    if (!received_.Full()) events |= POLLIN;
+    if (!received_.Full() || discarding_) events |= POLLIN;
     if (!frames_.empty() || !data_.empty()) events |= POLLOUT;
     return events;
   }
@@ -296,14 +300,29 @@ class LineBackend final : public ComBackend {
     if (result == LineReceiveResult::Closed) Lost("line " + path_ + " closed the connection");
   }
 
+  // The program hung up, or the carrier went: the bytes of the call that ended are
+  // dropped, those waiting here and those still coming from the modem up to its report
+  // that the carrier is gone, so the next call starts on an empty line.
+  void EndOfCall() {
+    received_.Clear();
+    discarding_ = (lines_ & kComLineDcd) != 0;
+  }
+
   void Deliver(const std::vector<LineEvent>& events) {
     for (const LineEvent& event : events) {
       if (Tracing(kTraceLine)) TraceIn(event);
       if (event.kind == LineEventKind::Data && !event.data.empty()) {
+        if (discarding_) continue;
         received_.Append(event.data.data(), event.data.size());
         sink_->ReceiveReady();
       } else if (event.kind == LineEventKind::Status) {
         uint8_t lines = event.lines & 0xF0;
+        if ((lines_ & kComLineDcd) && !(lines & kComLineDcd)) {
+          lines_ = lines;  // EndOfCall: nothing more to wait for
+          EndOfCall();
+          sink_->LinesChanged(lines);
+          continue;
+        }
         if (lines != lines_) {
           lines_ = lines;
           sink_->LinesChanged(lines);
@@ -338,6 +357,7 @@ class LineBackend final : public ComBackend {
   SocketIdentity connected_to_;  // the socket of the last connection made
   bool failure_reported_ = false;
   bool transfer_ = false;  // a transfer protocol program runs
+  bool discarding_ = false;  // dropping the data of a call that ended (EndOfCall)
 };
 
 }  // namespace

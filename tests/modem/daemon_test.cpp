@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <csignal>
+#include <thread>
 
 #include "daemon_fixture.h"
 
@@ -231,6 +232,33 @@ TEST_F(Bank, PacingHoldsBytesToTheLineSpeeds) {
   ASSERT_TRUE(uart.WaitFor(block));
   auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
   EXPECT_GE(ms.count(), 160);
+}
+
+// A call that ends (here the node drops DTR while an upload is paced toward it) takes
+// its bytes with it: after the carrier is gone no byte of it reaches the UART, and the
+// next call's RING comes at once instead of behind them.
+TEST_F(Bank, BytesOfACallThatEndedNeverReachTheNextCall) {
+  daemon.env = {"ZUN_PACE=1"};
+  ASSERT_TRUE(daemon.Start({"--line", daemon.Path("l1") + ":2400", "--raw", "0"}, 10));
+  ASSERT_TRUE(uart.Connect(daemon.Path("l1"), kMcrDtrMask | kMcrRtsMask, 2400));
+  ASSERT_TRUE(uart.Command("ATE0"));
+  TcpCaller caller;
+  Answered(caller, daemon.raw_port);
+  caller.Send(std::string(20000, 'p'));  // 8 s at 2400 bps and ten times the clock
+  ASSERT_TRUE(uart.WaitFor("pppp"));
+  uart.Control(kMcrRtsMask);  // DTR off: the call ends
+  ASSERT_TRUE(caller.WaitClosed());
+  ASSERT_TRUE(uart.WaitStatus(kMsrDcdMask, false));
+  uart.received.clear();
+  uart.Control(kMcrDtrMask | kMcrRtsMask);
+  for (int k = 0; k < 250 && daemon.Calls().find("ended: DTR") == std::string::npos; ++k)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the line is free again
+  TcpCaller next;
+  ASSERT_TRUE(next.Connect(daemon.raw_port));
+  ASSERT_TRUE(uart.WaitStatus(kMsrRiMask, true, 5000)) << daemon.Log() << daemon.Calls();
+  uart.Drain(300);
+  EXPECT_EQ(uart.received.find('p'), std::string::npos) << uart.received.size() << " bytes of the old call";
+  EXPECT_NE(uart.received.find("RING"), std::string::npos) << uart.received.substr(0, 80);
 }
 
 // A telnet caller, seen byte by byte.

@@ -266,6 +266,33 @@ TEST_F(LineSocketTest, TheProgramsOutputLeavesInRunsWholeAndInOrder) {
   EXPECT_EQ(event.lines, 0);
 }
 
+// The program hangs up while the caller's bytes still wait for the UART (at 2400 bps):
+// they are dropped, and so is what was already on its way before the modem's report
+// that the carrier is gone; the modem's words after it (the next RING) come at once.
+TEST_F(LineSocketTest, TheBytesOfACallThatEndedAreDroppedAtTheHangUp) {
+  AttachComBackend(1, MakeLineBackend(modem_.path()));
+  ASSERT_TRUE(ComOpen(1, 2400, 'N', 8, 1));
+  ASSERT_TRUE(ComCarrier());
+  modem_.SendData(std::string(4000, 'p'));  // 16 s at 2400 bps
+  std::string got;
+  ASSERT_TRUE(WaitUntil([&] {
+    got += TakeReceived();
+    return !got.empty();
+  }));
+  ComModemControlOff();
+  modem_.SendData(std::string(2000, 'p'));  // sent before the modem saw the hang-up
+  modem_.SetStatus(kComLineCts | kComLineDsr);
+  modem_.SendData("\r\nRING\r\n");
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // DTR stays low a while
+  ASSERT_TRUE(ComOpen(1, 2400, 'N', 8, 1));
+  got.clear();
+  EXPECT_TRUE(WaitUntil([&] {
+    got += TakeReceived();
+    return got.find("RING") != std::string::npos;
+  }));
+  EXPECT_EQ(got.find('p'), std::string::npos) << got.size() << " bytes";
+}
+
 TEST_F(LineSocketTest, TheLineComesBackAfterTheModemRestarts) {
   AttachComBackend(1, MakeLineBackend(modem_.path()));
   ASSERT_TRUE(ComOpen(1, 2400, 'N', 8, 1));

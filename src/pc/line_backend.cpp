@@ -27,6 +27,7 @@ namespace {
 constexpr int64_t kRetryUs = 1000000;
 constexpr int kFirstStatusWaitMs = 500;
 constexpr int64_t kReceiveBurstUs = 10000;  // received bytes are let go in bursts this long
+constexpr int64_t kDiscardUs = 2000000;  // the longest wait for the modem's carrier report
 
 // Which socket file PATH is: zunmodem makes a new one each time it starts.
 struct SocketIdentity {
@@ -132,8 +133,6 @@ class LineBackend final : public ComBackend {
     bool changed = outputs != outputs_;
     bool dtr_dropped = (outputs_ & kComOutDtr) && !(outputs & kComOutDtr);
     if (dtr_dropped) EndOfCall();
-    // The program wants the line again: what comes now is the modem's, not the call's.
-    if (outputs & kComOutDtr) discarding_ = false;
     outputs_ = outputs;
     wanted_ = true;
     if (!LineIsOpen(client_)) {
@@ -176,7 +175,7 @@ class LineBackend final : public ComBackend {
   short PollEvents() override {
     if (!LineIsOpen(client_)) return 0;
     short events = 0;
-    if (!received_.Full() || discarding_) events |= POLLIN;
+    if (!received_.Full() || Discarding()) events |= POLLIN;
     if (!frames_.empty() || !data_.empty()) events |= POLLOUT;
     return events;
   }
@@ -302,17 +301,23 @@ class LineBackend final : public ComBackend {
 
   // The program hung up, or the carrier went: the bytes of the call that ended are
   // dropped, those waiting here and those still coming from the modem up to its report
-  // that the carrier is gone, so the next call starts on an empty line.
+  // that the carrier is gone (or for kDiscardUs at most, for a modem that keeps the
+  // call when DTR drops), so the next call starts on an empty line.
   void EndOfCall() {
     received_.Clear();
     discarding_ = (lines_ & kComLineDcd) != 0;
+    discard_until_us_ = ComRealNowUs() + kDiscardUs;
+  }
+  bool Discarding() {
+    if (discarding_ && ComRealNowUs() >= discard_until_us_) discarding_ = false;
+    return discarding_;
   }
 
   void Deliver(const std::vector<LineEvent>& events) {
     for (const LineEvent& event : events) {
       if (Tracing(kTraceLine)) TraceIn(event);
       if (event.kind == LineEventKind::Data && !event.data.empty()) {
-        if (discarding_) continue;
+        if (Discarding()) continue;
         received_.Append(event.data.data(), event.data.size());
         sink_->ReceiveReady();
       } else if (event.kind == LineEventKind::Status) {
@@ -358,6 +363,7 @@ class LineBackend final : public ComBackend {
   bool failure_reported_ = false;
   bool transfer_ = false;  // a transfer protocol program runs
   bool discarding_ = false;  // dropping the data of a call that ended (EndOfCall)
+  int64_t discard_until_us_ = 0;
 };
 
 }  // namespace

@@ -150,6 +150,8 @@ void ComClose(bool drop_dtr) {
   PortOut(kPicMask, PortIn(kPicMask) | (1u << d.irq));
   PortOut(d.base + kRegIer, 0);
   PortOut(d.base + kRegMcr, drop_dtr ? 0 : kMcrDtrOnly);
+  // A hang-up ends the call: what its caller sent and nobody read goes with it.
+  if (drop_dtr) d.receive.tail.store(d.receive.head.load());
   EnableInterrupts();
   d.open = false;
   d.xoff_sent = false;

@@ -279,12 +279,13 @@ TEST_F(LineSocketTest, TheBytesOfACallThatEndedAreDroppedAtTheHangUp) {
     got += TakeReceived();
     return !got.empty();
   }));
+  // The node's hang-up, and its port opened again at once for the next call.
   ComModemControlOff();
+  ComClose(true);
+  ASSERT_TRUE(ComOpen(1, 2400, 'N', 8, 1));
   modem_.SendData(std::string(2000, 'p'));  // sent before the modem saw the hang-up
   modem_.SetStatus(kComLineCts | kComLineDsr);
   modem_.SendData("\r\nRING\r\n");
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // DTR stays low a while
-  ASSERT_TRUE(ComOpen(1, 2400, 'N', 8, 1));
   got.clear();
   EXPECT_TRUE(WaitUntil([&] {
     got += TakeReceived();

@@ -159,7 +159,7 @@ TEXT = find(ROOT, "TEXT") or os.path.join(ROOT, "TEXT")
 
 # What the runner and the nodes keep beside the sysop's files on a running board.
 RUNTIME_DIRS = re.compile(r"LINES|D|NODE\d+|USERS")  # USERS: each caller's own settings
-RUNTIME = re.compile(r".*\.LOG|ZUNRUN\.PID|AUDIT\d*\.TXT|SYSOP-PASSWORD\.TXT|RR\d+\.\d+|RELOAD\d+|ZUNMODEM_HOST_KEY(_RSA)?")
+RUNTIME = re.compile(r".*\.LOG|ZUNRUN\.PID|AUDIT\d*\.TXT|SYSOP-PASSWORD\.TXT|RR\d+\.\d+|RELOAD\d+|ZUNMODEM_HOST_KEY(_RSA)?|ZUNMODEM_TLS_(CERT|KEY)\.PEM")
 
 for directory, subdirs, names in os.walk(ROOT):
     if directory == ROOT:

@@ -38,7 +38,7 @@ void KeepAlive(int fd) {
 
 std::unique_ptr<CallerLink> MakeLink(Daemon& daemon, const Listener& listener, int fd) {
   if (listener.option.kind == CallerKind::Ssh) return MakeSshLink(*daemon.ssh, fd);
-  return MakeStreamLink(fd, listener.option.kind);
+  return MakeStreamLink(fd, listener.option.kind, listener.option.tls ? daemon.tls : nullptr);
 }
 
 void Refuse(Daemon& daemon, std::unique_ptr<Caller> caller, const std::string& refusal, int64_t now_ms) {
@@ -117,7 +117,7 @@ void AcceptCallers(Daemon& daemon, Listener& listener, int64_t now_ms) {
     // A browser's connection fetches the page or becomes a call; the web server says
     // which, and only its calls come in here (TakeWebCalls).
     if (listener.option.kind == CallerKind::Web) {
-      WebAdopt(*daemon.web, fd, listener.name);
+      WebAdopt(*daemon.web, fd, listener.name, listener.option.tls);
       continue;
     }
     std::unique_ptr<CallerLink> link = MakeLink(daemon, listener, fd);

@@ -72,7 +72,9 @@ class CallerLink {
   CallInfo info;
 };
 
-// stream_link.cpp: telnet or raw TCP on an accepted socket (non-blocking).
-std::unique_ptr<CallerLink> MakeStreamLink(int fd, CallerKind kind);
+struct TlsServer;
+// stream_link.cpp: telnet, rlogin or raw TCP on an accepted socket (non-blocking),
+// through TLS when tls is given.
+std::unique_ptr<CallerLink> MakeStreamLink(int fd, CallerKind kind, TlsServer* tls = nullptr);
 
 }  // namespace zun

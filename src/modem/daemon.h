@@ -20,6 +20,7 @@ namespace zun {
 
 struct SshServer;  // ssh_link.cpp: the host key and libssh's listener state
 struct WebServer;  // web_server.h: libwebsockets, the served files, the web calls
+struct TlsServer;  // tls_stream.h: the TLS listeners' certificate
 
 // Where a caller is in its call; a caller only moves down this list.
 enum class CallerStage {
@@ -74,13 +75,14 @@ struct Daemon {
   std::vector<int> free_slots;
   std::vector<int> ended_slots;  // calls ended since the last RemoveEndedCallers
   int stop_fd = -1;  // readable when a stop signal came
-  int reopen_fd = -1;  // readable when SIGHUP came: the logs were rotated
+  int reopen_fd = -1;  // readable when SIGHUP came: the logs were rotated, the TLS certificate renewed
   std::string board_name_file;  // read again on SIGHUP for the web page's heading
   CallLog call_log;
   AddressLimits limits;
   LoginFailures login_failures;
   SshServer* ssh = nullptr;  // when an SSH listener is set up
   WebServer* web = nullptr;  // when a web listener is set up
+  TlsServer* tls = nullptr;  // when a TLS listener is set up
 };
 
 // Backlogs above which the other side is no longer read, so a slow end holds the
@@ -156,6 +158,10 @@ bool CallerWantsInput(const Daemon& daemon, const Caller& caller);
 Caller& AddCaller(Daemon& daemon, std::unique_ptr<Caller> caller);
 // Frees the slots of ended calls.
 void RemoveEndedCallers(Daemon& daemon);
+
+// daemon_setup.cpp: SIGHUP: the TLS certificate and key are read again (a renewed
+// certificate), for telnets and webs alike.
+void ReloadCertificates(Daemon& daemon);
 
 // daemon_loop.cpp: runs until a stop signal; returns the exit code.
 int RunDaemon(Daemon& daemon);

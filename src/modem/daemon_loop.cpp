@@ -92,6 +92,7 @@ void Handle(Daemon& d, const Watch& w, short revents, int64_t now) {
       return;
     case Slot::Reopen:
       ReopenDaemonFiles(d);
+      ReloadCertificates(d);
       return;
     case Slot::Listener:
       AcceptCallers(d, d.listeners[w.index], now);

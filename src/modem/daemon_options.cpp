@@ -100,13 +100,19 @@ const char* CallerKindName(CallerKind kind) {
   return "?";
 }
 
+std::string ListenOption::Label() const {
+  std::string name = CallerKindName(kind);
+  return tls ? name + "s" : name;
+}
+
 std::string DaemonUsage() {
   return "usage: zunmodem [--line PATH[:SPEED[!]]]... [--telnet [ADDR:]PORT[:CHARSET]]...\n"
          "                [--ssh [ADDR:]PORT[:CHARSET]]... [--raw [ADDR:]PORT[:CHARSET]]...\n"
          "                [--ssh-key FILE] [--log FILE] [--per-address N] [--rate M]\n"
          "                [--web [ADDR:]PORT]... [--board-name NAME] [--board-name-file FILE]\n"
          "                [--no-answer-rings N]\n"
-         "                [--rlogin [ADDR:]PORT[:CHARSET]]...\n"
+         "                [--rlogin [ADDR:]PORT[:CHARSET]]... [--telnets [ADDR:]PORT[:CHARSET]]...\n"
+         "                [--webs [ADDR:]PORT]... [--tls-cert FILE --tls-key FILE]\n"
          "                [--login-failures N] [--login-window MINUTES] [--login-block MINUTES]\n"
          "  --line PATH[:SPEED]  a line: its UART socket PATH; CONNECT reports SPEED\n"
          "                       (default 19200), at most the UART's speed unless\n"
@@ -122,6 +128,11 @@ std::string DaemonUsage() {
          "  --board-name NAME    the board's name on that page (default ZUN)\n"
          "  --board-name-file FILE  the name from FILE's first line instead, read again\n"
          "                       on SIGHUP\n"
+         "  --telnets [ADDR:]PORT telnet over TLS (992 by convention)\n"
+         "  --webs [ADDR:]PORT   the web page over HTTPS, its calls over WSS\n"
+         "  --tls-cert FILE --tls-key FILE  their certificate (chain) and key, PEM, read\n"
+         "                       again on SIGHUP; without them a self-signed pair is made\n"
+         "                       at first start (zunmodem_tls_cert.pem, zunmodem_tls_key.pem)\n"
          "  :CHARSET             after a port: cp437 (bytes as they are, raw's default)\n"
          "                       or utf8; telnet and SSH otherwise choose per call\n"
          "                       from the client's terminal type\n"
@@ -141,6 +152,7 @@ std::string DaemonUsage() {
 
 bool ParseDaemonOptions(int argc, char** argv, DaemonOptions& options, std::string& error) {
   options = DaemonOptions{};
+  std::string given_tls_file;  // which of --tls-cert and --tls-key came ("both")
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if (arg == "-h" || arg == "--help") {
@@ -152,7 +164,8 @@ bool ParseDaemonOptions(int argc, char** argv, DaemonOptions& options, std::stri
     std::string name = arg.substr(0, eq);
     static const char* const kNames[] = {"--line", "--telnet", "--raw", "--ssh", "--no-answer-rings",
                                          "--log", "--ssh-key", "--per-address", "--rate", "--web",
-                                         "--board-name", "--board-name-file", "--rlogin", "--login-failures", "--login-window",
+                                         "--board-name", "--board-name-file", "--rlogin", "--telnets", "--webs", "--tls-cert", "--tls-key",
+                                         "--login-failures", "--login-window",
                                          "--login-block"};
     if (std::find(std::begin(kNames), std::end(kNames), name) == std::end(kNames)) {
       error = "unknown option " + arg;
@@ -201,12 +214,19 @@ bool ParseDaemonOptions(int argc, char** argv, DaemonOptions& options, std::stri
       options.board_name = value;
     } else if (name == "--board-name-file") {
       options.board_name_file = value;
-    } else if (name == "--log" || name == "--ssh-key") {
+    } else if (name == "--log" || name == "--ssh-key" || name == "--tls-cert" || name == "--tls-key") {
       if (value.empty()) {
         error = name + " needs a file name";
         return false;
       }
-      (name == "--log" ? options.log_path : options.ssh_key_path) = value;
+      (name == "--log"        ? options.log_path
+       : name == "--ssh-key"  ? options.ssh_key_path
+       : name == "--tls-cert" ? options.tls_cert_path
+                              : options.tls_key_path) = value;
+      if (name == "--tls-cert" || name == "--tls-key") {
+        if (given_tls_file.empty()) given_tls_file = name;
+        else if (given_tls_file != name) given_tls_file = "both";
+      }
     } else if (name == "--per-address" || name == "--rate") {
       uint64_t n = 0;
       if (!ParseNumber(value, 0, 100000, n)) {
@@ -216,12 +236,13 @@ bool ParseDaemonOptions(int argc, char** argv, DaemonOptions& options, std::stri
       (name == "--rate" ? options.rate : options.per_address) = int(n);
     } else {
       ListenOption listen;
-      CallerKind kind = name == "--telnet" ? CallerKind::Telnet
+      CallerKind kind = name == "--telnet" || name == "--telnets" ? CallerKind::Telnet
                         : name == "--ssh"  ? CallerKind::Ssh
-                        : name == "--web"  ? CallerKind::Web
+                        : name == "--web" || name == "--webs" ? CallerKind::Web
                         : name == "--rlogin" ? CallerKind::Rlogin
                                            : CallerKind::Raw;
       if (!ParseListen(value, kind, listen, error)) return false;
+      listen.tls = name == "--telnets" || name == "--webs";
       options.listeners.push_back(listen);
     }
   }
@@ -229,6 +250,12 @@ bool ParseDaemonOptions(int argc, char** argv, DaemonOptions& options, std::stri
     error = "no line given (at least one --line PATH)";
     return false;
   }
+  if (!given_tls_file.empty() && given_tls_file != "both") {
+    error = std::string(given_tls_file == "--tls-cert" ? "--tls-cert needs --tls-key" : "--tls-key needs --tls-cert") +
+            " (the certificate and its key)";
+    return false;
+  }
+  options.tls_files_given = given_tls_file == "both";
   return true;
 }
 

@@ -3,7 +3,8 @@
 //            [--ssh [ADDR:]PORT[:CHARSET]]... [--raw [ADDR:]PORT[:CHARSET]]...
 //            [--ssh-key FILE] [--log FILE] [--per-address N] [--rate M]
 //            [--web [ADDR:]PORT]... [--board-name NAME] [--no-answer-rings N]
-//            [--rlogin [ADDR:]PORT[:CHARSET]]...
+//            [--rlogin [ADDR:]PORT[:CHARSET]]... [--telnets [ADDR:]PORT[:CHARSET]]...
+//            [--webs [ADDR:]PORT]... [--tls-cert FILE --tls-key FILE]
 //            [--login-failures N] [--login-window MINUTES] [--login-block MINUTES]
 // Each --line adds a line whose UART socket is PATH and whose modem reports CONNECT
 // SPEED (default 19200), or less when the UART is programmed slower; a '!' after the
@@ -40,6 +41,9 @@ struct ListenOption {
   std::string address = "127.0.0.1";
   uint16_t port = 0;
   Charset charset = Charset::Auto;
+  bool tls = false;  // --telnets, --webs: TLS on the connection
+  // The listener's kind as the logs and the sysop name it: "telnets", "ssh", ...
+  std::string Label() const;
 };
 
 struct DaemonOptions {
@@ -48,6 +52,11 @@ struct DaemonOptions {
   int no_answer_rings = 10;
   std::string log_path = "zunmodem.log";
   std::string ssh_key_path = "zunmodem_host_key";  // made on first start when missing
+  // The TLS listeners' certificate and key (PEM); when neither is given, a self-signed
+  // pair is made at first start under these names.
+  std::string tls_cert_path = "zunmodem_tls_cert.pem";
+  std::string tls_key_path = "zunmodem_tls_key.pem";
+  bool tls_files_given = false;
   int per_address = 2;  // calls at once from one address
   int rate = 10;        // connection attempts a minute from one address
   int login_failures = 3;        // failed logins from one address that block it (0: never)

@@ -12,6 +12,8 @@
 #include <cstring>
 
 #include "modem/daemon.h"
+#include "modem/tls_stream.h"
+#include "modem/web_server.h"
 #include "pc/clock.h"
 
 namespace zun {
@@ -75,7 +77,8 @@ bool OpenLineSocket(Line& line, std::string& error) {
 
 bool OpenListener(Listener& listener, std::string& error) {
   const ListenOption& opt = listener.option;
-  const char* kind = CallerKindName(opt.kind);
+  const std::string label = opt.Label();
+  const char* kind = label.c_str();
   std::string where = opt.address + ":" + std::to_string(opt.port);
   sockaddr_storage storage{};
   socklen_t length = 0;
@@ -120,6 +123,20 @@ bool OpenListener(Listener& listener, std::string& error) {
   std::string charset = opt.charset == Charset::Auto ? "" : std::string(", ") + CharsetName(opt.charset);
   LogLine(std::string("listening for ") + kind + " callers on " + at + charset);
   return true;
+}
+
+void ReloadCertificates(Daemon& daemon) {
+  if (!daemon.tls) return;
+  std::string error;
+  if (!ReloadTlsServer(*daemon.tls, error)) {
+    LogLine("SIGHUP: " + error + "; the certificate in use stays");
+    return;
+  }
+  if (daemon.web && !WebReloadCertificate(*daemon.web, daemon.tls->cert_path, daemon.tls->key_path, error)) {
+    LogLine("SIGHUP: webs: " + error + "; the certificate in use stays");
+    return;
+  }
+  LogLine("SIGHUP: TLS certificate " + daemon.tls->cert_path + " read again");
 }
 
 void CloseDaemon(Daemon& daemon) {

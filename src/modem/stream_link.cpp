@@ -1,4 +1,4 @@
-// A telnet, rlogin or raw TCP caller: the socket read and written here, the protocol by the
+// A telnet (plain or over TLS), rlogin or raw TCP caller: the socket read and written here, the protocol by the
 // caller-session codec. The socket is read only while the modem takes data, so a
 // caller typing in command mode waits in the network instead of being lost; a telnet
 // client's answers to our negotiation are read while ringing too (a little of its
@@ -11,6 +11,7 @@
 
 #include "modem/caller_link.h"
 #include "modem/caller_session.h"
+#include "modem/tls_stream.h"
 
 namespace zun {
 namespace {
@@ -19,12 +20,14 @@ constexpr size_t kHeldBytes = 4096;
 
 class StreamLink final : public CallerLink {
  public:
-  StreamLink(int fd, CallerKind kind) : fd_(fd) {
+  StreamLink(int fd, CallerKind kind, TlsServer* tls) : fd_(fd) {
+    if (tls) tls_ = std::make_unique<TlsStream>(*tls, fd);
     StartCallerSession(session_, kind);
     Take();
   }
   ~StreamLink() override {
     EndCallerSession(session_);
+    tls_.reset();
     if (fd_ >= 0) close(fd_);
   }
 
@@ -34,16 +37,18 @@ class StreamLink final : public CallerLink {
     short events = POLLRDHUP;
     if (WantsRead(want_data)) events |= POLLIN;
     if (!session_.to_network.empty() || !session_.urgent.empty()) events |= POLLOUT;
+    if (tls_ && tls_->WantsWrite()) events |= POLLOUT;
     return events;
   }
 
   bool Service(short revents, bool want_data, std::string& data) override {
-    if (revents & POLLIN) {
+    // TLS may hold decrypted bytes the socket no longer shows, or want to read to
+    // write (its handshake).
+    if ((revents & (POLLIN | POLLOUT)) || (tls_ && tls_->HasPending())) {
       char buf[16384];
       for (int reads = 0; reads < 16 && WantsRead(want_data); ++reads) {
-        ssize_t n = recv(fd_, buf, sizeof buf, 0);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+        ssize_t n = Receive(buf, sizeof buf);
+        if (n == -1) break;
         if (n <= 0) return false;
         CallerFromNetwork(session_, buf, size_t(n));
         Take();
@@ -67,9 +72,8 @@ class StreamLink final : public CallerLink {
   bool Flush() override {
     std::string& out = session_.to_network;
     while (!out.empty()) {
-      ssize_t n = send(fd_, out.data(), out.size(), MSG_NOSIGNAL);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+      ssize_t n = Transmit(out.data(), out.size());
+      if (n == -1) return true;
       if (n < 0) {
         out.clear();
         return false;
@@ -86,6 +90,7 @@ class StreamLink final : public CallerLink {
     }
     // Everything said: our half closes, and the caller's end of the call follows.
     if (closing_ && !shut_down_) {
+      if (tls_) tls_->Shutdown();
       shutdown(fd_, SHUT_WR);
       shut_down_ = true;
     }
@@ -98,7 +103,9 @@ class StreamLink final : public CallerLink {
 
   // An rlogin call rings once its hello has told the name and terminal.
   bool Ready() const override { return session_.kind != CallerKind::Rlogin || session_.rlogin.done; }
+  bool HasInput() const override { return tls_ && tls_->HasPending(); }
   bool Negotiated() const override {
+    if (tls_ && !tls_->Established()) return false;
     if (session_.kind == CallerKind::Rlogin) return session_.rlogin.done;
     return session_.heard || session_.kind == CallerKind::Raw;
   }
@@ -108,8 +115,46 @@ class StreamLink final : public CallerLink {
  private:
   bool WantsRead(bool want_data) const {
     if (closing_ || want_data) return true;  // read and thrown away while closing
+    if (tls_ && !tls_->Established()) return true;  // its handshake
     if (session_.kind == CallerKind::Rlogin && !session_.rlogin.done) return true;  // its hello
     return session_.kind == CallerKind::Telnet && session_.to_modem.size() < kHeldBytes;
+  }
+
+  // Bytes from the socket, through TLS when the listener has it: the count, 0 when
+  // the caller closed, -1 when nothing is there now, -2 on an error.
+  ssize_t Receive(char* buf, size_t size) {
+    if (tls_) {
+      ssize_t n = tls_->Read(buf, size);
+      TakeTlsNote();
+      return n;
+    }
+    for (;;) {
+      ssize_t n = recv(fd_, buf, size, 0);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return -1;
+      return n < 0 ? -2 : n;
+    }
+  }
+
+  ssize_t Transmit(const char* bytes, size_t size) {
+    if (tls_) {
+      ssize_t n = tls_->Write(bytes, size);
+      TakeTlsNote();
+      return n;
+    }
+    for (;;) {
+      ssize_t n = send(fd_, bytes, size, MSG_NOSIGNAL);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return -1;
+      return n < 0 ? -2 : n;
+    }
+  }
+
+  void TakeTlsNote() {
+    if (tls_->note.empty()) return;
+    if (!note.empty()) note += "; ";
+    note += tls_->note;
+    tls_->note.clear();
   }
 
   // What the codec learnt: its notes and the client's own description.
@@ -128,6 +173,7 @@ class StreamLink final : public CallerLink {
   }
 
   int fd_;
+  std::unique_ptr<TlsStream> tls_;  // telnets: TLS under the telnet codec
   CallerSession session_;
   bool closing_ = false;
   bool shut_down_ = false;
@@ -135,8 +181,8 @@ class StreamLink final : public CallerLink {
 
 }  // namespace
 
-std::unique_ptr<CallerLink> MakeStreamLink(int fd, CallerKind kind) {
-  return std::make_unique<StreamLink>(fd, kind);
+std::unique_ptr<CallerLink> MakeStreamLink(int fd, CallerKind kind, TlsServer* tls) {
+  return std::make_unique<StreamLink>(fd, kind, tls);
 }
 
 }  // namespace zun

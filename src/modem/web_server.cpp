@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 
 #include "modem/daemon.h"
@@ -227,7 +228,7 @@ void LogFromLibrary(int level, const char* line) {
 WebServer::WebServer() = default;
 WebServer::~WebServer() { StopWebServer(*this); }
 
-bool StartWebServer(WebServer& server, const std::string& board_name, std::string& error) {
+bool StartWebServer(WebServer& server, const std::string& board_name, const WebTls& tls, std::string& error) {
   if (!LoadWebAssets(board_name, server.assets, error)) return false;
   lws_set_log_level(getenv("ZUN_WEB_DEBUG") ? 0xff : LLL_ERR, LogFromLibrary);
   server.loop = std::make_unique<uv_loop_t>();
@@ -246,6 +247,7 @@ bool StartWebServer(WebServer& server, const std::string& board_name, std::strin
   info.gid = -1;
   info.uid = -1;
   info.options = LWS_SERVER_OPTION_LIBUV | LWS_SERVER_OPTION_VALIDATE_UTF8;
+  if (!tls.cert_path.empty()) info.options |= LWS_SERVER_OPTION_DO_SSL_GLOBAL_INIT;
   info.max_http_header_data = 4096;
   info.max_http_header_pool = 16;
   info.timeout_secs = 10;
@@ -264,6 +266,52 @@ bool StartWebServer(WebServer& server, const std::string& board_name, std::strin
     StopWebServer(server);
     return false;
   }
+  if (tls.cert_path.empty()) return true;
+  // The same site over TLS on a vhost of its own: adopted connections choose by listener.
+  info.vhost_name = "webs";
+  info.ssl_cert_filepath = tls.cert_path.c_str();
+  info.ssl_private_key_filepath = tls.key_path.c_str();
+  info.ssl_cipher_list = nullptr;
+  server.tls_vhost = lws_create_vhost(server.context, &info);
+  if (!server.tls_vhost) {
+    error = "libwebsockets cannot use the TLS certificate " + tls.cert_path;
+    StopWebServer(server);
+    return false;
+  }
+  return true;
+}
+
+namespace {
+
+bool ReadWhole(const std::string& path, std::string& out) {
+  FILE* f = fopen(path.c_str(), "rb");
+  if (!f) return false;
+  char buf[8192];
+  out.clear();
+  for (size_t n; (n = fread(buf, 1, sizeof buf, f)) > 0;) out.append(buf, n);
+  bool ok = !ferror(f);
+  fclose(f);
+  return ok;
+}
+
+}  // namespace
+
+bool WebReloadCertificate(WebServer& server, const std::string& cert_path, const std::string& key_path,
+                          std::string& error) {
+  if (!server.tls_vhost) return true;
+  std::string cert, key;
+  if (!ReadWhole(cert_path, cert) || !ReadWhole(key_path, key)) {
+    error = "cannot read " + cert_path + " or " + key_path;
+    return false;
+  }
+  int rc = lws_tls_cert_updated(server.context, cert_path.c_str(), key_path.c_str(), cert.data(), cert.size(),
+                                key.data(), key.size());
+  // The key's copy is not kept around longer than needed.
+  std::fill(key.begin(), key.end(), '\0');
+  if (rc != 0) {
+    error = "libwebsockets refused the renewed certificate";
+    return false;
+  }
   return true;
 }
 
@@ -277,6 +325,7 @@ void StopWebServer(WebServer& server) {
   }
   server.context = nullptr;
   server.vhost = nullptr;
+  server.tls_vhost = nullptr;
   if (server.loop) {
     uv_run(server.loop.get(), UV_RUN_DEFAULT);
     uv_loop_close(server.loop.get());
@@ -286,14 +335,15 @@ void StopWebServer(WebServer& server) {
   server.opened.clear();
 }
 
-void WebAdopt(WebServer& server, int fd, const std::string& listener) {
-  if (server.connections >= kWebConnectionLimit || !server.vhost) {
+void WebAdopt(WebServer& server, int fd, const std::string& listener, bool tls) {
+  lws_vhost* vhost = tls ? server.tls_vhost : server.vhost;
+  if (server.connections >= kWebConnectionLimit || !vhost) {
     LogLine("web: too many connections, one refused");
     close(fd);
     return;
   }
   server.listener_of[fd] = listener;
-  lws_adopt_socket_vhost(server.vhost, fd);  // on failure it closes the descriptor itself
+  lws_adopt_socket_vhost(vhost, fd);  // on failure it closes the descriptor itself
 }
 
 int WebPollFd(const WebServer& server) { return server.loop ? uv_backend_fd(server.loop.get()) : -1; }

@@ -40,10 +40,16 @@ struct WebCall {
   bool released = false;      // the owner is done with it; forgotten once gone
 };
 
+// The certificate and key of the HTTPS side (webs); empty paths: none.
+struct WebTls {
+  std::string cert_path, key_path;
+};
+
 struct WebServer {
   std::unique_ptr<uv_loop_s> loop;
   lws_context* context = nullptr;
   lws_vhost* vhost = nullptr;
+  lws_vhost* tls_vhost = nullptr;  // the same site over TLS, when webs is set up
   WebAssets assets;
   std::vector<std::unique_ptr<WebCall>> calls;
   std::vector<WebCall*> opened;  // new calls the owner has not taken yet
@@ -60,11 +66,15 @@ constexpr int kWebConnectionLimit = 64;
 constexpr size_t kWebMessageLimit = 64 * 1024;
 
 // False with a reason when the files or libwebsockets cannot be set up.
-bool StartWebServer(WebServer& server, const std::string& board_name, std::string& error);
+bool StartWebServer(WebServer& server, const std::string& board_name, const WebTls& tls, std::string& error);
+// The HTTPS side takes the certificate and key at these paths again (they were renewed).
+bool WebReloadCertificate(WebServer& server, const std::string& cert_path, const std::string& key_path,
+                          std::string& error);
 void StopWebServer(WebServer& server);
 
 // A connection accepted on a web port; it is closed when it cannot be taken.
-void WebAdopt(WebServer& server, int fd, const std::string& listener);
+// tls: the connection speaks TLS (a webs listener's).
+void WebAdopt(WebServer& server, int fd, const std::string& listener, bool tls);
 
 // The poll loop's side: the descriptor to watch for reading, a turn of the loop
 // (after the descriptor was readable or the deadline came), and the deadline on

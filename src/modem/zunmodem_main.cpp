@@ -10,6 +10,7 @@
 
 #include "modem/daemon.h"
 #include "modem/ssh_link.h"
+#include "modem/tls_stream.h"
 #include "modem/web_server.h"
 
 namespace {
@@ -41,7 +42,8 @@ bool InstallSignals(zun::Daemon& daemon) {
   sigemptyset(&sa.sa_mask);
   sigaction(SIGTERM, &sa, nullptr);
   sigaction(SIGINT, &sa, nullptr);
-  // SIGHUP is logrotate's: the log is opened again, the calls go on.
+  // SIGHUP is logrotate's and certbot's: the log is opened again and the TLS
+  // certificate read again; the calls go on.
   struct sigaction hup {};
   hup.sa_handler = OnReopenSignal;
   sigemptyset(&hup.sa_mask);
@@ -131,6 +133,24 @@ int main(int argc, char** argv) {
     }
   }
 
+  TlsServer tls;
+  std::unique_ptr<TlsServer, void (*)(TlsServer*)> tls_holder(nullptr, [](TlsServer* t) { StopTlsServer(*t); });
+  bool web_tls = false;
+  for (const ListenOption& opt : options.listeners) {
+    web_tls |= opt.tls && opt.kind == CallerKind::Web;
+    if (!opt.tls || daemon.tls) continue;
+    std::string notice;
+    bool started = StartTlsServer(tls, options.tls_cert_path, options.tls_key_path, !options.tls_files_given,
+                                  error, notice);
+    if (!notice.empty()) LogLine(notice);
+    if (!started) {
+      LogLine(error);
+      return 1;
+    }
+    daemon.tls = &tls;
+    tls_holder.reset(&tls);
+  }
+
   daemon.board_name_file = options.board_name_file;
   std::string board_name = options.board_name;
   if (!options.board_name_file.empty() && !ReadBoardNameFile(options.board_name_file, board_name, error))
@@ -138,7 +158,12 @@ int main(int argc, char** argv) {
   WebServer web;
   for (const ListenOption& opt : options.listeners) {
     if (opt.kind != CallerKind::Web || daemon.web) continue;
-    if (!StartWebServer(web, board_name, error)) {
+    WebTls web_certificate;
+    if (web_tls) {
+      web_certificate.cert_path = options.tls_cert_path;
+      web_certificate.key_path = options.tls_key_path;
+    }
+    if (!StartWebServer(web, board_name, web_certificate, error)) {
       LogLine("--web: " + error);
       return 1;
     }

@@ -74,6 +74,34 @@ TEST(LoginRemote, RloginNameIsTypedAtTheNamePromptAndThePasswordIsStillAsked) {
   EXPECT_NE(calls.find("term vt100 100x30"), std::string::npos) << calls;
 }
 
+// Telnet over TLS with a TLS telnet client (Debian's telnet-ssl) and with openssl's own
+// client, on the self-signed certificate made at the modem bank's first start.
+TEST(LoginRemote, TlsTelnetClientsLogIn) {
+  BoardDir dir;
+  MakeLoginBoard(dir);
+  AddCaller(dir, Caller("JOHN DOE", "SECRET", 20));
+  int port = FreePort();
+  ModemBank bank(dir.path(), 2400, "cp437", {"--telnets", "127.0.0.1:" + std::to_string(port)});
+  const std::vector<ClientStep> login = {{"expect", "<15>"}, {"send", "JOHN DOE\r"}, {"expect", "<22>"},
+                                         {"send", "SECRET\r"}, {"expect", "<29>MAIN BOARD<30>"},
+                                         {"send", "G\r"}};
+  {
+    NodeRun node(dir, {"1"}, LineEnv(bank));
+    ASSERT_TRUE(node.WaitForText("Ready for calls"));
+    EXPECT_EQ(RunClientDialogue({"telnet-ssl", "-z", "ssl", "-z", "verify=0", "127.0.0.1", std::to_string(port)}, login),
+              "ok");
+    EXPECT_TRUE(node.WaitForText("Last Caller: JOHN DOE")) << node.Screen();
+  }
+  NodeRun node(dir, {"1"}, LineEnv(bank));
+  ASSERT_TRUE(node.WaitForText("Ready for calls"));
+  std::vector<ClientStep> steps = {{"expect", "CN = zunmodem"}};
+  steps.insert(steps.end(), login.begin(), login.end());
+  EXPECT_EQ(RunClientDialogue({"openssl", "s_client", "-connect", "127.0.0.1:" + std::to_string(port)}, steps), "ok");
+  std::string calls = dir.Read("calls.log");
+  EXPECT_NE(calls.find("telnets 127.0.0.1:" + std::to_string(port) + " from 127.0.0.1:"), std::string::npos) << calls;
+  EXPECT_EQ(Count(calls, "ended: "), 2u) << calls;
+}
+
 // The addresses fail2ban-regex finds in a log with the shipped filter, one a line.
 std::string Fail2banAddresses(const std::string& log) {
   std::string command = "fail2ban-regex -o ip '" + log + "' '" + ZUN_SOURCE_DIR + "/tools/fail2ban/zunmodem.conf' 2>&1";

@@ -40,6 +40,7 @@ ModemBank::ModemBank(const std::string& dir, int speed, const std::string& chars
   pid_ = fork();
   if (pid_ == 0) {
     int log = open((dir + "/zunmodem.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (chdir(dir.c_str()) != 0) _exit(127);  // files zunmodem makes (a TLS certificate) land there
     dup2(log, 2);
     std::string calls = dir + "/calls.log";
     std::vector<std::string> args = {bin, "--line", line, "--raw", raw, "--telnet", telnet,

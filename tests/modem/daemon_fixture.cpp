@@ -130,11 +130,14 @@ bool ModemDaemon::Start(const std::vector<std::string>& args, double clock_rate)
     argv.push_back("0");
   }
   std::string rate = "ZUN_CLOCK_RATE=" + std::to_string(clock_rate);
+  // Emptied before the child starts, so a restart never reads the last run's ports.
+  close(open(log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644));
   pid = fork();
   if (pid == 0) {
     int fd = open(log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(fd, 2);
     dup2(fd, 1);
+    if (chdir(dir.c_str()) != 0) _exit(127);
     putenv(const_cast<char*>(rate.c_str()));
     for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
     auto c = CArgs(argv);
@@ -154,6 +157,8 @@ bool ModemDaemon::Start(const std::vector<std::string>& args, double clock_rate)
       raw_port = PortAfter(log, "raw callers on ");
       web_port = PortAfter(log, "web callers on ");
       ssh_port = PortAfter(log, "ssh callers on ");
+      telnets_port = PortAfter(log, "telnets callers on ");
+      webs_port = PortAfter(log, "webs callers on ");
       return true;
     }
     int code;

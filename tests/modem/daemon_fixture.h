@@ -26,12 +26,12 @@ struct ModemDaemon {
   int pid = -1;
   std::string log_path;
   std::string calls_path;  // the call log
-  int telnet_port = 0, raw_port = 0, ssh_port = 0, web_port = 0;
+  int telnet_port = 0, raw_port = 0, ssh_port = 0, web_port = 0, telnets_port = 0, webs_port = 0;
   std::string Calls() const;  // the call log so far
   std::vector<std::string> env;  // extra NAME=value entries for the daemon
 
-  // Starts zunmodem with args (line paths relative to dir are made absolute by the
-  // caller with Path()); waits until it listens. clock_rate speeds rings and guards.
+  // Starts zunmodem in dir with args (line paths relative to dir are made absolute by
+  // the caller with Path()); waits until it listens. clock_rate speeds rings and guards.
   bool Start(const std::vector<std::string>& args, double clock_rate = 1);
   std::string Path(const std::string& name) const { return dir + "/" + name; }
   std::string Log() const;

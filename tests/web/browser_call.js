@@ -1,7 +1,8 @@
 // A call from a real browser: Debian's chromium, headless, driven by puppeteer-core,
 // opens the board's web page, sees the waiting node answer, logs in as the sysop,
 // reaches the menu, writes a message in the full-screen editor with arrow keys and a
-// paste, logs off and sees the page report the hang-up; then calls again.
+// paste, logs off and sees the page report the hang-up; then calls again, and once
+// more over HTTPS, where the page's call goes over WSS.
 // It also keeps docs/web-call.png, the starter board's first screen as the browser
 // shows it.
 //
@@ -107,7 +108,7 @@ function startBoard() {
     '--zun', path.join(build, 'src', 'node', 'zun'),
     '--zunmodem', path.join(build, 'src', 'modem', 'zunmodem'),
     '--zunline', path.join(build, 'src', 'modem', 'zunline'),
-    '--web', '127.0.0.1:0'], {
+    '--web', '127.0.0.1:0', '--modem', '--webs=127.0.0.1:0'], {
     cwd: board,
     detached: true,  // its own process group, so nothing is left behind
     stdio: ['pipe', fs.openSync(path.join(board, 'runner.out'), 'w'), fs.openSync(path.join(board, 'runner.err'), 'w')],
@@ -140,7 +141,12 @@ async function main() {
       return m && m[1];
     });
     profile = fs.mkdtempSync(path.join(os.tmpdir(), 'zun-chromium-'));
-    const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+    const securePort = await until('the webs listener', () => {
+      const m = /listening for webs callers on 127\.0\.0\.1:(\d+)/.exec(read(path.join(board, 'zunmodem.log')));
+      return m && m[1];
+    });
+    // The webs listener's certificate is the self-signed one made at the first start.
+    const args = ['--headless', '--disable-gpu', '--ignore-certificate-errors', '--disable-quic', '--no-first-run', '--disable-background-networking',
       '--disable-component-update', '--disable-sync', '--user-data-dir=' + profile, '--window-size=1000,700'];
     if (asRoot()) args.push('--no-sandbox');
     try {
@@ -254,7 +260,20 @@ async function main() {
     const log = read(path.join(board, 'zunmodem.log'));
     if (!/web 127\.0\.0\.1:\d+ from 127\.0\.0\.1:\d+ term xterm 80x25 ended: DTR, .* [1-9]\d* bytes in, [1-9]\d* bytes out/.test(log))
       throw new Error('the call log lacks the logged-off call:\n' + log);
-    console.log('PASSED: a browser called, logged in, reached the menu, logged off, called again');
+
+    // Over HTTPS the page calls over WSS and reaches the node the same way.
+    await until('the node to wait again', () => read(path.join(board, 'screen.txt')).includes('Ready for calls'));
+    const secure = await browser.newPage();
+    secure.on('pageerror', (e) => problems.push(e.message));
+    await secure.goto('https://127.0.0.1:' + securePort + '/');
+    const secureScreen = () => secure.evaluate(() => window.zunScreen().join('\n'));
+    await until('the call over WSS to connect', async () => (await secure.evaluate(() => window.zunState())) === 'Connected');
+    await until('the colour question over WSS', async () => (await secureScreen()).includes('Would you like ANSI colour?'));
+    await secure.close();
+    await until('the modem bank to log the WSS call',
+      () => /webs 127\.0\.0\.1:\d+ from 127\.0\.0\.1:\d+ term xterm 80x25 ended: carrier lost/.test(read(path.join(board, 'zunmodem.log'))));
+    if (problems.length) throw new Error('the page had trouble: ' + problems.join('; '));
+    console.log('PASSED: a browser called, logged in, reached the menu, logged off, called again, and called over HTTPS and WSS');
   } finally {
     if (browser) await browser.close().catch(() => {});
     if (profile) fs.rmSync(profile, { recursive: true, force: true });

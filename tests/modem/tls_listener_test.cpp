@@ -1,0 +1,109 @@
+// The TLS listeners with openssl's own client: a self-signed certificate made once and
+// kept, the sysop's certificate taken and a renewed one read again on SIGHUP (telnets
+// and webs alike) while a broken renewal leaves the one in use, and a client that
+// speaks no TLS ends only its own connection.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <fstream>
+
+#include "daemon_fixture.h"
+
+namespace zun {
+namespace {
+
+// The SHA-256 fingerprint of the certificate the port shows, "" when none came.
+std::string Fingerprint(int port) {
+  ProcessResult r = RunProgram({"/bin/sh", "-c",
+                                "openssl s_client -connect 127.0.0.1:" + std::to_string(port) +
+                                    " </dev/null 2>/dev/null | openssl x509 -noout -fingerprint -sha256"},
+                               10000);
+  size_t at = r.output.find('=');
+  return r.exit_code == 0 && at != std::string::npos ? r.output.substr(at + 1) : "";
+}
+
+void MakeCertificate(const std::string& dir, const std::string& name) {
+  ProcessResult r = RunProgram({"/usr/bin/openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2",
+                                "-subj", "/CN=" + name, "-keyout", dir + "/" + name + ".key", "-out",
+                                dir + "/" + name + ".pem"},
+                               20000);
+  ASSERT_EQ(r.exit_code, 0) << r.output;
+}
+
+void Copy(const std::string& from, const std::string& to) {
+  std::ifstream in(from, std::ios::binary);
+  std::ofstream out(to + ".tmp", std::ios::binary);
+  out << in.rdbuf();
+  out.close();
+  ASSERT_EQ(rename((to + ".tmp").c_str(), to.c_str()), 0);
+}
+
+TEST(TlsListener, SelfSignedCertificateIsMadeOnceAndKept) {
+  ModemDaemon d;
+  d.dir = TempDir();
+  ASSERT_TRUE(d.Start({"--line", d.Path("l1"), "--telnets", "0"}));
+  EXPECT_TRUE(d.WaitForLog("made a self-signed TLS certificate"));
+  struct stat st;
+  ASSERT_EQ(stat(d.Path("zunmodem_tls_key.pem").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  std::string first = Fingerprint(d.telnets_port);
+  ASSERT_NE(first, "");
+  // A client that speaks no TLS is let go; the listener goes on.
+  TcpCaller junk;
+  ASSERT_TRUE(junk.Connect(d.telnets_port));
+  junk.Send(std::string(2000, 'x'));
+  EXPECT_TRUE(junk.WaitClosed());
+  EXPECT_EQ(d.Stop(), 0);
+  ASSERT_TRUE(d.Start({"--line", d.Path("l1"), "--telnets", "0"}));
+  EXPECT_EQ(Fingerprint(d.telnets_port), first);
+  EXPECT_EQ(d.Log().find("made a self-signed"), std::string::npos);
+}
+
+TEST(TlsListener, SighupTakesARenewedCertificateAndABrokenOneLeavesTheOldInUse) {
+  ModemDaemon d;
+  d.dir = TempDir();
+  MakeCertificate(d.dir, "first");
+  MakeCertificate(d.dir, "second");
+  Copy(d.Path("first.pem"), d.Path("board.pem"));
+  Copy(d.Path("first.key"), d.Path("board.key"));
+  ASSERT_TRUE(d.Start({"--line", d.Path("l1"), "--telnets", "0", "--webs", "0", "--tls-cert", d.Path("board.pem"),
+                       "--tls-key", d.Path("board.key")}));
+  std::string first = Fingerprint(d.telnets_port);
+  ASSERT_NE(first, "");
+  EXPECT_EQ(Fingerprint(d.webs_port), first);
+
+  Copy(d.Path("second.pem"), d.Path("board.pem"));
+  Copy(d.Path("second.key"), d.Path("board.key"));
+  kill(d.pid, SIGHUP);
+  ASSERT_TRUE(d.WaitForLog("read again"));
+  std::string second = Fingerprint(d.telnets_port);
+  EXPECT_NE(second, first);
+  EXPECT_NE(second, "");
+  EXPECT_EQ(Fingerprint(d.webs_port), second);
+
+  Copy(d.Path("first.pem"), d.Path("board.pem"));  // a certificate without its key
+  kill(d.pid, SIGHUP);
+  ASSERT_TRUE(d.WaitForLog("the certificate in use stays"));
+  EXPECT_EQ(Fingerprint(d.telnets_port), second);
+  EXPECT_EQ(Fingerprint(d.webs_port), second);
+}
+
+TEST(TlsListener, SysopsFilesMustBothBeGivenAndReadable) {
+  ModemDaemon d;
+  d.dir = TempDir();
+  ProcessResult r = RunProgram({ZunBinary("zunmodem"), "--line", d.Path("l1"), "--telnets", "0", "--tls-cert",
+                                d.Path("none.pem")});
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_NE(r.output.find("--tls-cert needs --tls-key"), std::string::npos) << r.output;
+  r = RunProgram({ZunBinary("zunmodem"), "--line", d.Path("l1"), "--telnets", "0", "--tls-cert", d.Path("none.pem"),
+                  "--tls-key", d.Path("none.key"), "--log", d.Path("calls.log")});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.output.find("cannot read the TLS certificate"), std::string::npos) << r.output;
+  struct stat st;
+  EXPECT_NE(stat(d.Path("none.pem").c_str(), &st), 0);  // the sysop's names are never made up
+  RemoveTree(d.dir);
+}
+
+}  // namespace
+}  // namespace zun

@@ -69,7 +69,11 @@ TEST(LoginRemote, RloginNameIsTypedAtTheNamePromptAndThePasswordIsStillAsked) {
                                          30, 100, {{"TERM", "vt100"}});
   EXPECT_EQ(result, "ok");
   EXPECT_NE(dir.Read("AUDIT1.TXT").find("JOHN DOE from"), std::string::npos);
-  std::string calls = dir.Read("calls.log");
+  std::string calls;  // the size is in the call's end line, written as the client goes
+  for (int i = 0; i < 150 && calls.find("ended: ") == std::string::npos; ++i) {
+    usleep(20000);
+    calls = dir.Read("calls.log");
+  }
   EXPECT_NE(calls.find("rlogin 127.0.0.1:" + std::to_string(port) + " from 127.0.0.1:"), std::string::npos) << calls;
   EXPECT_NE(calls.find("term vt100 100x30"), std::string::npos) << calls;
 }
@@ -84,7 +88,7 @@ TEST(LoginRemote, TlsTelnetClientsLogIn) {
   ModemBank bank(dir.path(), 2400, "cp437", {"--telnets", "127.0.0.1:" + std::to_string(port)});
   const std::vector<ClientStep> login = {{"expect", "<15>"}, {"send", "JOHN DOE\r"}, {"expect", "<22>"},
                                          {"send", "SECRET\r"}, {"expect", "<29>MAIN BOARD<30>"},
-                                         {"send", "G\r"}};
+                                         {"send", "G\r"}, {"eof", ""}};
   {
     NodeRun node(dir, {"1"}, LineEnv(bank));
     ASSERT_TRUE(node.WaitForText("Ready for calls"));
@@ -99,7 +103,7 @@ TEST(LoginRemote, TlsTelnetClientsLogIn) {
   EXPECT_EQ(RunClientDialogue({"openssl", "s_client", "-connect", "127.0.0.1:" + std::to_string(port)}, steps), "ok");
   std::string calls = dir.Read("calls.log");
   EXPECT_NE(calls.find("telnets 127.0.0.1:" + std::to_string(port) + " from 127.0.0.1:"), std::string::npos) << calls;
-  EXPECT_EQ(Count(calls, "ended: "), 2u) << calls;
+  EXPECT_EQ(Count(calls, "ended: DTR"), 2u) << calls;  // both logged off: the board hung up
 }
 
 // The addresses fail2ban-regex finds in a log with the shipped filter, one a line.

@@ -103,14 +103,14 @@ class StreamLink final : public CallerLink {
 
   // An rlogin call rings once its hello has told the name and terminal.
   bool Ready() const override { return session_.kind != CallerKind::Rlogin || session_.rlogin.done; }
-  bool HasInput() const override { return tls_ && tls_->HasPending(); }
   bool Negotiated() const override {
     if (tls_ && !tls_->Established()) return false;
     if (session_.kind == CallerKind::Rlogin) return session_.rlogin.done;
     return session_.heard || session_.kind == CallerKind::Raw;
   }
-  // Typing read while the modem did not take it (with the negotiation's answers).
-  bool HasInput() const override { return !session_.to_modem.empty(); }
+  // Typing read while the modem did not take it (with the negotiation's answers), or
+  // held decrypted inside TLS.
+  bool HasInput() const override { return !session_.to_modem.empty() || (tls_ && tls_->HasPending()); }
 
  private:
   bool WantsRead(bool want_data) const {

@@ -44,6 +44,8 @@ TEST(TlsListener, SelfSignedCertificateIsMadeOnceAndKept) {
   d.dir = TempDir();
   ASSERT_TRUE(d.Start({"--line", d.Path("l1"), "--telnets", "0"}));
   EXPECT_TRUE(d.WaitForLog("made a self-signed TLS certificate"));
+  UartPeer uart;  // a call rings instead of being told the lines are busy and let go at once
+  ASSERT_TRUE(uart.Connect(d.Path("l1")));
   struct stat st;
   ASSERT_EQ(stat(d.Path("zunmodem_tls_key.pem").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
@@ -56,6 +58,8 @@ TEST(TlsListener, SelfSignedCertificateIsMadeOnceAndKept) {
   EXPECT_TRUE(junk.WaitClosed());
   EXPECT_EQ(d.Stop(), 0);
   ASSERT_TRUE(d.Start({"--line", d.Path("l1"), "--telnets", "0"}));
+  UartPeer again;
+  ASSERT_TRUE(again.Connect(d.Path("l1")));
   EXPECT_EQ(Fingerprint(d.telnets_port), first);
   EXPECT_EQ(d.Log().find("made a self-signed"), std::string::npos);
 }
@@ -69,6 +73,8 @@ TEST(TlsListener, SighupTakesARenewedCertificateAndABrokenOneLeavesTheOldInUse) 
   Copy(d.Path("first.key"), d.Path("board.key"));
   ASSERT_TRUE(d.Start({"--line", d.Path("l1"), "--telnets", "0", "--webs", "0", "--tls-cert", d.Path("board.pem"),
                        "--tls-key", d.Path("board.key")}));
+  UartPeer uart;
+  ASSERT_TRUE(uart.Connect(d.Path("l1")));
   std::string first = Fingerprint(d.telnets_port);
   ASSERT_NE(first, "");
   EXPECT_EQ(Fingerprint(d.webs_port), first);

@@ -6,6 +6,9 @@
 //                                    its field cannot hold is refused with the rule
 //                                    (--unchecked, for set and build: written all the same)
 //   zuncnf get FILE FIELD            one field's value ("EventTime[3]"), unquoted
+//   zuncnf board [--file PATH] get SECTION KEY
+//   zuncnf board [--file PATH] set SECTION KEY VALUE
+//                                    BOARD.INI (default in this directory), see board_ini.h
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -13,6 +16,8 @@
 #include <iterator>
 #include <string>
 
+#include "shared/settings_file.h"
+#include "tools/board_ini.h"
 #include "tools/cnf_text.h"
 
 namespace {
@@ -23,7 +28,9 @@ int Usage() {
                "       zuncnf build [--unchecked] FILE [TEXTFILE]   (text from standard input without TEXTFILE)\n"
                "       zuncnf set [--unchecked] FILE \"Field = value\" ...\n"
                "         (--unchecked, for set and build: values their field's rule refuses are written too)\n"
-               "       zuncnf get FILE FIELD   (FIELD as dump names it: SystemName, EventTime[1])\n");
+               "       zuncnf get FILE FIELD   (FIELD as dump names it: SystemName, EventTime[1])\n"
+               "       zuncnf board [--file BOARD.INI] get SECTION KEY\n"
+               "       zuncnf board [--file BOARD.INI] set SECTION KEY VALUE   (checked before it is written)\n");
   return 2;
 }
 
@@ -67,9 +74,39 @@ bool WriteRecord(const char* path, const uint8_t* record) {
 
 }  // namespace
 
+int BoardCommand(int argc, char** argv) {
+  std::string path = zun::kBoardSettingsFile;
+  int at = 2;
+  if (at + 1 < argc && std::string(argv[at]) == "--file") {
+    path = argv[at + 1];
+    at += 2;
+  }
+  if (at >= argc) return Usage();
+  std::string verb = argv[at];
+  std::string error;
+  if (verb == "get" && argc == at + 3) {
+    std::string value;
+    if (!zun::GetBoardSetting(path, argv[at + 1], argv[at + 2], value, error)) {
+      std::fprintf(stderr, "zuncnf: %s\n", error.c_str());
+      return 1;
+    }
+    std::printf("%s\n", value.c_str());
+    return 0;
+  }
+  if (verb == "set" && argc == at + 4) {
+    if (!zun::SetBoardSetting(path, argv[at + 1], argv[at + 2], argv[at + 3], error)) {
+      std::fprintf(stderr, "zuncnf: %s (nothing written)\n", error.c_str());
+      return 1;
+    }
+    return 0;
+  }
+  return Usage();
+}
+
 int main(int argc, char** argv) {
   if (argc < 3) return Usage();
   std::string command = argv[1];
+  if (command == "board") return BoardCommand(argc, argv);
   bool bare = command == "dump" && std::string(argv[2]) == "--bare";
   bool unchecked = (command == "set" || command == "build") && std::string(argv[2]) == "--unchecked";
   if (bare || unchecked) {

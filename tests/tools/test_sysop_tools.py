@@ -60,6 +60,30 @@ class Tools(unittest.TestCase):
         missing = run(ZUNCNF, "get", cnf, "NoSuchField")
         self.assertEqual((missing.returncode, missing.stderr), (1, "zuncnf: unknown field NoSuchField\n"))
 
+    def test_zuncnf_board_sets_keys_its_features_accept_and_nothing_else(self):
+        ini = os.path.join(self.board, "BOARD.INI")
+        board = lambda *args: run(ZUNCNF, "board", *args, cwd=self.board)
+        self.assertEqual(board("set", "board", "name", "Night Owl BBS").returncode, 0)
+        self.assertEqual(board("get", "board", "name").stdout, "Night Owl BBS\n")
+        self.assertEqual(board("set", "qwk", "max_per_base", "100").returncode, 0)  # a new section
+        self.assertEqual(run(ZUNCNF, "board", "--file", ini, "get", "QWK", "Max_Per_Base").stdout, "100\n")
+        self.assertEqual(stat.S_IMODE(os.stat(ini).st_mode), 0o600)
+        before = open(ini).read()
+        for args, reason in ((("board", "bbs_id", "TOO-LONG-ID!"), "bbs_id must be 1 to 8 letters or digits"),
+                             (("qwk", "max_per_base", "0"), "max_per_base must be a whole number from 1 to 10000"),
+                             (("ftn", "address", "banana"), "is not an address"),
+                             (("board", "na=me", "x"), "no = in the key")):
+            with self.subTest(args=args):
+                done = board("set", *args)
+                self.assertEqual(done.returncode, 1)
+                self.assertIn(reason, done.stderr)
+                self.assertIn("nothing written", done.stderr)
+                self.assertEqual(open(ini).read(), before)
+        for args, reason in ((("nosuch", "key"), "no section [nosuch]"), (("board", "nokey"), "no nokey in [board]")):
+            done = board("get", *args)
+            self.assertEqual(done.returncode, 1)
+            self.assertIn(reason, done.stderr)
+
     def test_board_check_knows_the_drop_files_of_a_door(self):
         for name in ("DORINFO1.DEF", "DOOR.SYS", "DOOR32.SYS"):
             with open(os.path.join(self.board, name), "w", newline="") as f:

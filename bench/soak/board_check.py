@@ -1,5 +1,6 @@
 """Checks every file of a board after a soak: the user file and its index, every
-message base, the posted messages, the last-read pointers and stray temporary files.
+message base, the posted messages, the last-read pointers, the files waiting in UPLOAD
+against the file lists, and stray temporary files.
 Used by soak.py; run alone as  board_check.py BOARD_DIR  (without a ledger)."""
 import os
 import re
@@ -170,10 +171,42 @@ def check_temporaries(board, report):
         report.fault("torn", "temporary file left: %s" % name)
 
 
+LIST_NAME = re.compile(r"FILE\.\d+$", re.I)
+NODE_TEXT = re.compile(r"MESS\d*\.TMP$", re.I)
+
+
+def check_uploads(board, report):
+    """Every file waiting in UPLOAD is described in a file list with its size: one no
+    list names is what a node ended in the middle of its upload left behind."""
+    upload, text = find(board, "UPLOAD"), find(board, "TEXT")
+    if not upload or not os.path.isdir(upload):
+        return
+    sizes = {}
+    for name in os.listdir(text) if text else []:
+        if LIST_NAME.fullmatch(name):
+            report.files += 1
+            for line in read(os.path.join(text, name)).split(b"\x1a")[0].decode("latin1").splitlines():
+                words = line.split()
+                if len(words) >= 2 and words[1].isdigit():
+                    sizes.setdefault(words[0].upper(), set()).add(int(words[1]))
+    for name in sorted(os.listdir(upload)):
+        path = os.path.join(upload, name)
+        if name.startswith(".") or NODE_TEXT.fullmatch(name) or not os.path.isfile(path):
+            continue
+        report.files += 1
+        size = os.path.getsize(path)
+        listed = sizes.get(name.upper())
+        if not listed:
+            report.fault("torn", "UPLOAD/%s (%d bytes) is in no file list" % (name, size))
+        elif size not in listed:
+            report.fault("torn", "UPLOAD/%s is %d bytes; its list line says %s" % (name, size, sorted(listed)))
+
+
 def check_board(board, messages=None, users=None):
     report = Report()
     records = check_users(board, report, users or {})
     check_bases(board, report, messages or {}, records)
+    check_uploads(board, report)
     check_temporaries(board, report)
     report.lines.append("files checked: %d; lost %d, torn %d" % (report.files, report.lost, report.torn))
     return report

@@ -48,6 +48,10 @@ TransferOutcome SendNodeFile(const std::string& dos_path, const std::string& sho
 // asked, the upload counters untouched; kDone also needs the file there afterwards.
 TransferOutcome ReceiveNodeFile(const std::string& dos_path, const std::string& shown_name, std::string& command_line);
 
+// At start-up: the file of an upload this node was receiving when it ended beyond
+// catching (no list names it: only part of it came) is removed and logged.
+void SweepUnfinishedUpload();
+
 // "MESSAGE" while the message editor's upload runs; UploadFile sets it to "NO MESSAGE"
 // when it starts its common part and back to "MESSAGE" in message mode.
 extern std::string UploadMarker;

@@ -20,6 +20,12 @@ long ReadListLevel(DosTextReader& reader);
 // directory of that name is not a file.
 bool ReadableFileSize(const std::string& dos_path, int64_t& size);
 
+// The upload being received into dos_path (name, described in list FILE.<list>; no
+// list for a message text), marked for SweepUnfinishedUpload until UploadFinished.
+// False when the mark cannot be written: the disk is full.
+bool MarkUploadInProgress(const std::string& dos_path, const std::string& name, const std::string& list);
+void UploadFinished();
+
 // A list that exists and may be written: an upload's description can go there.
 bool ListOpensForAppend(const std::string& dos_path);
 // The line, ended by CR LF, added at the end of the list; false when it cannot be.

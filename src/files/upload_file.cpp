@@ -160,10 +160,18 @@ void UploadFile(std::string& argument, std::string& command_line) {
   if (protocol.Name.empty()) return;
   Announce(upload, protocol);
 
+  if (!MarkUploadInProgress(UploadPath(upload.name), upload.name, upload.list)) {
+    // Not even the mark fits: the file would not either.
+    SendLine("The board's disk is full: no upload can be taken now.");
+    LogLine("Upload refused: the disk is full");
+    argument = "ABORTED";
+    return;
+  }
   if (!LocalSession) ComDrainOutput();
   RunReceive(protocol.Prefix, UploadPath(upload.name));
   RestoreScreenAfterTransfer(CurrentUser.Uploads);
   TakeUpload(upload, argument);
+  UploadFinished();
 }
 
 TransferOutcome ReceiveNodeFile(const std::string& dos_path, const std::string& shown_name, std::string& command_line) {

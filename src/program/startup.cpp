@@ -1,5 +1,6 @@
 #include "program/startup.h"
 
+#include "files/files.h"
 #include "node/node.h"
 #include "pc/console.h"
 #include "pc/crt.h"
@@ -68,6 +69,7 @@ void RunNode(const std::vector<std::string>& parameters) {
   if (!LoadConfig(NodeNumber)) MissingConfiguration();
   SweepReplaceLeftovers();
   RemoveUnfinishedRegistration();
+  SweepUnfinishedUpload();
   ConfigureSerialDriver(line);
   for (;;) RunMainCycle();
 }

@@ -5,9 +5,11 @@
 
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "files/files_internal.h"
 #include "files_fixture.h"
 #include "messages/enter_internal.h"
 #include "messages/message_base.h"
@@ -201,6 +203,32 @@ TEST_F(UploadTest, AListTheDiskCannotExtendEndsTheCallAndKeepsNoFile) {
   EXPECT_FALSE(Exists("UPLOAD/NEW.ZIP"));
   EXPECT_EQ(CurrentUser.Uploads, 0);
   EXPECT_EQ(Log().find("Upload of"), std::string::npos) << Log();
+}
+
+// The upload is marked while its file comes. A node ended beyond catching meanwhile
+// (kill -9) leaves the mark: its next start removes the part that came, which no list
+// names, and keeps a file whose list line was written before the end.
+TEST_F(UploadTest, AnUploadCutOffByTheNodesEndIsRemovedAtTheNextStart) {
+  auto marks = [this] {
+    int found = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(board.path()))
+      found += entry.path().filename().string().rfind("UPLOAD", 0) == 0 && entry.path().extension() == ".RUN";
+    return found;
+  };
+  Write("TSR.BAT", std::string("cp UPLOAD*.RUN SEEN.RUN\n") + kReceiveBatch);
+  Remote(Upload, Answers("NEW.ZIP"));
+  EXPECT_NE(Read("SEEN.RUN").find("UPLOAD\\NEW.ZIP"), std::string::npos) << Read("SEEN.RUN");
+  EXPECT_EQ(marks(), 0);
+  for (bool listed : {false, true}) {
+    SCOPED_TRACE(listed);
+    const std::string name = listed ? "NEW.ZIP" : "PART.ZIP";
+    if (!listed) Write("UPLOAD/PART.ZIP", "the first 36 MB of 60");
+    ASSERT_TRUE(MarkUploadInProgress("UPLOAD\\" + name, name, "2"));
+    SweepUnfinishedUpload();
+    EXPECT_EQ(Exists("UPLOAD/" + name), listed);
+    EXPECT_EQ(Log().find("Removed UPLOAD\\" + name + ": an upload cut off") != std::string::npos, !listed) << Log();
+    EXPECT_EQ(marks(), 0);
+  }
 }
 
 TEST_F(UploadTest, SlowCallersGetTheTextAndNoQuestion) {

@@ -95,6 +95,25 @@ class Tools(unittest.TestCase):
             f.write("no menu here\n")
         self.assertEqual(run(sys.executable, CHECK, self.board).returncode, 1)
 
+    def test_board_check_compares_upload_with_the_file_lists(self):
+        soak_check = os.path.join(SOURCE_DIR, "bench", "soak", "board_check.py")
+        upload = os.path.join(self.board, "UPLOAD")
+        with open(os.path.join(upload, "NEW.ZIP"), "wb") as f:
+            f.write(b"x" * 14)
+        with open(os.path.join(self.board, "TEXT", "FILE.2"), "a", newline="") as f:
+            f.write("NEW.ZIP           14 01-02-90 A fine new file\r\n")
+        self.assertEqual(run(sys.executable, soak_check, self.board).returncode, 0)
+        # A part a node left when it ended in the middle of the upload; a listed file
+        # whose size is not the list's.
+        for name, size, said in (("PART.ZIP", 36, "is in no file list"), ("NEW.ZIP", 15, "its list line says [14]")):
+            with open(os.path.join(upload, name), "wb") as f:
+                f.write(b"x" * size)
+            done = run(sys.executable, soak_check, self.board)
+            self.assertEqual(done.returncode, 1, done.stdout)
+            self.assertIn("TORN: UPLOAD/%s" % name, done.stdout)
+            self.assertIn(said, done.stdout)
+            os.remove(os.path.join(upload, name))
+
 
 if __name__ == "__main__":
     unittest.main()

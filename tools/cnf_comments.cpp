@@ -69,7 +69,7 @@ std::string ConfigFieldComment(const std::string& name) {
       {"EventCommand", "the command line event [k] runs (BATCH<n>.BAT); up to 12 characters"},
       {"EventForceOff", "1: a caller still on when event [k] is due is logged off; 0: the event waits"},
       {"LoginStep", "login step [k] (1-20): F level file, A empty line, B pause, C/D/E WELC.1/2/3, G mail, "
-                    "H status, I own note, S skip a line"},
+                    "H status, I own note, M new mail in every base, S skip a line"},
       {"LoginStepWhen", "when step [k] runs: N every login, Y first call of the day, X (step B) novices only"},
   };
   auto it = kComments.find(name);

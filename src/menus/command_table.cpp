@@ -69,9 +69,10 @@ constexpr CommandEntry kCommands[] = {
     {41, RepUploadCommand},
     {42, Then<ChooseOfflineMail>},
     {43, Then<ChooseEditor>},
+    {44, Then<ScanAllBasesForMail>},
 };
 
-// Codes without a command (1, 6-8, 19, 23, 26-29, 32, 36-39, 44-255) do nothing.
+// Codes without a command (1, 6-8, 19, 23, 26-29, 32, 36-39, 45-255) do nothing.
 LoopStep NoCommand() { return LoopStep::kNodeStatus; }
 
 }  // namespace

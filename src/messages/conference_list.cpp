@@ -58,4 +58,15 @@ int NextConference() {
   return base;
 }
 
+std::vector<int32_t> CallerBaseNumbers() {
+  std::vector<int32_t> numbers{0};
+  for (int k = 1; k <= ConferenceCount(); ++k) {
+    int32_t base = ConferenceBase(k);
+    bool listed = false;
+    for (int32_t n : numbers) listed = listed || n == base;
+    if (!listed && base >= 0 && base <= 65535) numbers.push_back(base);
+  }
+  return numbers;
+}
+
 }  // namespace zun

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "node/session.h"  // CurrentBaseName
 
@@ -68,6 +69,11 @@ void ReadMessages();
 // the caller's LastRead, those to and from the caller, and the count the caller may
 // read. FrontEndMode: no progress marks and no interruption.
 void MailSummary(int32_t base);
+// The new-mail scan of every base the caller may enter (menu code 44, login step M).
+void ScanAllBasesForMail();
+// The bases a caller may go through: base 0 and the conference list's, each once, in
+// that order (whether the caller may enter one is BaseOpenToCaller's to say).
+std::vector<int32_t> CallerBaseNumbers();
 // Lower case with each word's first letter upper case: NEW YORK CITY -> New York City.
 std::string ProperName(const std::string& name);
 

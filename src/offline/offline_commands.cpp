@@ -80,15 +80,8 @@ std::string BaseList(const std::vector<PacketBase>& bases, bool chosen_only) {
 }  // namespace
 
 std::vector<PacketBase> CallerBases(const QwkCallerSettings& choices) {
-  std::vector<int32_t> numbers{0};
-  for (int k = 1; k <= ConferenceCount(); ++k) {
-    int32_t base = ConferenceBase(k);
-    bool listed = false;
-    for (int32_t n : numbers) listed = listed || n == base;
-    if (!listed && base >= 0 && base <= 65535) numbers.push_back(base);
-  }
   std::vector<PacketBase> bases;
-  for (int32_t number : numbers) {
+  for (int32_t number : CallerBaseNumbers()) {
     BaseDescriptor descriptor;
     if (!BaseOpenToCaller(number, descriptor)) continue;
     bool chosen = choices.Bases.empty();

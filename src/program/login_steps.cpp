@@ -2,6 +2,7 @@
 #include <string>
 #include <utility>
 
+#include "messages/messages.h"
 #include "node/node.h"
 #include "program/login.h"
 #include "program/login_steps.h"
@@ -33,6 +34,7 @@ void RunStep(char step) {
     case 'D': WelcomeSection("Welc.2"); break;
     case 'E': WelcomeSection("Welc.3"); break;
     case 'G': MailSection(); break;
+    case 'M': ScanAllBasesForMail(); break;
     case 'H': StatusSection(); break;
     case 'I': PerCallerMessage(); break;
     case 'S': SkipLines = 1; break;

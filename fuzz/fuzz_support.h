@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+// The entry point every target defines and libFuzzer (or the corpus driver) calls.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+
 namespace zun {
 
 // While it lives, a temporary directory of this process (made at first use, removed at

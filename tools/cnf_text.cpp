@@ -180,9 +180,9 @@ bool BuildConfigText(const std::string& text, uint8_t* record, std::string* erro
     uint8_t* p = work.data() + f->offset + index * f->stride;
     if (!part.empty() && f->kind != ConfigKind::Text) return fail("only texts have ." + part);
     bool ok = false;
-    auto check = [&](const std::string& text, long number) {
+    auto check = [&](const std::string& field_text, long number) {
       std::string rule;
-      if (!check_rules || CheckConfigValue(*f, text, number, &rule)) return true;
+      if (!check_rules || CheckConfigValue(*f, field_text, number, &rule)) return true;
       *error = "line " + std::to_string(line_number) + ": " + key + " " + rule + ": " + Trim(raw_line);
       return false;
     };

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "bench_boards.h"
 #include "bench_session.h"
 #include "users/users.h"
 

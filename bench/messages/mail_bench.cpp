@@ -17,6 +17,7 @@
 #include <string>
 #include <thread>
 
+#include "bench_boards.h"
 #include "bench_session.h"
 #include "big_base.h"
 #include "messages/message_base.h"
@@ -26,8 +27,6 @@
 #include "users/users.h"
 
 namespace zun {
-
-bool SetUpUserIndex(BenchSession& board);  // find_user_bench.cpp
 
 namespace {
 

@@ -78,6 +78,8 @@ size_t CallerBacklog(const Daemon& daemon, const Line& line) {
   return n;
 }
 
+namespace {
+
 // Bytes the node sent before the switch have been translated already (PumpLine runs
 // after every event); those after it pass as they are.
 void SetTransfer(Daemon& daemon, Line& line, bool running) {
@@ -86,6 +88,8 @@ void SetTransfer(Daemon& daemon, Line& line, bool running) {
   LogLine("line " + line.option.path + (running ? ": transfer program running" : ": transfer program ended"));
   if (Caller* caller = LineCaller(daemon, line)) SuspendTranslation(caller->charset, running);
 }
+
+}  // namespace
 
 void AcceptLineClient(Line& line, int64_t now_ms) {
   (void)now_ms;

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "pc/ansi_console.h"
 #include "pc/child_bridge.h"
@@ -70,17 +71,15 @@ bool ReadDosBatch(const std::string& script, std::string* lines) {
   if (!f) return false;
   std::string bytes(kLargestDosBatchBytes + 1, '\0');
   bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
-  f.Close();
   if (bytes.size() > kLargestDosBatchBytes) return false;
   if (bytes.find('\r') == std::string::npos && bytes.find('\x1a') == std::string::npos) return false;
-  bytes = bytes.substr(0, bytes.find('\x1a'));
+  std::rewind(f);
+  DosTextReader reader;
+  StartText(reader, std::move(f));
   lines->clear();
-  for (char c : bytes) {
-    if (c == '\n' && !lines->empty() && lines->back() == '\r') lines->back() = '\n';
-    else lines->push_back(c);
-  }
-  if (!lines->empty() && lines->back() == '\r') lines->back() = '\n';
-  return true;
+  std::string line;
+  while (ReadTextLine(reader, line)) *lines += line + "\n";
+  return !TextReadFailed(reader);
 }
 
 CommandPlan BatchPlan(const std::string& script, const std::vector<std::string>& words) {

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "pc/runtime_error.h"
 
@@ -245,31 +246,82 @@ void RemoveReplaceLeftovers(const std::string& dos_path) {
 }
 
 bool OpenText(DosTextReader& reader, const std::string& dos_path) {
-  reader.file = DosOpen(dos_path, "rb");
-  reader.at_end = false;
+  StartText(reader, DosOpen(dos_path, "rb"));
   return bool(reader.file);
 }
 
+void StartText(DosTextReader& reader, DosFile file) {
+  reader.file = std::move(file);
+  reader.block.clear();
+  reader.at = 0;
+  reader.after_cr = false;
+  reader.at_end = !reader.file;
+  reader.failed = false;
+}
+
+namespace {
+
+constexpr char kTextEnd = 0x1A;  // Ctrl-Z
+constexpr size_t kTextBlockBytes = 16384;
+
+// Bytes are waiting in the block, reading the next one when it is used up; false at
+// the end of the file (or a failed read).
+bool TextBytesWaiting(DosTextReader& reader) {
+  if (reader.at < reader.block.size()) return true;
+  if (reader.at_end) return false;
+  reader.block.resize(kTextBlockBytes);
+  size_t got = std::fread(reader.block.data(), 1, reader.block.size(), reader.file);
+  reader.block.resize(got);
+  reader.at = 0;
+  if (got == 0) {
+    reader.failed = std::ferror(reader.file) != 0;
+    reader.at_end = true;
+    return false;
+  }
+  return true;
+}
+
+// Past the LF of a CR LF whose CR ended the last line, once bytes are there to look at.
+void SkipLfAfterCr(DosTextReader& reader) {
+  if (!reader.after_cr || !TextBytesWaiting(reader)) return;
+  reader.after_cr = false;
+  if (reader.block[reader.at] == '\n') ++reader.at;
+}
+
+}  // namespace
+
 bool ReadTextLine(DosTextReader& reader, std::string& line) {
   line.clear();
-  if (!reader.file || reader.at_end) return false;
   bool got_any = false;
-  for (;;) {
-    int c = std::fgetc(reader.file);
-    if (c == EOF || c == 0x1A) {
+  SkipLfAfterCr(reader);
+  while (TextBytesWaiting(reader)) {
+    const char* begin = reader.block.data() + reader.at;
+    const char* end = reader.block.data() + reader.block.size();
+    const char* stop = begin;
+    while (stop < end && *stop != '\r' && *stop != '\n' && *stop != kTextEnd) ++stop;
+    line.append(begin, stop);
+    got_any = got_any || stop > begin;
+    reader.at += size_t(stop - begin);
+    if (stop == end) continue;
+    if (*stop == kTextEnd) {
       reader.at_end = true;
+      reader.block.clear();
+      reader.at = 0;
       return got_any;
     }
-    got_any = true;
-    if (c == '\n') return true;
-    if (c == '\r') {
-      int next = std::fgetc(reader.file);
-      if (next != '\n' && next != EOF) std::ungetc(next, reader.file);
-      return true;
-    }
-    line += char(c);
+    ++reader.at;
+    reader.after_cr = *stop == '\r';
+    return true;
   }
+  return got_any;
 }
+
+bool TextAtEnd(DosTextReader& reader) {
+  SkipLfAfterCr(reader);
+  return !TextBytesWaiting(reader) || reader.block[reader.at] == kTextEnd;
+}
+
+bool TextReadFailed(const DosTextReader& reader) { return reader.failed; }
 
 void CloseText(DosTextReader& reader) { reader.file.Close(); }
 

@@ -54,14 +54,27 @@ void RemoveReplaceLeftovers(const std::string& dos_path);
 // For a signal handler of the platform: the temporary file of a replace under way goes.
 void RemovePendingReplacement();
 
-// Reading DOS text: lines end in CR LF or LF; Ctrl-Z ends the file.
+// Reading DOS text, the one reader of every text file: a line ends at CR LF, at LF or at
+// a CR alone (CR LF split between two reads is one ending); a Ctrl-Z ends the text and
+// what follows it is never read; a last line without an ending is a line. The file is
+// read in blocks, so a text of any size costs a read per block, not a call per byte.
 struct DosTextReader {
   DosFile file;
-  bool at_end = false;
+  std::string block;      // what was read and not yet taken
+  size_t at = 0;          // the next byte of block
+  bool after_cr = false;  // the last line ended at a CR: an LF next belongs to it
+  bool at_end = false;    // the end of the file or a Ctrl-Z was met
+  bool failed = false;    // a read failed (the text ends there)
 };
 bool OpenText(DosTextReader& reader, const std::string& dos_path);
-// The next line without its ending; false at the end of the file.
+// The reader on a file opened elsewhere, from its current position.
+void StartText(DosTextReader& reader, DosFile file);
+// The next line without its ending; false at the end of the text.
 bool ReadTextLine(DosTextReader& reader, std::string& line);
+// True when no line is left (the end of the file or a Ctrl-Z is next).
+bool TextAtEnd(DosTextReader& reader);
+// True when a read of the file failed: the text ended early.
+bool TextReadFailed(const DosTextReader& reader);
 void CloseText(DosTextReader& reader);
 // The whole file as lines; false when it cannot be opened.
 bool ReadTextLines(const std::string& dos_path, std::vector<std::string>& lines);

@@ -52,15 +52,6 @@ bool HoldsEscape(DosTextReader& reader) {
   return false;
 }
 
-// True when no line is left to read (the end of the file or Ctrl-Z is next).
-bool TextAtEnd(DosTextReader& reader) {
-  if (reader.at_end) return true;
-  int next = std::fgetc(reader.file);
-  if (next == EOF) return true;
-  std::ungetc(next, reader.file);
-  return next == 0x1A;
-}
-
 void ShowPage(DosTextReader& reader, const std::string& path, int page_lines) {
   std::string line;
   for (int n = 0; n < page_lines && ReadTextLine(reader, line); ++n) {

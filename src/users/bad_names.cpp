@@ -11,7 +11,8 @@ namespace zun {
 
 bool IsBadName(const std::string& name) {
   std::string upper = UpperStr(name);
-  DosTextReader reader{OpenUserFileOrStop("Badnames.Idx", "rb"), false};
+  DosTextReader reader;
+  StartText(reader, OpenUserFileOrStop("Badnames.Idx", "rb"));
   std::string line;
   bool bad = false;
   while (!bad && ReadTextLine(reader, line)) {
@@ -21,7 +22,7 @@ bool IsBadName(const std::string& name) {
       if (c == '_') c = ' ';
     bad = upper.find(part) != std::string::npos;
   }
-  if (std::ferror(reader.file)) RuntimeError(kRuntimeErrorReadFault);
+  if (TextReadFailed(reader)) RuntimeError(kRuntimeErrorReadFault);
   return bad;
 }
 

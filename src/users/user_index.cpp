@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pc/dosfs.h"
@@ -45,52 +46,18 @@ bool HoldsName(const std::string& line, const std::string& wanted) {
   return true;
 }
 
-// Calls visit(line) for each line from the first until it returns true. The file is
-// read in blocks (an index of thousands of callers is searched at every login); lines
-// end as in any DOS text file (CR LF, CR or LF) and a Ctrl-Z ends the text.
+// Calls visit(line) for each line from the first until it returns true (an index of
+// thousands of callers is searched at every login: the reader takes it in blocks).
 template <typename Visit>
 void ScanIndex(Visit visit) {
-  constexpr size_t kBlockBytes = 65536;
   DosFile file = OpenUserIndex();
   if (std::fseek(file, 0, SEEK_SET) != 0) RuntimeError(kRuntimeErrorReadFault);
-  std::vector<char> block(kBlockBytes);
+  DosTextReader reader;
+  StartText(reader, std::move(file));
   std::string line;
-  bool in_line = false;   // characters of a line not yet ended were read
-  bool after_cr = false;  // the last character was a CR: an LF now belongs to it
-  bool done = false;
-  while (!done) {
-    size_t got = std::fread(block.data(), 1, block.size(), file);
-    if (got == 0) break;
-    const char* at = block.data();
-    const char* end = at + got;
-    while (at < end && !done) {
-      if (after_cr) {
-        after_cr = false;
-        if (*at == '\n') {
-          ++at;
-          continue;
-        }
-      }
-      const char* stop = at;
-      while (stop < end && *stop != '\r' && *stop != '\n' && *stop != kCtrlZ) ++stop;
-      line.append(at, stop);
-      in_line = in_line || stop > at;
-      if (stop == end) break;
-      if (*stop == kCtrlZ) {
-        if (in_line) visit(line);
-        in_line = false;
-        done = true;
-        break;
-      }
-      after_cr = *stop == '\r';
-      at = stop + 1;
-      done = visit(line);
-      line.clear();
-      in_line = false;
-    }
-  }
-  if (std::ferror(file)) RuntimeError(kRuntimeErrorReadFault);
-  if (!done && in_line) visit(line);
+  while (ReadTextLine(reader, line))
+    if (visit(line)) break;
+  if (TextReadFailed(reader)) RuntimeError(kRuntimeErrorReadFault);
 }
 
 // Where an appended line goes: over any Ctrl-Z marks at the end (a reader stops at the

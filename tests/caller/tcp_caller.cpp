@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -69,6 +70,23 @@ bool TcpCaller::Dial(int port, int timeout_ms) {
   } while (MsLeft(deadline) > 0);
   Close();
   return false;
+}
+
+std::unique_ptr<TcpCaller> CallUntilAnswered(int port, const std::string& answered_text, int timeout_ms) {
+  constexpr int kLongestPauseMs = 6000;
+  Clock::time_point deadline = After(timeout_ms);
+  int pause_ms = 250;
+  for (;;) {
+    auto caller = std::make_unique<TcpCaller>(port);
+    if (caller->connected() && caller->WaitFor(answered_text, std::max(0, std::min(3000, MsLeft(deadline)))))
+      return caller;
+    bool refused = caller->received().find("in the last minute") != std::string::npos;
+    caller.reset();
+    int wait_ms = refused ? kLongestPauseMs : pause_ms;
+    pause_ms = std::min(pause_ms * 2, kLongestPauseMs);
+    if (MsLeft(deadline) <= wait_ms) return nullptr;
+    std::this_thread::sleep_for(std::chrono::milliseconds(wait_ms));
+  }
 }
 
 void TcpCaller::Close() {

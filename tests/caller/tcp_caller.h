@@ -4,6 +4,7 @@
 #pragma once
 #include <chrono>
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,13 @@ class TcpCaller {
   std::string received_;
   size_t cursor_ = 0;
 };
+
+// Calls until the board answers with answered_text (its first screen, so the board is
+// ready): a connection refused, a busy or silent line, or a refusal for the address's
+// calls a minute is tried again. The tries are spaced ever wider (to 6 s), so that they
+// themselves stay under that limit, and a refusal for it is waited out. nullptr when no
+// call was answered within timeout_ms.
+std::unique_ptr<TcpCaller> CallUntilAnswered(int port, const std::string& answered_text, int timeout_ms);
 
 struct ProgramRun {
   int exit_code = -1;  // -1: it did not end in time (and was killed)

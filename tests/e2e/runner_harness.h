@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "caller/wait_until.h"
 #include "modem_harness.h"
 #include "node_harness.h"
 #include "starter_texts.h"
@@ -33,15 +34,6 @@ constexpr const char* kSysopPassword = "SECRET";
 inline int MakeRunnerBoard(const BoardDir& dir) {
   return RunQuietly({BinaryPath("tools/zunnewboard"), dir.path(), "--sysop", kSysop, "--password", kSysopPassword},
                     dir.path());
-}
-
-inline bool WaitUntil(const std::function<bool()>& done, int timeout_ms) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
 }
 
 // Processes whose current directory is the board or lies inside it (only ours are

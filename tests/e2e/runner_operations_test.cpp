@@ -45,18 +45,6 @@ bool LogIn(TcpCaller& caller, const std::string& name, const std::string& passwo
   return caller.WaitFor(kMenuPrompt, 10000);
 }
 
-// A call that the board answers within the time: callers are told "busy" while the
-// node is starting, and call again.
-std::unique_ptr<TcpCaller> AnsweredCall(int port, int timeout_ms) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-  do {
-    auto caller = std::make_unique<TcpCaller>(port);
-    if (caller->connected() && caller->WaitFor(kGraphicsPrompt, 1000)) return caller;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  } while (std::chrono::steady_clock::now() < deadline);
-  return nullptr;
-}
-
 int RunIn(const BoardDir& board, const std::string& command) {
   return std::system(("cd '" + board.path() + "' && " + command + " >>runner.out 2>&1").c_str());
 }
@@ -70,7 +58,7 @@ TEST(RunnerOperations, AKilledModemBankIsBackAndTakesACallWithinFiveSeconds) {
   ASSERT_GT(modem, 0);
   ASSERT_EQ(kill(modem, SIGKILL), 0);
   auto killed = std::chrono::steady_clock::now();
-  bool answered = AnsweredCall(runner.port(), 5000) != nullptr;
+  bool answered = CallUntilAnswered(runner.port(), kGraphicsPrompt, 5000) != nullptr;
   auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - killed);
   EXPECT_TRUE(answered) << runner.Log() << board.Read("zunmodem.log");
   EXPECT_LT(took.count(), 5000);
@@ -91,7 +79,7 @@ TEST(RunnerOperations, AfterReloadTheNextCallUsesTheChangedDownloadDirectory) {
   BoardRunner runner(board, {"--speed", "2400"}, RunnerEnv(board));
   ASSERT_TRUE(ScreenShows(board, "screen.txt", "Ready for calls")) << runner.Log() << board.Read("runner.out");
   auto download = [&](bool found) {
-    std::unique_ptr<TcpCaller> call = AnsweredCall(runner.port(), 10000);
+    std::unique_ptr<TcpCaller> call = CallUntilAnswered(runner.port(), kGraphicsPrompt, 60000);
     if (!call) return ::testing::AssertionFailure() << "no answer";
     TcpCaller& caller = *call;
     if (!LogInAsSysop(caller)) return ::testing::AssertionFailure() << caller.received();

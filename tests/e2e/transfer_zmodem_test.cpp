@@ -209,7 +209,7 @@ TEST_P(TransferZmodem, AnUploadFarLargerThanTheQueuesArrivesWholeOverTheRawPortA
 }
 
 INSTANTIATE_TEST_SUITE_P(Charsets, TransferZmodem, ::testing::Values("cp437", "utf8"),
-                         [](const auto& info) { return std::string(info.param); });
+                         [](const auto& case_info) { return std::string(case_info.param); });
 
 }  // namespace
 }  // namespace zun

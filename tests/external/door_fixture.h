@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "caller/wait_until.h"
 #include "external/external.h"
 #include "node/node.h"
 #include "pc/com_ports.h"
@@ -38,16 +39,6 @@ namespace zun {
 // Ten emulated seconds per real second, unless a test (or the parent of a death-test
 // child) chose the clock: hang-up grace periods and fixed pauses pass quickly.
 inline const bool kDoorTestClock = UseTestClock("1990-01-02T12:00:00", "10", true);
-
-// Waits (real time) until done() holds; false after about 5 s.
-template <typename Done>
-bool WaitUntil(Done done) {
-  for (int i = 0; i < 500; ++i) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return done();
-}
 
 class DoorTest : public NodeTest {
  protected:

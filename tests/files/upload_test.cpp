@@ -74,7 +74,7 @@ TEST_F(UploadTest, TheDescriptionIsStoredWithoutControlSequences) {
 }
 
 TEST_F(UploadTest, TheListLineGoesAfterALastLineWithoutItsEndAndInPlaceOfCtrlZ) {
-  const std::string line = "NEW.ZIP           14 01-02-90 A fine new file\r\n";
+  const std::string list_line = "NEW.ZIP           14 01-02-90 A fine new file\r\n";
   struct Case {
     std::string before, after;
   };
@@ -83,7 +83,7 @@ TEST_F(UploadTest, TheListLineGoesAfterALastLineWithoutItsEndAndInPlaceOfCtrlZ) 
     Write("TEXT/FILE.2", c.before);
     std::remove((board.path() + "/UPLOAD/NEW.ZIP").c_str());
     Remote(Upload, Answers("NEW.ZIP"));
-    EXPECT_EQ(Read("TEXT/FILE.2"), c.after + line);
+    EXPECT_EQ(Read("TEXT/FILE.2"), c.after + list_line);
   }
 }
 

@@ -3,8 +3,10 @@
 // switch.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "modem/charset.h"
-#include "shared/cp437.h"
 
 namespace zun {
 namespace {
@@ -32,6 +34,33 @@ std::string FromCaller(const std::string& utf8) {
   return FromCaller(s, utf8);
 }
 
+// The glyphs of bytes 80h to FFh, sixteen a row, written out here rather than taken
+// from the table the code uses (FFh is the no-break space).
+const char* const kUpperHalf[] = {
+    "Ç ü é â ä à å ç ê ë è ï î ì Ä Å",
+    "É æ Æ ô ö ò û ù ÿ Ö Ü ¢ £ ¥ ₧ ƒ",
+    "á í ó ú ñ Ñ ª º ¿ ⌐ ¬ ½ ¼ ¡ « »",
+    "░ ▒ ▓ │ ┤ ╡ ╢ ╖ ╕ ╣ ║ ╗ ╝ ╜ ╛ ┐",
+    "└ ┴ ┬ ├ ─ ┼ ╞ ╟ ╚ ╔ ╩ ╦ ╠ ═ ╬ ╧",
+    "╨ ╤ ╥ ╙ ╘ ╒ ╓ ╫ ╪ ┘ ┌ █ ▄ ▌ ▐ ▀",
+    "α ß Γ π Σ σ µ τ Φ Θ Ω δ ∞ φ ε ∩",
+    "≡ ± ≥ ≤ ⌠ ⌡ ÷ ≈ ° ∙ · √ ⁿ ² ■  "
+};
+
+std::vector<std::string> UpperHalfGlyphs() {
+  std::vector<std::string> glyphs;
+  for (const char* row : kUpperHalf) {
+    std::string text = row;
+    for (size_t start = 0;;) {
+      size_t blank = text.find(' ', start);
+      glyphs.push_back(text.substr(start, blank - start));
+      if (blank == std::string::npos) break;
+      start = blank + 1;
+    }
+  }
+  return glyphs;
+}
+
 TEST(Charset, EveryByteGoesOutAsItsGlyphAndComesBackAsItself) {
   std::string all;
   for (int b = 0; b < 256; ++b) all += char(b);
@@ -40,8 +69,10 @@ TEST(Charset, EveryByteGoesOutAsItsGlyphAndComesBackAsItself) {
   for (int b = 0; b < 128; ++b) {
     EXPECT_EQ(ToCaller(std::string(1, char(b))), std::string(1, char(b))) << b;
   }
+  const std::vector<std::string> glyphs = UpperHalfGlyphs();
+  ASSERT_EQ(glyphs.size(), 128u);
   for (int b = 128; b < 256; ++b) {
-    EXPECT_EQ(ToCaller(std::string(1, char(b))), Cp437ToUtf8(uint8_t(b))) << b;
+    EXPECT_EQ(ToCaller(std::string(1, char(b))), glyphs[size_t(b - 128)]) << b;
   }
   EXPECT_EQ(ToCaller("\xC9\xCD\xBB\xBA\xC8\xBC"), "╔═╗║╚╝");
   EXPECT_EQ(ToCaller("caf\x82 \xDB\xB0"), "café █░");

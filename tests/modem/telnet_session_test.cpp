@@ -103,6 +103,10 @@ TEST(TelnetSession, TerminalTypeAndWindowSizeAreKept) {
 }
 
 TEST(TelnetSession, RandomGarbageNeverBreaksIt) {
+  // After any garbage, NUL IAC SE IAC SE brings the codec back to plain data from every
+  // state it can be left in (inside a command, an option, a sub-negotiation or after an
+  // IAC there); then the same session must pass plain bytes through untouched.
+  const std::string resync = {'\0', IAC, SE, IAC, SE};
   std::mt19937 rng(1143);
   for (int round = 0; round < 200; ++round) {
     Telnet t(round % 2 == 0);
@@ -112,14 +116,12 @@ TEST(TelnetSession, RandomGarbageNeverBreaksIt) {
       t.Feed(bytes);
       CallerToNetwork(t.s, bytes);
     }
+    t.Feed(resync);
     t.s.to_modem.clear();
+    t.Feed("ok 123");
+    ASSERT_EQ(t.s.to_modem, "ok 123") << "round " << round;
     t.s.note.clear();
   }
-  // Still in step afterwards: a fresh negotiation and plain data come through.
-  Telnet t(true);
-  t.Feed(std::string("\xff\xfa\x01", 3));  // an unfinished sub-negotiation
-  t.Feed(std::string("\xff\xf0ok", 4));
-  EXPECT_EQ(t.s.to_modem, "ok");
 }
 
 }  // namespace

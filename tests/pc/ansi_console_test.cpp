@@ -69,9 +69,9 @@ TEST_P(AnsiTableTest, CellsAndCursor) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sequences, AnsiTableTest, ::testing::ValuesIn(kAnsiCases),
-                         [](const auto& info) {
+                         [](const auto& case_info) {
                            std::string n;
-                           for (const char* p = info.param.name; *p; ++p)
+                           for (const char* p = case_info.param.name; *p; ++p)
                              n += std::isalnum((unsigned char)*p) ? *p : '_';
                            return n;
                          });

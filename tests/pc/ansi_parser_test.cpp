@@ -79,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"EscInsideASequenceStartsAgain", "\x1b[12\x1b[2J", "CSI2J"},
         Case{"OtherBytesBreakTheSequenceOff", "\x1b[1\x80" "A", "<80> A"},
         Case{"DeleteBreaksItOffToo", "\x1b[5\x7f", "<7F>"}),
-    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<Case>& case_info) { return std::string(case_info.param.name); });
 
 TEST(AnsiParser, ASequenceSplitOverTwoWritesStillParses) {
   AnsiParser parser;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "pc/dosfs.h"
 #include "support/test_board.h"
@@ -51,15 +52,62 @@ TEST_F(DosFsTest, DriveLettersMapThroughTheEnvironment) {
   rmdir(d.c_str());
 }
 
-TEST_F(DosFsTest, TextLinesAcceptCrLfLfAndCtrlZ) {
-  Write("a.txt", "one\r\ntwo\nthree\r\n\x1A" "after");
-  std::vector<std::string> lines;
-  ASSERT_TRUE(ReadTextLines("A.TXT", lines));
-  EXPECT_EQ(lines, (std::vector<std::string>{"one", "two", "three"}));
-  Write("b.txt", "last line without end");
-  ASSERT_TRUE(ReadTextLines("b.txt", lines));
-  EXPECT_EQ(lines, (std::vector<std::string>{"last line without end"}));
+TEST_F(DosFsTest, TextLinesEndAtCrLfLfOrALoneCrAndStopAtCtrlZ) {
+  using Lines = std::vector<std::string>;
+  struct Case {
+    std::string text;
+    Lines lines;
+  } cases[] = {
+      {"one\r\ntwo\nthree\r\n\x1A" "after", {"one", "two", "three"}},
+      {"last line without end", {"last line without end"}},
+      {"a\rb\r\rc", {"a", "b", "", "c"}},  // a CR alone ends a line, CR CR an empty one
+      {"a\r\r\nb", {"a", "", "b"}},
+      {"a\n\r\nb\n", {"a", "", "b"}},
+      {"a\r\x1A\nb", {"a"}},
+      {"a\x1A", {"a"}},
+      {"\x1A" "a", {}},
+      {"", {}},
+      {"\r\n", {""}},
+  };
+  Lines lines;
+  for (const Case& c : cases) {
+    Write("t.txt", c.text);
+    ASSERT_TRUE(ReadTextLines("T.TXT", lines));
+    EXPECT_EQ(lines, c.lines) << testing::PrintToString(c.text);
+  }
   EXPECT_FALSE(ReadTextLines("missing.txt", lines));
+}
+
+// The reader takes the file in blocks: a CR LF split between two, a line longer than
+// one, and the end test at each point give what a byte-by-byte reading would.
+TEST_F(DosFsTest, TextReadInBlocksKeepsLinesWholeAcrossTheirEdges) {
+  for (size_t k = 1; k <= 16; ++k) {
+    for (size_t length : {k * 4096 - 2, k * 4096 - 1, k * 4096, k * 4096 + 1}) {
+      const std::string first(length, 'x');
+      Write("t.txt", first + "\r\nsecond\r\n");
+      DosTextReader reader;
+      ASSERT_TRUE(OpenText(reader, "T.TXT"));
+      std::string line;
+      EXPECT_FALSE(TextAtEnd(reader));
+      ASSERT_TRUE(ReadTextLine(reader, line));
+      EXPECT_EQ(line, first) << length;
+      EXPECT_FALSE(TextAtEnd(reader)) << length;
+      ASSERT_TRUE(ReadTextLine(reader, line));
+      EXPECT_EQ(line, "second") << length;
+      EXPECT_TRUE(TextAtEnd(reader)) << length;
+      EXPECT_FALSE(ReadTextLine(reader, line));
+      EXPECT_FALSE(TextReadFailed(reader));
+      CloseText(reader);
+    }
+  }
+  // Ctrl-Z next is the end too, and nothing behind it is read.
+  Write("t.txt", "a\r\n\x1A" "b\r\n");
+  DosTextReader reader;
+  ASSERT_TRUE(OpenText(reader, "T.TXT"));
+  std::string line;
+  ASSERT_TRUE(ReadTextLine(reader, line));
+  EXPECT_TRUE(TextAtEnd(reader));
+  EXPECT_FALSE(ReadTextLine(reader, line));
 }
 
 TEST_F(DosFsTest, WrittenTextEndsInCrLfAndReplaceIsWhole) {

@@ -89,9 +89,9 @@ TEST_P(KeyDecodeTest, BytesToKeys) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, KeyDecodeTest, ::testing::ValuesIn(kKeyCases),
-                         [](const auto& info) {
+                         [](const auto& case_info) {
                            std::string n;
-                           for (const char* p = info.param.name; *p; ++p)
+                           for (const char* p = case_info.param.name; *p; ++p)
                              n += std::isalnum((unsigned char)*p) ? *p : '_';
                            return n;
                          });

@@ -49,12 +49,12 @@ TEST_F(ScriptTest, ScriptStartedByMenuSharesTheBuffer) {
   EXPECT_EQ(CurrentMenuName, "INNER.DEF");
 }
 
-// A menu whose script loads the same menu again stops at the nesting limit.
+// A menu whose script loads the same menu again stops at the nesting limit of 16.
 TEST_F(ScriptTest, MenuThatRunsItselfStopsAtTheNestingLimit) {
   Write("LOOP.DEF", CrLfLines({"*LOOP.CMD", kHeader}));
   Write("LOOP.CMD", CrLfLines({"title", "OUT x", "MENU LOOP.DEF"}));
   std::string sent = RunScript(CrLfLines({"title", "RUN LOOP.CMD"}), "START.CMD");
-  EXPECT_EQ(sent, std::string(kScriptNestingMax, 'x'));
+  EXPECT_EQ(sent, std::string(16, 'x'));
   EXPECT_EQ(Count(Log(), "nested too deeply"), 1u) << Log();
 }
 

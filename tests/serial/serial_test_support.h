@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "caller/wait_until.h"
 #include "pc/com_backend_peer.h"
 #include "pc/com_ports.h"
 #include "pc/portio.h"
@@ -19,16 +20,6 @@ namespace zun {
 // A port access from the program's side: it waits for a running handler and takes
 // every pending interrupt first, so afterwards the handler has seen all the peer sent.
 inline void SyncWithHandler(int port = 1) { PortIn(uint16_t(ComPortBase(port) + 7)); }
-
-template <class Pred>
-bool WaitUntil(Pred pred, int timeout_ms = 2000) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-  while (!pred()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
-  }
-  return true;
-}
 
 inline std::string TakeReceived() {
   std::string out;

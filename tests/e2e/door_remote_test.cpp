@@ -65,7 +65,8 @@ TEST(DoorRemote, DoorTalksWithTheCallerThenTheMenuGoesOn) {
   ASSERT_TRUE(caller.WaitFor(std::string("DOOR>\0\xff", 7))) << caller.received();
   caller.Send(std::string("\0\xffz", 3));
   ASSERT_TRUE(caller.WaitFor("<DOOR")) << caller.received();
-  usleep(200 * 1000);  // the door has ended: the node reads what comes now
+  // The door has ended and the menu prompt is back: the node reads what comes now.
+  ASSERT_TRUE(ReceivedTimes(caller, "<30>", 2)) << caller.received();
   caller.Send("G\r");
   EXPECT_TRUE(caller.WaitClosed(10000)) << caller.received();
   EXPECT_TRUE(node.WaitForText("Last Caller: JOHN DOE")) << node.Screen();

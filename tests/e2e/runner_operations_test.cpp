@@ -115,7 +115,7 @@ TEST(RunnerOperations, LogRotationInTheMiddleOfACallLosesNothing) {
   ASSERT_EQ(MakeRunnerBoard(board), 0);
   BoardRunner runner(board, {}, RunnerEnv(board));
   ASSERT_TRUE(ScreenShows(board, "screen.txt", "Ready for calls")) << runner.Log() << board.Read("runner.out");
-  std::unique_ptr<TcpCaller> call = AnsweredCall(runner.port(), 10000);
+  std::unique_ptr<TcpCaller> call = CallUntilAnswered(runner.port(), kGraphicsPrompt, 60000);
   ASSERT_TRUE(call);
   ASSERT_TRUE(LogInAsSysop(*call)) << call->received();
   ASSERT_EQ(RunIn(board, "/bin/sh '" + std::string(ZUN_SOURCE_DIR) + "/tools/zunrun' --install-logrotate rotate.conf"), 0)

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "caller/wait_until.h"
 #include "node_harness.h"
 
 namespace zun {
@@ -73,33 +74,29 @@ TEST_F(WaitingScreen, DownTwelveTimesComesBackToTheFirstItem) {
   ASSERT_TRUE(node.WaitForText("Ready for calls"));
   EXPECT_EQ(AttrAt(dir, 6, 5), 0x71);  // blue on light grey
   for (int i = 0; i < 11; ++i) node.Keys(kDown);
-  usleep(300000);
-  EXPECT_EQ(AttrAt(dir, 17, 5), 0x71);
+  EXPECT_TRUE(WaitUntil([&] { return AttrAt(dir, 17, 5) == 0x71; }));
   EXPECT_EQ(AttrAt(dir, 6, 5), 0x1F);
   node.Keys(kDown);
-  usleep(300000);
-  EXPECT_EQ(AttrAt(dir, 6, 5), 0x71);
+  EXPECT_TRUE(WaitUntil([&] { return AttrAt(dir, 6, 5) == 0x71; }));
   EXPECT_EQ(AttrAt(dir, 17, 5), 0x1F);
 }
 
 TEST_F(WaitingScreen, MultiNodeSwitchDrawsOnBlack) {
   NodeRun node(dir, {"1", "/MU", "/L"}, Env(dir));
   ASSERT_TRUE(node.WaitForText("Ready for calls"));
-  usleep(100000);
-  EXPECT_EQ(AttrAt(dir, 2, 2), 0x0F);  // white on black: "/M" is found inside "/MU"
+  // White on black: "/M" is found inside "/MU".
+  EXPECT_TRUE(WaitUntil([&] { return AttrAt(dir, 2, 2) == 0x0F; })) << AttrAt(dir, 2, 2);
 }
 
 TEST_F(WaitingScreen, BlanksAfterTheIdleTimeAndAnyKeyRestores) {
   dir.SetConfig(1, {"BlankAfter = 60"});
   NodeRun node(dir, {"1", "/L"}, Env(dir, "2026-12-22T10:00:00", "60"));
   ASSERT_TRUE(node.WaitForText("Ready for calls"));
-  usleep(1800000);  // more than 60 emulated seconds
-  EXPECT_EQ(AttrAt(dir, 2, 2), 0x00);
-  EXPECT_EQ(AttrAt(dir, 22, 3), 0x00);
+  // After 60 emulated seconds (one real second) the screen goes black.
+  EXPECT_TRUE(WaitUntil([&] { return AttrAt(dir, 2, 2) == 0x00 && AttrAt(dir, 22, 3) == 0x00; }, 10000));
   node.Keys(kDown);
-  usleep(200000);
-  EXPECT_EQ(AttrAt(dir, 2, 2), 0x1F);
-  EXPECT_EQ(AttrAt(dir, 7, 5), 0x71);  // the key still moved the selection
+  EXPECT_TRUE(WaitUntil([&] { return AttrAt(dir, 2, 2) == 0x1F; }));
+  EXPECT_TRUE(WaitUntil([&] { return AttrAt(dir, 7, 5) == 0x71; }));  // the key still moved the selection
 }
 
 TEST_F(WaitingScreen, WithNoBlankingTimeTheClockStandsStillAlsoAfterAKey) {

@@ -28,13 +28,13 @@ TEST_F(BridgedLineTest, EveryByteValueBothWaysPastAProgramThatReadsLate) {
   Write("DOWN.BIN", down);
   // All of the caller's bytes are sent before the program reads any of them.
   Write("ECHO.BAT", "printf ready; sleep 0.3; head -c " + std::to_string(up.size()) +
-                        " > got.bin; cat DOWN.BIN; printf end\n");
+                        " > got.bin; cat DOWN.BIN; printf end; : > ended\n");
   ConnectCaller();
   std::thread caller([&] {
     if (!ReceivedHolds("ready")) return;
     line.peer().Send(up);
     if (!WaitUntil([&] { return Received().size() >= down.size() + 8; })) return;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the program has ended
+    if (!WaitUntil([&] { return Exists("ended"); })) return;  // the program is ending
     line.peer().Send("LATE");
   });
   RunDoor("ECHO.BAT");

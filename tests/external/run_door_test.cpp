@@ -15,13 +15,14 @@ TEST_F(RunDoorTest, DoorTalksWithTheCallerAndTheNodeTakesTheLineBack) {
         "cp DORINFO1.DEF seen.def\n"
         "printf 'door says hi'\n"
         "dd bs=1 count=3 2>/dev/null > got.bin\n"
-        "printf 'bye'\n");
+        "printf 'bye'\n"
+        ": > ended\n");  // its last deed: the door is ending
   ConnectCaller();
   std::thread caller([this] {
     if (!ReceivedHolds("door says hi")) return;
     line.peer().Send(std::string("\0\xffz", 3));
     if (!ReceivedHolds("bye")) return;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the door has ended
+    if (!WaitUntil([this] { return Exists("ended"); })) return;
     line.peer().Send("LATE");
   });
   RunDoor("DOOR.BAT");

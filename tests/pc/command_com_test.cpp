@@ -14,6 +14,7 @@
 #include <mutex>
 #include <thread>
 
+#include "caller/wait_until.h"
 #include "console_fixture.h"
 #include "pc/idle.h"
 #include "support/test_board.h"
@@ -173,21 +174,17 @@ TEST_F(CommandComTest, ChildOnTheLineTalksWithTheCallerAndShowsOnTheLocalScreen)
 
 // Waits (real time, at most 5 s) until the child has sent the text to the caller.
 bool SentSoFar(FakeLine& line, const std::string& text) {
-  for (int i = 0; i < 500; ++i) {
-    {
-      std::lock_guard<std::mutex> lock(line.mutex);
-      if (line.sent.find(text) != std::string::npos) return true;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
+  return WaitUntil([&] {
+    std::lock_guard<std::mutex> lock(line.mutex);
+    return line.sent.find(text) != std::string::npos;
+  });
 }
 
 TEST_F(CommandComTest, BytesTheCallerSendsAfterTheChildEndedStayOnTheLine) {
-  Write("QUIET.BAT", "printf done\n");
+  Write("QUIET.BAT", "printf done; : > ended\n");
   std::thread caller([this] {
     if (!SentSoFar(line_, "done")) return;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the script has ended
+    if (!WaitUntil([this] { return Exists("ended"); })) return;  // the script is ending
     {
       std::lock_guard<std::mutex> lock(line_.mutex);
       line_.incoming = "typed after";

@@ -74,7 +74,7 @@ bool WriteRecord(const char* path, const uint8_t* record) {
 
 }  // namespace
 
-int BoardCommand(int argc, char** argv) {
+static int BoardCommand(int argc, char** argv) {
   std::string path = zun::kBoardSettingsFile;
   int at = 2;
   if (at + 1 < argc && std::string(argv[at]) == "--file") {

@@ -40,6 +40,8 @@ bool LoadSetup(OfflineSetup& setup) {
   return false;
 }
 
+// A text file of the board for the packet, its macro codes filled in line by line as
+// the board shows it; a file with an escape code goes as it is, as it is shown.
 std::string TextFileBytes(const std::string& name) {
   if (name.empty()) return "";
   DosFile file = DosOpen(NodeConfig.TextDirectory + "\\" + name, "rb");
@@ -47,7 +49,15 @@ std::string TextFileBytes(const std::string& name) {
   std::string bytes;
   char chunk[4096];
   for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;) bytes.append(chunk, got);
-  return bytes;
+  if (bytes.find('\x1b') != std::string::npos) return bytes;
+  std::string text;
+  for (size_t at = 0; at < bytes.size();) {
+    size_t end = bytes.find('\n', at);
+    end = end == std::string::npos ? bytes.size() : end + 1;
+    text += ExpandMacros(bytes.substr(at, end - at));
+    at = end;
+  }
+  return text;
 }
 
 PacketFrame MakeFrame(const OfflineSetup& setup) {

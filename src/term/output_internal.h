@@ -7,8 +7,6 @@
 
 namespace zun {
 
-// Each macro code (9Fh 9Fh + code) replaced by its value from the current caller.
-std::string ExpandMacros(const std::string& text);
 // After output that may have reached row 24 or 25: the session window scrolled clear of
 // the status lines, the cursor put on row 23, column 1, and both lines rewritten.
 void ProtectStatusLines();

@@ -16,6 +16,10 @@ namespace zun {
 // keeping the two status lines intact; then the carrier and, for macro or ANSI text,
 // the time checks.
 void SendText(const std::string& text);
+// Each macro code (9Fh 9Fh + code) replaced by its value from the current caller, as
+// SendText shows a text (at most 255 characters); also for texts that leave the board
+// in an offline packet.
+std::string ExpandMacros(const std::string& text);
 // SendText of the text cut to 80 characters, with (SendLine) or without (SendShort) CR LF.
 void SendLine(const std::string& text);
 void SendShort(const std::string& text);

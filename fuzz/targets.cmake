@@ -5,7 +5,7 @@ set(ZUN_FUZZ_TARGETS
   menu_command protocol_list conference_list command_file
   telnet_caller line_decoder ansi keyboard cnf_text caller_text
   message_base user_file node_files cnf_record board_text questionnaire file_search
-  modem_at serial_input caller_charset ftn_packet ftn_kludge)
+  modem_at serial_input caller_charset ftn_packet ftn_kludge rep_reader)
 set(ZUN_FUZZ_LIBS_menu_command zun_core)
 set(ZUN_FUZZ_LIBS_protocol_list zun_core)
 set(ZUN_FUZZ_LIBS_conference_list zun_numforge)
@@ -24,6 +24,7 @@ endforeach()
 set(ZUN_FUZZ_LIBS_modem_at zun_hayes)
 set(ZUN_FUZZ_LIBS_ftn_packet zun_ftn)
 set(ZUN_FUZZ_LIBS_ftn_kludge zun_ftn)
+set(ZUN_FUZZ_LIBS_rep_reader zun_offline)
 
 # One program per target named <prefix><name>, linked with the driver sources given
 # (none for libFuzzer, whose main comes with -fsanitize=fuzzer).

@@ -121,9 +121,10 @@ bool Refuse(std::string& error, const std::string& why) {
 
 }  // namespace
 
-bool ReadRepMessages(const std::string& msg, const std::string& headers_dat, const std::string& bbs_id,
-                     std::vector<RepMessage>& out, std::string& error) {
-  out.clear();
+namespace {
+
+bool ReadInto(const std::string& msg, const std::string& headers_dat, const std::string& bbs_id,
+              std::vector<RepMessage>& out, std::string& error) {
   if (msg.empty() || msg.size() % kQwkBlockSize != 0)
     return Refuse(error, "The reply packet is cut short: it is not whole 128-byte blocks.");
   const uint8_t* bytes = reinterpret_cast<const uint8_t*>(msg.data());
@@ -165,6 +166,17 @@ bool ReadRepMessages(const std::string& msg, const std::string& headers_dat, con
     out.push_back(std::move(m));
   }
   return true;
+}
+
+}  // namespace
+
+// A refused packet gives none of its replies.
+bool ReadRepMessages(const std::string& msg, const std::string& headers_dat, const std::string& bbs_id,
+                     std::vector<RepMessage>& out, std::string& error) {
+  out.clear();
+  if (ReadInto(msg, headers_dat, bbs_id, out, error)) return true;
+  out.clear();
+  return false;
 }
 
 uint64_t RepMessageDigest(const RepMessage& m) {

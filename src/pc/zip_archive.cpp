@@ -37,8 +37,7 @@ bool Refuse(std::string& error, const std::string& why) {
   return false;
 }
 
-bool ReadEntries(zip_t* archive, size_t max_total, ZipFiles& out, std::string& error) {
-  out.clear();
+bool ReadEntriesInto(zip_t* archive, size_t max_total, ZipFiles& out, std::string& error) {
   zip_int64_t entries = zip_get_num_entries(archive, 0);
   if (entries < 0 || entries > kMaxEntries)
     return Refuse(error, "The archive holds too many files.");
@@ -66,6 +65,14 @@ bool ReadEntries(zip_t* archive, size_t max_total, ZipFiles& out, std::string& e
     out[name] = std::move(bytes);
   }
   return true;
+}
+
+// A refused archive gives none of its files.
+bool ReadEntries(zip_t* archive, size_t max_total, ZipFiles& out, std::string& error) {
+  out.clear();
+  if (ReadEntriesInto(archive, max_total, out, error)) return true;
+  out.clear();
+  return false;
 }
 
 }  // namespace

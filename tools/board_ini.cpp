@@ -8,6 +8,7 @@
 #include "offline/offline.h"
 #include "shared/board_identity.h"
 #include "shared/board_settings.h"
+#include "shared/editor_settings.h"
 #include "shared/settings_file.h"
 #include "tools/ftn/ftn_config.h"
 
@@ -45,6 +46,8 @@ bool CheckBoardSettingsText(const std::string& text, std::string& error) {
   if (!ParseSettings(text, kBoardSettingsFile, settings, error)) return false;
   BoardIdentity identity;
   if (!ReadBoardIdentity(settings, identity, error)) return false;
+  EditorSettings editor;
+  if (!ReadEditorSettings(settings, editor, error)) return false;
   bool networks = false;
   for (const char* kind : {"ftn", "uplink", "area"}) networks = networks || !SectionsOfKind(settings, kind).empty();
   FtnConfig ftn;

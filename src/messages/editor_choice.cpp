@@ -8,6 +8,7 @@
 #include "node/node.h"
 #include "pc/dosfs.h"
 #include "shared/caller_settings.h"
+#include "shared/editor_settings.h"
 #include "shared/settings_file.h"
 #include "shared/text.h"
 #include "term/term.h"
@@ -22,26 +23,14 @@ constexpr const char* kEditorSection = "editor";
 // editor alone, as it always had.
 bool BoardOffersScreenEditor() {
   Settings settings;
+  EditorSettings editor;
   std::string error;
-  bool offered = false;
-  if (!LoadSettingsFile(HostPath("C:\\" + std::string(kBoardSettingsFile)), settings, error)) {
+  if (!LoadSettingsFile(HostPath("C:\\" + std::string(kBoardSettingsFile)), settings, error) ||
+      !ReadEditorSettings(settings, editor, error)) {
     LogLine("Full-screen editor not offered: " + error);
     return false;
   }
-  const SettingsSection* section = FindSection(settings, kEditorSection);
-  if (!section) return false;
-  for (const Setting& s : section->settings) {
-    if (FindSetting(*section, "full_screen") != &s) {
-      LogLine("Full-screen editor not offered: " +
-              SettingError(settings, s.line, "unknown key \"" + s.key + "\" in [editor] (full_screen)"));
-      return false;
-    }
-    if (!SettingYesNo(settings, s, offered, error)) {
-      LogLine("Full-screen editor not offered: " + error);
-      return false;
-    }
-  }
-  return offered;
+  return editor.full_screen;
 }
 
 bool HasAnsi() { return TerminalType() == 'C' || TerminalType() == 'V'; }

@@ -7,6 +7,7 @@
 
 #include "shared/board_identity.h"
 #include "shared/caller_settings.h"
+#include "shared/editor_settings.h"
 #include "shared/settings_file.h"
 
 namespace zun {
@@ -105,6 +106,28 @@ TEST(BoardSettings, BoardIdentity) {
     if (c.ok) {
       EXPECT_EQ(id.bbs_id, c.id);
     }
+  }
+}
+
+TEST(BoardSettings, EditorSection) {
+  struct Case {
+    const char* text;
+    bool ok;
+    bool offered;
+  } cases[] = {
+      {"", true, false},  // a board made before the editor keeps the line editor alone
+      {"[editor]\nfull_screen = yes\n", true, true},
+      {"[editor]\nfull_screen = off\n", true, false},
+      {"[editor]\nfull_screen = maybe\n", false, false},
+      {"[editor]\nwidth = 80\n", false, false},
+  };
+  for (const Case& c : cases) {
+    Settings s;
+    EditorSettings editor;
+    std::string error;
+    ASSERT_TRUE(ParseSettings(c.text, "BOARD.INI", s, error));
+    EXPECT_EQ(ReadEditorSettings(s, editor, error), c.ok) << c.text;
+    EXPECT_EQ(editor.full_screen, c.offered) << c.text;
   }
 }
 

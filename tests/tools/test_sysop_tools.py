@@ -72,6 +72,7 @@ class Tools(unittest.TestCase):
         for args, reason in ((("board", "bbs_id", "TOO-LONG-ID!"), "bbs_id must be 1 to 8 letters or digits"),
                              (("qwk", "max_per_base", "0"), "max_per_base must be a whole number from 1 to 10000"),
                              (("ftn", "address", "banana"), "is not an address"),
+                             (("editor", "full_screen", "maybe"), "full_screen must be yes or no"),
                              (("board", "na=me", "x"), "no = in the key")):
             with self.subTest(args=args):
                 done = board("set", *args)

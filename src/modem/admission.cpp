@@ -110,7 +110,7 @@ void AcceptCallers(Daemon& daemon, Listener& listener, int64_t now_ms) {
     int fd = accept4(listener.fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0) {
       if (errno == EINTR) continue;
-      if (errno != EAGAIN && errno != EWOULDBLOCK) LogLine(std::string("accept: ") + strerror(errno));
+      if (errno != EAGAIN && errno != EWOULDBLOCK) ModemLog(std::string("accept: ") + strerror(errno));
       return;
     }
     KeepAlive(fd);

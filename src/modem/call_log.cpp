@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "pc/clock.h"
+#include "shared/clock.h"
 
 namespace zun {
 
@@ -77,7 +77,7 @@ void CloseCallLog(CallLog& log) {
   log.fd = -1;
 }
 
-void LogLine(const std::string& text) {
+void ModemLog(const std::string& text) {
   WriteAll(2, Stamp() + " zunmodem: " + text + "\n");
 }
 

@@ -25,8 +25,9 @@ bool OpenCallLog(CallLog& log, const std::string& path, std::string& error);
 // opened: false with a reason then.
 bool ReopenCallLog(CallLog& log, std::string& error);
 void CloseCallLog(CallLog& log);
-// zunmodem's notices, "<time> zunmodem: text", on stderr.
-void LogLine(const std::string& text);
+// zunmodem's own notices, "<time> zunmodem: text", on stderr (LogLine is the node's
+// activity log, not this).
+void ModemLog(const std::string& text);
 
 // Why a call ended.
 enum class HangUpCause { CallerLeft, Dtr, Ath, CarrierLost, NoAnswer, Busy, Refused, Idle, Stopped };

@@ -2,6 +2,7 @@
 // the modem and back, saying goodbye gracefully, its timers, and the one end of a call.
 #include <algorithm>
 
+#include "modem/caller_session.h"
 #include "modem/daemon.h"
 
 namespace zun {
@@ -169,9 +170,7 @@ void ServiceCaller(Daemon& daemon, Caller& caller, short revents, int64_t now_ms
   if (before > after) caller.record.bytes_out += before - after;
   if (!link.note.empty()) {
     // A library's message may quote what the client sent: only printable bytes go on.
-    for (char& ch : link.note)
-      if (static_cast<unsigned char>(ch) < ' ' || static_cast<unsigned char>(ch) > '~') ch = '?';
-    LogLine(link.info.address + ":" + std::to_string(link.info.port) + ": " + link.note);
+    ModemLog(link.info.address + ":" + std::to_string(link.info.port) + ": " + CleanClientName(link.note, true, 300));
     link.note.clear();
   }
   caller.record.bytes_in += data.size();

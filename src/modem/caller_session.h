@@ -57,10 +57,10 @@ void StartTelnet(CallerSession& session);
 void EndTelnet(CallerSession& session);
 void TelnetFromNetwork(CallerSession& session, const char* bytes, size_t count);
 void TelnetToNetwork(CallerSession& session, const std::string& bytes);
-// A terminal type or user name as a client sent it: printable ASCII only (spaces
-// too when keep_spaces), cut to 40, so nothing a client sends reaches a log or a
-// prompt as control bytes.
-std::string CleanClientName(const std::string& name, bool keep_spaces = false);
+// A terminal type, user name or protocol message as a client sent it: printable ASCII
+// only (spaces too when keep_spaces), cut to limit, so nothing a client sends reaches
+// a log or a prompt as control bytes.
+std::string CleanClientName(const std::string& name, bool keep_spaces = false, size_t limit = 40);
 
 // rlogin_session.cpp
 void RloginFromNetwork(CallerSession& session, const char* bytes, size_t count);

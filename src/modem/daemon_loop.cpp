@@ -12,7 +12,7 @@
 
 #include "modem/daemon.h"
 #include "modem/web_server.h"
-#include "pc/clock.h"
+#include "shared/clock.h"
 
 namespace zun {
 
@@ -129,7 +129,7 @@ int RunDaemon(Daemon& d) {
     BuildWatches(d, fds, watches);
     int r = poll(fds.data(), fds.size(), PollTimeout(deadline, now));
     if (r < 0 && errno != EINTR) {
-      LogLine(std::string("poll failed: ") + strerror(errno));
+      ModemLog(std::string("poll failed: ") + strerror(errno));
       return 1;
     }
     if (r <= 0) continue;

@@ -28,12 +28,12 @@ void ReopenDaemonFiles(Daemon& d) {
   while (read(d.reopen_fd, drain, sizeof drain) > 0) {
   }
   std::string error;
-  if (!ReopenCallLog(d.call_log, error)) LogLine(error + "; the old log stays in use");
-  else LogLine("log opened again (SIGHUP)");
+  if (!ReopenCallLog(d.call_log, error)) ModemLog(error + "; the old log stays in use");
+  else ModemLog("log opened again (SIGHUP)");
   if (d.board_name_file.empty() || !d.web) return;
   std::string name;
   if (!ReadBoardNameFile(d.board_name_file, name, error)) {
-    LogLine(error + "; the web page keeps its heading");
+    ModemLog(error + "; the web page keeps its heading");
     return;
   }
   SetWebPageName(d.web->assets, name);

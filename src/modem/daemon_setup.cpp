@@ -14,7 +14,7 @@
 #include "modem/daemon.h"
 #include "modem/tls_stream.h"
 #include "modem/web_server.h"
-#include "pc/clock.h"
+#include "shared/clock.h"
 
 namespace zun {
 
@@ -121,7 +121,7 @@ bool OpenListener(Listener& listener, std::string& error) {
   std::string at = (is_v6 ? "[" + opt.address + "]" : opt.address) + ":" + std::to_string(port);
   listener.name = std::string(kind) + " " + at;
   std::string charset = opt.charset == Charset::Auto ? "" : std::string(", ") + CharsetName(opt.charset);
-  LogLine(std::string("listening for ") + kind + " callers on " + at + charset);
+  ModemLog(std::string("listening for ") + kind + " callers on " + at + charset);
   return true;
 }
 
@@ -129,14 +129,14 @@ void ReloadCertificates(Daemon& daemon) {
   if (!daemon.tls) return;
   std::string error;
   if (!ReloadTlsServer(*daemon.tls, error)) {
-    LogLine("SIGHUP: " + error + "; the certificate in use stays");
+    ModemLog("SIGHUP: " + error + "; the certificate in use stays");
     return;
   }
   if (daemon.web && !WebReloadCertificate(*daemon.web, daemon.tls->cert_path, daemon.tls->key_path, error)) {
-    LogLine("SIGHUP: webs: " + error + "; the certificate in use stays");
+    ModemLog("SIGHUP: webs: " + error + "; the certificate in use stays");
     return;
   }
-  LogLine("SIGHUP: TLS certificate " + daemon.tls->cert_path + " read again");
+  ModemLog("SIGHUP: TLS certificate " + daemon.tls->cert_path + " read again");
 }
 
 void CloseDaemon(Daemon& daemon) {

@@ -7,7 +7,7 @@
 #include <cerrno>
 
 #include "modem/daemon.h"
-#include "pc/clock.h"
+#include "shared/clock.h"
 #include "shared/trace.h"
 
 namespace zun {
@@ -85,7 +85,7 @@ namespace {
 void SetTransfer(Daemon& daemon, Line& line, bool running) {
   if (line.transfer == running) return;
   line.transfer = running;
-  LogLine("line " + line.option.path + (running ? ": transfer program running" : ": transfer program ended"));
+  ModemLog("line " + line.option.path + (running ? ": transfer program running" : ": transfer program ended"));
   if (Caller* caller = LineCaller(daemon, line)) SuspendTranslation(caller->charset, running);
 }
 
@@ -99,7 +99,7 @@ void AcceptLineClient(Line& line, int64_t now_ms) {
       if (errno == EINTR) continue;
       return;
     }
-    LogLine("line " + line.option.path +
+    ModemLog("line " + line.option.path +
             (line.client_fd >= 0 ? ": UART connected, replacing the one before" : ": UART connected"));
     DropLineClient(line);
     if (Tracing(kTraceLine)) Trace(kTraceLine, line.option.path + ": UART connected");
@@ -119,7 +119,7 @@ void ReadLineClient(Daemon& daemon, Line& line, int64_t now_ms) {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
     if (n <= 0) {
-      LogLine("line " + line.option.path + ": UART gone, the modem keeps its DTR");
+      ModemLog("line " + line.option.path + ": UART gone, the modem keeps its DTR");
       DropLineClient(line);
       return;
     }

@@ -92,10 +92,10 @@ void OnEvent(telnet_t* telnet, telnet_event_t* ev, void* user) {
 
 }  // namespace
 
-std::string CleanClientName(const std::string& name, bool keep_spaces) {
+std::string CleanClientName(const std::string& name, bool keep_spaces, size_t limit) {
   std::string out;
   for (char c : name) {
-    if (out.size() >= 40) break;
+    if (out.size() >= limit) break;
     if ((c > ' ' || (keep_spaces && c == ' ')) && c < 127) out += c;
   }
   return out;

@@ -18,7 +18,7 @@
 #include <cstring>
 
 #include "modem/daemon.h"
-#include "pc/clock.h"
+#include "shared/clock.h"
 
 namespace zun {
 
@@ -220,7 +220,7 @@ void LogFromLibrary(int level, const char* line) {
   (void)level;
   std::string text = line;
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-  LogLine("web: " + text);
+  ModemLog("web: " + text);
 }
 
 }  // namespace
@@ -338,7 +338,7 @@ void StopWebServer(WebServer& server) {
 void WebAdopt(WebServer& server, int fd, const std::string& listener, bool tls) {
   lws_vhost* vhost = tls ? server.tls_vhost : server.vhost;
   if (server.connections >= kWebConnectionLimit || !vhost) {
-    LogLine("web: too many connections, one refused");
+    ModemLog("web: too many connections, one refused");
     close(fd);
     return;
   }

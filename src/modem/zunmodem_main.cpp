@@ -116,7 +116,7 @@ int main(int argc, char** argv) {
   daemon.login_failures.window_ms = int64_t(options.login_window_minutes) * 60000;
   daemon.login_failures.block_ms = int64_t(options.login_block_minutes) * 60000;
   if (!OpenCallLog(daemon.call_log, options.log_path, error)) {
-    LogLine(error);
+    ModemLog(error);
     return 1;
   }
   // Released on every way out, a failed set-up included.
@@ -126,9 +126,9 @@ int main(int argc, char** argv) {
     std::string notice;
     daemon.ssh = StartSshServer(options.ssh_key_path, error, notice);
     ssh_server.reset(daemon.ssh);
-    if (!notice.empty()) LogLine(notice);
+    if (!notice.empty()) ModemLog(notice);
     if (!daemon.ssh) {
-      LogLine(error);
+      ModemLog(error);
       return 1;
     }
   }
@@ -142,9 +142,9 @@ int main(int argc, char** argv) {
     std::string notice;
     bool started = StartTlsServer(tls, options.tls_cert_path, options.tls_key_path, !options.tls_files_given,
                                   error, notice);
-    if (!notice.empty()) LogLine(notice);
+    if (!notice.empty()) ModemLog(notice);
     if (!started) {
-      LogLine(error);
+      ModemLog(error);
       return 1;
     }
     daemon.tls = &tls;
@@ -154,7 +154,7 @@ int main(int argc, char** argv) {
   daemon.board_name_file = options.board_name_file;
   std::string board_name = options.board_name;
   if (!options.board_name_file.empty() && !ReadBoardNameFile(options.board_name_file, board_name, error))
-    LogLine(error + "; the web page is headed " + board_name);
+    ModemLog(error + "; the web page is headed " + board_name);
   WebServer web;
   for (const ListenOption& opt : options.listeners) {
     if (opt.kind != CallerKind::Web || daemon.web) continue;
@@ -164,7 +164,7 @@ int main(int argc, char** argv) {
       web_certificate.key_path = options.tls_key_path;
     }
     if (!StartWebServer(web, board_name, web_certificate, error)) {
-      LogLine("--web: " + error);
+      ModemLog("--web: " + error);
       return 1;
     }
     daemon.web = &web;
@@ -172,16 +172,16 @@ int main(int argc, char** argv) {
 
   for (auto& line : daemon.lines) {
     if (!OpenLineSocket(*line, error)) {
-      LogLine(error);
+      ModemLog(error);
       CloseDaemon(daemon);
       return 1;
     }
-    LogLine("line " + line->option.path + " ready, CONNECT " + std::to_string(line->option.speed) +
+    ModemLog("line " + line->option.path + " ready, CONNECT " + std::to_string(line->option.speed) +
             (line->option.report_speed_always ? " whatever the UART's speed" : ""));
   }
   for (Listener& l : daemon.listeners) {
     if (!OpenListener(l, error)) {
-      LogLine(error);
+      ModemLog(error);
       CloseDaemon(daemon);
       return 1;
     }
@@ -191,6 +191,6 @@ int main(int argc, char** argv) {
   StopWebServer(web);
   daemon.web = nullptr;
   CloseCallLog(daemon.call_log);
-  LogLine(code == 0 ? "stopped" : "stopped after an error");
+  ModemLog(code == 0 ? "stopped" : "stopped after an error");
   return code;
 }

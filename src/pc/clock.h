@@ -1,27 +1,11 @@
-// The PC's clock: DOS date and time, fixed delays, and a monotonic count for timeouts.
-// ZUN_CLOCK=YYYY-MM-DDTHH:MM:SS sets an emulated CMOS clock that runs on from that
-// moment; ZUN_CLOCK_RATE=k makes it run k emulated seconds per real second, and every
-// delay and timeout scales with it, so tests of events and time limits need not wait.
+// The PC's clock: the board's emulated clock (shared/clock.h: DOS date and time, the
+// monotonic count, ZUN_CLOCK and ZUN_CLOCK_RATE) and the platform's fixed delays on it.
 #pragma once
-#include <cstdint>
+#include "shared/clock.h"
 
 namespace zun {
 
-struct DosDateTime {
-  int year, month, day;  // full year, 1-12, 1-31
-  int hour, minute, second, hundredths;
-  int day_of_week;  // 0 = Sunday
-};
-
-// The current date and time as DOS reports it.
-DosDateTime GetDosDateTime();
-// Emulated milliseconds since the program started; never goes back.
-int64_t ClockMs();
 // Waits ms emulated milliseconds.
 void DelayMs(int ms);
-// Real milliseconds that ms emulated milliseconds take (at least 0).
-double RealMsFor(double emulated_ms);
-// Emulated seconds per real second (1 unless ZUN_CLOCK_RATE says otherwise).
-double ClockRate();
 
 }  // namespace zun

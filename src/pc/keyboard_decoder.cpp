@@ -124,34 +124,24 @@ bool CsiKey(const KeyDecoder& d, PcKey& key) {
 
 void Plain(KeyDecoder& d, uint8_t byte, std::vector<PcKey>& out);
 
+// A terminal's UTF-8, read as every input of the board reads it (shared/cp437.h): a
+// malformed sequence or a character CP437 lacks is '?'. An ASCII byte that breaks a
+// sequence off is a key of its own.
 void Utf8(KeyDecoder& d, uint8_t byte, std::vector<PcKey>& out) {
-  if (d.utf8_left > 0 && (byte & 0xC0) == 0x80) {
-    d.utf8_code = (d.utf8_code << 6) | (byte & 0x3F);
-    if (--d.utf8_left == 0) {
-      int ch = CodePointToCp437(d.utf8_code);
-      if (ch >= 0) out.push_back(PcKey{uint8_t(ch), 0});
+  bool ascii = false;
+  char c = char(byte);
+  DecodeUtf8(d.utf8, &c, 1, [&](int32_t code_point) {
+    if (code_point >= 0 && code_point < 0x80) {
+      ascii = true;
+    } else {
+      out.push_back(PcKey{uint8_t(Cp437ForDecoded(code_point)), 0});
     }
-    return;
-  }
-  d.utf8_left = 0;
-  if (byte >= 0xC2 && byte <= 0xDF) {
-    d.utf8_code = byte & 0x1F;
-    d.utf8_left = 1;
-  } else if (byte >= 0xE0 && byte <= 0xEF) {
-    d.utf8_code = byte & 0x0F;
-    d.utf8_left = 2;
-  } else if (byte >= 0xF0 && byte <= 0xF4) {
-    d.utf8_code = byte & 0x07;
-    d.utf8_left = 3;
-  } else if (byte >= 0x80) {
-    out.push_back(PcKey{byte, 0});  // not UTF-8: the byte as it is
-  } else {
-    Plain(d, byte, out);
-  }
+  });
+  if (ascii) Plain(d, byte, out);
 }
 
 void Plain(KeyDecoder& d, uint8_t byte, std::vector<PcKey>& out) {
-  if (d.terminal && (byte >= 0x80 || d.utf8_left > 0)) {
+  if (d.terminal && (byte >= 0x80 || d.utf8.needed > 0)) {
     Utf8(d, byte, out);
     return;
   }
@@ -225,7 +215,7 @@ void Sequence(KeyDecoder& d, std::vector<PcKey>& out) {
 void DecodeKeyByte(KeyDecoder& d, uint8_t byte, std::vector<PcKey>& out) {
   if (d.pending_len == 0) {
     if (byte == kEsc) {
-      d.utf8_left = 0;
+      d.utf8 = Utf8Decoder{};
       d.pending[0] = byte;
       d.pending_len = 1;
       d.after_cr = false;
@@ -239,7 +229,7 @@ void DecodeKeyByte(KeyDecoder& d, uint8_t byte, std::vector<PcKey>& out) {
 }
 
 void DecodeKeyTimeout(KeyDecoder& d, std::vector<PcKey>& out) {
-  d.utf8_left = 0;
+  d.utf8 = Utf8Decoder{};
   if (d.pending_len == 0) return;
   int len = d.pending_len;
   Clear(d);

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "shared/cp437.h"
+
 namespace zun {
 
 // A key as the BIOS gives it: a character, or ch 0 and the extended code in scan.
@@ -25,8 +27,7 @@ struct KeyDecoder {
   uint8_t pending[kMaxKeySequence] = {};
   int pending_len = 0;
   bool after_cr = false;
-  uint32_t utf8_code = 0;
-  int utf8_left = 0;
+  Utf8Decoder utf8;
 };
 
 // Feeds one byte; the keys it completes are appended to out.

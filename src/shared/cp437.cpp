@@ -75,16 +75,8 @@ uint32_t Cp437CodePoint(uint8_t ch) { return kCp437[ch]; }
 const std::string& Cp437ToUtf8(uint8_t ch) { return Utf8Table()[ch]; }
 
 int CodePointToCp437(uint32_t code_point) {
-  if (code_point >= 0x20 && code_point < 0x7F) return int(code_point);
-  for (int i = 0x80; i < 256; ++i)
-    if (kCp437[i] == code_point) return i;
-  return -1;
-}
-
-namespace {
-
-// Code point to CP437 byte for 80h-FFh, built once from the table.
-int HighCp437(uint32_t code_point) {
+  if (code_point < 0x80) return int(code_point);
+  // 80h-FFh by code point, built once from the table.
   static const auto* table = [] {
     auto* t = new std::array<std::pair<uint32_t, uint8_t>, 128>;
     for (int i = 0; i < 128; ++i) (*t)[size_t(i)] = {kCp437[0x80 + i], uint8_t(0x80 + i)};
@@ -96,47 +88,13 @@ int HighCp437(uint32_t code_point) {
   return -1;
 }
 
-void Emit(uint32_t code_point, std::string& out) {
-  int byte = code_point < 0x80 ? int(code_point) : HighCp437(code_point);
-  out += byte < 0 ? '?' : char(byte);
+char Cp437ForDecoded(int32_t code_point) {
+  int byte = code_point < 0 ? -1 : CodePointToCp437(uint32_t(code_point));
+  return byte < 0 ? '?' : char(byte);
 }
 
-}  // namespace
-
 void DecodeUtf8ToCp437(Utf8Decoder& d, const char* bytes, size_t count, std::string& out) {
-  for (size_t i = 0; i < count; ++i) {
-    uint8_t b = uint8_t(bytes[i]);
-    if (d.needed > 0) {
-      if ((b & 0xC0) == 0x80) {
-        d.code_point = (d.code_point << 6) | (b & 0x3F);
-        ++d.length;
-        if (--d.needed == 0) {
-          bool valid = d.code_point >= d.minimum && d.code_point <= 0x10FFFF &&
-                       !(d.code_point >= 0xD800 && d.code_point <= 0xDFFF);
-          if (valid) {
-            Emit(d.code_point, out);
-          } else {
-            out += '?';
-          }
-        }
-        continue;
-      }
-      // The sequence broke off: it counts as one bad character, and this byte starts anew.
-      out += '?';
-      d = Utf8Decoder{};
-    }
-    if (b < 0x80) {
-      out += char(b);
-    } else if (b >= 0xC2 && b <= 0xDF) {
-      d = Utf8Decoder{uint32_t(b & 0x1F), 1, 1, 0x80};
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      d = Utf8Decoder{uint32_t(b & 0x0F), 2, 1, 0x800};
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      d = Utf8Decoder{uint32_t(b & 0x07), 3, 1, 0x10000};
-    } else {
-      out += '?';  // a stray continuation byte or one that never starts a sequence
-    }
-  }
+  DecodeUtf8(d, bytes, count, [&out](int32_t code_point) { out += Cp437ForDecoded(code_point); });
 }
 
 }  // namespace zun

@@ -96,6 +96,7 @@ TEST(Charset, WhatCp437LacksAndMalformedUtf8BecomeQuestionMarks) {
       {"\xC3x", "?x"},                // a sequence broken off
       {"\xC0\x80", "??"},             // overlong NUL: a lead byte that never starts one
       {"\xE0\x80\xAF", "?"},          // overlong 3-byte form
+      {"\xE0\x81\x81", "?"},          // overlong "A" (the console's keyboard agrees)
       {"\xED\xA0\x80", "?"},          // a surrogate
       {"\xF4\x90\x80\x80", "?"},      // above U+10FFFF
       {"\xFF\xFEok", "??ok"},

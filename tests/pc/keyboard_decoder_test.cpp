@@ -61,7 +61,10 @@ const KeyCase kKeyCases[] = {
     {"terminal LF is Ctrl+J", {"\r\n"}, true, false, {Ch('\r'), Ch('\n')}},
     {"terminal UTF-8 to CP437", {"\xc3\xa9\xe2\x95", "\x94"}, true, false,
      {Ch(0x82), Ch(0xC9)}},
-    {"terminal UTF-8 without CP437 form dropped", {"\xe2\x82\xacx"}, true, false, {Ch('x')}},
+    // Malformed or foreign UTF-8 reads as it does from a caller (charset_test): '?'.
+    {"terminal UTF-8 without CP437 form is ?", {"\xe2\x82\xacx"}, true, false, {Ch('?'), Ch('x')}},
+    {"terminal overlong form is ?, not A", {"\xe0\x81\x81"}, true, false, {Ch('?')}},
+    {"terminal broken sequence: ? and the key", {"\xc3\r"}, true, false, {Ch('?'), Ch('\r')}},
     {"terminal Alt+T", {"\x1bt"}, true, false, {Ext(0x14)}},
 };
 

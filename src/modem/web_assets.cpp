@@ -63,26 +63,7 @@ bool BundleXterm(const fs::path& dir, std::string& bundle, std::string& error) {
     return false;
   }
   std::sort(modules.begin(), modules.end());
-  bundle =
-      "// xterm.js from Debian's node-xterm, its modules put in one script.\n"
-      "(function () {\n"
-      "'use strict';\n"
-      "var defs = {}, done = {};\n"
-      "function resolve(from, name) {\n"
-      "  var parts = from.split('/'); parts.pop();\n"
-      "  name.split('/').forEach(function (p) {\n"
-      "    if (p === '..') parts.pop(); else if (p !== '.' && p !== '') parts.push(p);\n"
-      "  });\n"
-      "  return parts.join('/');\n"
-      "}\n"
-      "function load(id) {\n"
-      "  if (done[id]) return done[id].exports;\n"
-      "  if (!defs[id]) throw new Error('xterm.js module missing: ' + id);\n"
-      "  var module = {exports: {}};\n"
-      "  done[id] = module;\n"
-      "  defs[id].call(module.exports, module.exports, function (n) { return load(resolve(id, n)); }, module);\n"
-      "  return module.exports;\n"
-      "}\n";
+  bundle = "(function () {\n'use strict';\nvar defs = {};\n";
   for (const auto& [name, path] : modules) {
     std::string text;
     if (!ReadWhole(path, text)) {
@@ -92,7 +73,7 @@ bool BundleXterm(const fs::path& dir, std::string& bundle, std::string& error) {
     bundle += "defs[" + JsString(name) + "] = function (exports, require, module) {\n" +
               WithoutSourceMap(text) + "\n};\n";
   }
-  bundle += "window.Terminal = load(" + JsString(kMainModule) + ").Terminal;\n})();\n";
+  bundle += std::string(kXtermLoader) + "(defs, " + JsString(kMainModule) + ");\n})();\n";
   return true;
 }
 

@@ -31,6 +31,12 @@ const WebAsset* FindWebAsset(const WebAssets& assets, std::string_view path);
 // Heads the call page with another name (the board was renamed while zunmodem runs).
 void SetWebPageName(WebAssets& assets, const std::string& board_name);
 
+// The files of web/ in the tree, built in as they are (web_files.cpp is made from them
+// by web/embed.cmake): the call page, its script, xterm.js's module loader.
+extern const char kWebPageHtml[];
+extern const char kWebPageScript[];
+extern const char kXtermLoader[];
+
 // web_page.cpp: the page, with the board's name put in, and its script.
 std::string WebPageHtml(const std::string& board_name);
 const char* WebPageScript();

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -143,6 +144,21 @@ TEST_F(WebBank, OnlyThePageAndXtermFilesAreServedWithTheirTypes) {
   EXPECT_NE(page.find("<title>Web &lt;Test&gt;</title>"), std::string::npos) << page;
   EXPECT_NE(page.find("x-content-type-options: nosniff"), std::string::npos);
   EXPECT_NE(GetPath("/xterm.js").find("window.Terminal = load("), std::string::npos);
+  // What is served is the tree's own files as they are, the board's name put in.
+  auto tree = [](const std::string& name) {
+    std::ifstream in(std::string(ZUN_SOURCE_DIR) + "/src/modem/web/" + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  std::string page_file = tree("page.html");
+  ASSERT_NE(page_file.find("{{board}}"), std::string::npos);
+  for (size_t at; (at = page_file.find("{{board}}")) != std::string::npos;) page_file.replace(at, 9, "Web &lt;Test&gt;");
+  EXPECT_NE(page.find("\r\n\r\n" + page_file), std::string::npos) << page;
+  const std::string script = tree("zun.js");
+  ASSERT_GT(script.size(), 1000u);
+  EXPECT_NE(GetPath("/zun.js").find("\r\n\r\n" + script), std::string::npos);
+  const std::string loader = tree("xterm_loader.js");
+  ASSERT_GT(loader.size(), 100u);
+  EXPECT_NE(GetPath("/xterm.js").find(loader), std::string::npos);
   EXPECT_EQ(Status(Get("POST / HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\nConnection: close\r\n\r\n")),
             "HTTP/1.1 405 Method Not Allowed");
 }

@@ -48,7 +48,7 @@ TEST_F(TossTest, EchomailNetmailAndUnknownAreasReachTheirBases) {
   EXPECT_TRUE(Has(echo[1].lines, "\x01MSGID: 21:1/100 00000002"));
   EXPECT_EQ(echo[0].header.To, "ALL");
   EXPECT_EQ(echo[1].header.To, "JOE CALLER");
-  EXPECT_EQ(echo[1].header.From, "Hub Sysop");
+  EXPECT_EQ(echo[1].header.From, "HUB SYSOP");
   EXPECT_EQ(echo[1].header.Subject, "Subject 00000002");
   EXPECT_EQ(echo[1].header.Date, "01-02-27");
   EXPECT_EQ(echo[1].header.Time, "21:00:00");

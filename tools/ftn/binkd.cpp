@@ -85,7 +85,8 @@ bool Poll(const FtnConfig& config, const std::string& name) {
       continue;
     }
     std::string node = FormatFtnAddress(u.address) + "@" + kDomain;
-    std::vector<std::string> args = {config.binkd, "-p", "-P", node, conf};
+    // Quiet on the console: the session is in FTN/binkd.log.
+    std::vector<std::string> args = {config.binkd, "-q", "-p", "-P", node, conf};
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);

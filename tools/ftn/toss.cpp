@@ -87,7 +87,7 @@ struct Tosser {
     MessageHeader h;
     std::string to = UpperStr(m.to);
     h.To = Cut(to.empty() || to == "ALL" ? "ALL" : to, kHeaderNameWidth);
-    h.From = Cut(m.from, kHeaderNameWidth);
+    h.From = Cut(UpperStr(m.from), kHeaderNameWidth);  // names as the user file writes them
     h.Subject = Cut(m.subject, kHeaderNameWidth);
     if (!ParseFtnDate(m.date_time, h.Date, h.Time)) {
       h.Date = "01-01-80";

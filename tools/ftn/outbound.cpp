@@ -3,10 +3,12 @@
 // while a list is changed. Bundles are ZIP files written under a temporary name and
 // renamed in, so binkd never sends half of one.
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 #include <zip.h>
 
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -40,18 +42,35 @@ struct BusyFlag {
   std::string path;
   bool held = false;
   explicit BusyFlag(std::string p) : path(std::move(p)) {
+    // The flag appears with this process's number in it at once (linked in whole), so
+    // a flag without a number is never one of ours cut off half made.
+    std::string mine = path + "." + std::to_string(getpid());
+    std::FILE* f = std::fopen(mine.c_str(), "wb");
+    if (!f) return;
+    std::fprintf(f, "%ld\n", long(getpid()));
+    std::fclose(f);
     for (int tries = 0; tries < 300 && !held; ++tries) {
-      int fd = open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY, 0600);
-      if (fd >= 0) {
-        std::string pid = std::to_string(getpid()) + "\n";
-        ssize_t ignored = write(fd, pid.data(), pid.size());
-        (void)ignored;
-        close(fd);
+      if (link(mine.c_str(), path.c_str()) == 0) {
         held = true;
-      } else {
+      } else if (!Stale()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
       }
     }
+    unlink(mine.c_str());
+  }
+  // A flag whose process is gone (killed while it held it) is removed; one that names
+  // no process is stale after binkd's kill-old-bsy time.
+  bool Stale() {
+    std::ifstream in(path);
+    long pid = 0;
+    std::error_code ec;
+    if (in >> pid && pid > 0) {
+      if (kill(pid_t(pid), 0) == 0 || errno != ESRCH) return false;
+    } else {
+      auto age = fs::file_time_type::clock::now() - fs::last_write_time(path, ec);
+      if (ec || age < std::chrono::hours(12)) return false;
+    }
+    return unlink(path.c_str()) == 0;
   }
   ~BusyFlag() {
     if (held) unlink(path.c_str());
@@ -171,7 +190,9 @@ void RemoveStrayBundles(const FtnConfig& config) {
     if (!d.is_directory() || d.path().filename().string().rfind(out.filename().string(), 0) != 0) continue;
     for (const fs::directory_entry& e : fs::recursive_directory_iterator(d.path(), ec)) {
       std::string n = e.path().filename().string();
-      if (n.size() > 5 && n[0] == '.' && n.substr(n.size() - 4) == ".tmp") fs::remove(e.path(), ec);
+      bool temp_bundle = n.size() > 5 && n[0] == '.' && n.substr(n.size() - 4) == ".tmp";
+      bool half_flag = n.find(".bsy.") != std::string::npos;  // a flag being made when killed
+      if (temp_bundle || half_flag) fs::remove(e.path(), ec);
     }
   }
 }

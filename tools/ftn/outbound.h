@@ -16,7 +16,7 @@ bool WriteBundleFile(const FtnConfig& config, const FtnAddress& to, const std::s
 // Renames the bundle in and lists it in the .flo file, unless that was done already
 // (a scan finished after a cut-off): safe to run again any number of times.
 bool CompleteBundle(const PendingBundle& bundle, std::string& error);
-// Temporary bundles a scan killed before its journal left behind.
+// Temporary bundles and half-made .bsy flags a scan killed early left behind.
 void RemoveStrayBundles(const FtnConfig& config);
 
 }  // namespace zun

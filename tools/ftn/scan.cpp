@@ -332,6 +332,9 @@ bool OpenForScan(int32_t base, const Marks& marks, int32_t& from, int32_t& to) {
 }  // namespace
 
 bool Scan(const FtnConfig& config, ScanFigures& figures) {
+  // What a scan killed while it replaced its files left beside them.
+  RemoveReplaceLeftovers(kScanMarksFile);
+  RemoveReplaceLeftovers(kScanJournalFile);
   Journal pending;
   if (ReadJournal(pending) && !Finish(pending)) return false;
   RemoveStrayBundles(config);

@@ -95,6 +95,10 @@ bool MsgidAddress(std::string_view msgid, FtnAddress& out);
 
 // A line a caller never sees: a kludge (01h first) or a SEEN-BY line.
 bool IsHiddenLine(std::string_view line);
+// The lines of a stored message a reader leaves out: its kludges and, in a network
+// message (one with a kludge), its SEEN-BY lines; a caller's own message, which holds
+// no kludge, shows every line it has, one starting "SEEN-BY:" too.
+std::vector<bool> HiddenStoredLines(const std::string* lines, size_t count);
 
 // The origin line " * Origin: ... (1:2/3)": its address, when it has one.
 bool OriginAddress(const std::vector<std::string>& lines, FtnAddress& out);

@@ -84,6 +84,15 @@ bool IsHiddenLine(std::string_view line) {
   return (!line.empty() && line[0] == '\x01') || StartsWith(line, kSeenByMark);
 }
 
+std::vector<bool> HiddenStoredLines(const std::string* lines, size_t count) {
+  bool network = false;
+  for (size_t k = 0; k < count && !network; ++k) network = !lines[k].empty() && lines[k][0] == '\x01';
+  std::vector<bool> hidden(count, false);
+  if (network)
+    for (size_t k = 0; k < count; ++k) hidden[k] = IsHiddenLine(lines[k]);
+  return hidden;
+}
+
 bool OriginAddress(const std::vector<std::string>& lines, FtnAddress& out) {
   for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
     if (!StartsWith(*it, " * Origin:")) continue;

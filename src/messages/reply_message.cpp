@@ -35,8 +35,9 @@ void FillQuoteBuffer() {
   // The header as ShowMessage sent it, each line within a message line's width.
   for (const std::string& line : MessageHeaderLines(h)) q.push_back(Cut(line, kMessageLineWidth));
   q.push_back(" ");
+  std::vector<bool> hidden = HiddenStoredLines(&MessageLines[1], size_t(CurrentLineCount));
   for (int k = 1; k <= CurrentLineCount; ++k)
-    if (!IsHiddenLine(MessageLines[size_t(k)])) q.push_back(MessageLines[size_t(k)]);
+    if (!hidden[size_t(k - 1)]) q.push_back(MessageLines[size_t(k)]);
   Entry.QuotePrefix = InitialsOf(h.From);
 }
 

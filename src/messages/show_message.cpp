@@ -1,6 +1,7 @@
 // One message as the read prompt shows it: the four header lines with their marks in
 // fixed columns, then the text with a more-prompt after every screenful.
 #include <string>
+#include <vector>
 
 #include "ftn/ftn.h"
 #include "messages/header_lines.h"
@@ -46,8 +47,9 @@ void ShowMessage() {
   // A network message's kludge and SEEN-BY lines are stored with its text but never
   // shown; the more-prompts fall by the lines shown.
   int shown = 0;
+  std::vector<bool> hidden = HiddenStoredLines(&MessageLines[1], size_t(count > 0 ? count : 0));
   for (int k = 1; k <= count; ++k) {
-    if (IsHiddenLine(MessageLines[size_t(k)])) continue;
+    if (hidden[size_t(k - 1)]) continue;
     ++shown;
     SendText(GetPrompt(kMessageLinePrompt) + MessageLines[size_t(k)] + "\r\n");
     if (non_stop || !MoreAfterLine(shown)) continue;

@@ -45,6 +45,11 @@ TEST(MessageBody, HiddenLines) {
   EXPECT_FALSE(IsHiddenLine(" * Origin: x (1:2/3)"));
   EXPECT_FALSE(IsHiddenLine("--- x"));
   EXPECT_FALSE(IsHiddenLine("seen-by me"));
+  // A caller's line that happens to start SEEN-BY: is shown; a network message's is not.
+  std::string local[] = {"SEEN-BY: me", "text"};
+  EXPECT_EQ(HiddenStoredLines(local, 2), (std::vector<bool>{false, false}));
+  std::string network[] = {"\x01MSGID: 1:2/3 4", "text", "SEEN-BY: 2/3"};
+  EXPECT_EQ(HiddenStoredLines(network, 3), (std::vector<bool>{true, false, true}));
 }
 
 TEST(NetNodes, ShortFormBothWays) {

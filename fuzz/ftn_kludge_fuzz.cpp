@@ -20,11 +20,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzCheck(again.kludges == body.kludges, "kludges changed on the way round");
   FuzzCheck(again.seen_by == body.seen_by && again.path == body.path,
             "SEEN-BY or PATH changed on the way round");
-  // An AREA line that only became first on the way round is taken as the tag then.
-  std::vector<std::string> lines = body.lines, lines_again = again.lines;
-  if (!body.area.empty()) lines.insert(lines.begin(), "AREA:" + body.area);
-  if (!again.area.empty()) lines_again.insert(lines_again.begin(), "AREA:" + again.area);
-  FuzzCheck(lines == lines_again, "the visible lines changed on the way round");
+  // A visible "AREA:" line that only became the first line on the way round is taken
+  // as the tag then (trimmed, as tags are); everything else stays as it was.
+  std::vector<std::string> lines_again = again.lines;
+  if (body.area.empty() && !again.area.empty()) {
+    FuzzCheck(!body.lines.empty() && body.lines[0].rfind("AREA:", 0) == 0, "an area appeared from nowhere");
+    lines_again.insert(lines_again.begin(), body.lines[0]);
+  } else {
+    FuzzCheck(again.area == body.area, "the area changed on the way round");
+  }
+  FuzzCheck(lines_again == body.lines, "the visible lines changed on the way round");
   std::vector<NetNode> nodes;
   for (const std::string& s : body.seen_by) ParseNetNodes(s, nodes);
   std::vector<NetNode> reparsed;

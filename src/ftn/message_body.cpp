@@ -34,7 +34,8 @@ MessageBody ParseMessageBody(std::string_view text) {
     for (char c : text.substr(pos, end - pos))
       if (c != '\n') line += c;
     pos = end + 1;
-    if (first && StartsWith(line, kArea)) {
+    // An AREA line names a tag; "AREA:" alone is just text.
+    if (first && StartsWith(line, kArea) && !TrimBlanks(std::string_view(line).substr(kArea.size())).empty()) {
       body.area = std::string(TrimBlanks(std::string_view(line).substr(kArea.size())));
       first = false;
       continue;

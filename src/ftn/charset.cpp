@@ -14,19 +14,27 @@ std::string CharsetName(std::string_view chrs) {
   return name;
 }
 
+bool IsUtf8(const std::string& name) { return name == "UTF-8" || name == "UTF8"; }
+bool IsLatin1(const std::string& name) { return name == "LATIN-1" || name == "ISO-8859-1"; }
+
 }  // namespace
+
+bool CharsetIsTranslated(std::string_view chrs) {
+  std::string name = CharsetName(chrs);
+  return IsUtf8(name) || IsLatin1(name);
+}
 
 std::string TextToCp437(std::string_view text, std::string_view chrs) {
   std::string name = CharsetName(chrs);
   std::string out;
-  if (name == "UTF-8" || name == "UTF8") {
+  if (IsUtf8(name)) {
     Utf8Decoder decoder;
     out.reserve(text.size());
     DecodeUtf8ToCp437(decoder, text.data(), text.size(), out);
     if (decoder.needed > 0) out += '?';
     return out;
   }
-  if (name == "LATIN-1" || name == "ISO-8859-1") {
+  if (IsLatin1(name)) {
     // Latin-1's code points are its bytes.
     std::string utf8;
     for (char c : text) {

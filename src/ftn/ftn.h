@@ -90,6 +90,8 @@ MessageBody ParseMessageBody(std::string_view text);
 std::string FormatMessageBody(const MessageBody& body);
 // The value of the first kludge named name ("MSGID"), without "NAME: "; "" when none.
 std::string KludgeValue(const std::vector<std::string>& kludges, std::string_view name);
+// The same for one kludge (without its 01h): false when it is not named name.
+bool KludgeLineValue(std::string_view kludge, std::string_view name, std::string& value);
 // The address at the front of a MSGID or REPLY value ("1:2/3@net 1234abcd").
 bool MsgidAddress(std::string_view msgid, FtnAddress& out);
 
@@ -116,5 +118,7 @@ std::vector<std::string> FormatNetNodes(const std::vector<NetNode>& nodes, size_
 // ("?" for what CP437 lacks), Latin-1 mapped, anything else (CP437, IBMPC, ASCII,
 // none) as it came.
 std::string TextToCp437(std::string_view text, std::string_view chrs);
+// Whether TextToCp437 changes text of this charset (UTF-8, Latin-1).
+bool CharsetIsTranslated(std::string_view chrs);
 
 }  // namespace zun

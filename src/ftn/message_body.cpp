@@ -68,16 +68,19 @@ std::string FormatMessageBody(const MessageBody& body) {
   return out;
 }
 
+bool KludgeLineValue(std::string_view v, std::string_view name, std::string& value) {
+  if (v.size() <= name.size() || v.substr(0, name.size()) != name || (v[name.size()] != ':' && v[name.size()] != ' '))
+    return false;
+  v.remove_prefix(name.size());
+  if (v.front() == ':') v.remove_prefix(1);
+  value = std::string(TrimBlanks(v));
+  return true;
+}
+
 std::string KludgeValue(const std::vector<std::string>& kludges, std::string_view name) {
-  for (const std::string& k : kludges) {
-    std::string_view v(k);
-    if (v.size() > name.size() && v.substr(0, name.size()) == name &&
-        (v[name.size()] == ':' || v[name.size()] == ' ')) {
-      v.remove_prefix(name.size());
-      if (v.front() == ':') v.remove_prefix(1);
-      return std::string(TrimBlanks(v));
-    }
-  }
+  std::string value;
+  for (const std::string& k : kludges)
+    if (KludgeLineValue(k, name, value)) return value;
   return "";
 }
 

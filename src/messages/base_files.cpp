@@ -1,6 +1,7 @@
 // The open base: M<n>.MES and M<n>.TXT of the current base, reading, appending and
 // rewriting messages. File errors are not reported: a missing base reads nothing and
 // writes nothing.
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <optional>
@@ -135,12 +136,21 @@ bool ReadMessage(int32_t m) {
 }
 
 bool AppendMessage(int count) {
-  if (!header_file || !text_file) return false;
-  DropHeadersAhead();
   if (count < 0) count = 0;
   if (count > kMaxStoredLines) count = kMaxStoredLines;
   if (count > kMessageLineCount) count = kMessageLineCount;
-  // Another node appending to this base waits here until this message is whole.
+  std::vector<NewMessage> one(1);
+  one[0].header = CurrentHeader;
+  one[0].lines.assign(MessageLines.begin() + 1, MessageLines.begin() + 1 + count);
+  if (!AppendMessages(one)) return false;
+  CurrentHeader = one[0].header;
+  return true;
+}
+
+bool AppendMessages(std::vector<NewMessage>& messages) {
+  if (!header_file || !text_file) return false;
+  DropHeadersAhead();
+  // Another node appending to this base waits here until these messages are whole.
   RegionLock lock(header_file, 0, LONG_MAX, RegionLockKind::Write);
   // A record cut short by a crash is overwritten rather than left to shift the rest.
   int32_t records = MessageCount();
@@ -148,21 +158,24 @@ bool AppendMessage(int count) {
   std::optional<long> header_size = FileSize(header_file);
   if (!text_size || !header_size) return false;
   long text_start = *text_size / long(kLineRecordSize);
-  CurrentHeader.TextStart = int32_t(text_start);
-  CurrentHeader.TextEnd = int32_t(text_start + count);
-  CurrentHeader.Number = PackOffset + records + 1;
+  std::vector<uint8_t> lines, headers(messages.size() * kMessageHeaderSize);
+  long next_line = text_start;
+  for (size_t i = 0; i < messages.size(); ++i) {
+    MessageHeader& h = messages[i].header;
+    size_t count = std::min(messages[i].lines.size(), size_t(std::min(kMaxStoredLines, kMessageLineCount)));
+    h.TextStart = int32_t(next_line);
+    h.TextEnd = int32_t(next_line + long(count));
+    h.Number = PackOffset + records + int32_t(i) + 1;
+    next_line += long(count);
+    size_t at = lines.size();
+    lines.resize(at + count * kLineRecordSize);
+    for (size_t k = 0; k < count; ++k) PackLineRecord(messages[i].lines[k], lines.data() + at + k * kLineRecordSize);
+    PackMessageHeader(h, headers.data() + i * kMessageHeaderSize);
+  }
   // The lines go first, so a reader on another node never finds a header whose lines
   // are not there yet.
-  std::vector<uint8_t> lines(size_t(count) * kLineRecordSize);
-  for (int k = 0; k < count; ++k)
-    PackLineRecord(MessageLines[size_t(k) + 1], lines.data() + size_t(k) * kLineRecordSize);
-  bool ok = count == 0 || WriteRecordAt(text_file, text_start * long(kLineRecordSize),
-                                        lines.data(), lines.size());
-  if (ok) {
-    uint8_t header[kMessageHeaderSize];
-    PackMessageHeader(CurrentHeader, header);
-    ok = WriteRecordAt(header_file, HeaderOffset(records), header, sizeof header);
-  }
+  bool ok = lines.empty() || WriteRecordAt(text_file, text_start * long(kLineRecordSize), lines.data(), lines.size());
+  if (ok) ok = WriteRecordAt(header_file, HeaderOffset(records), headers.data(), headers.size());
   if (!ok) {
     // A full disk took part of it: both files go back to what they held, so no torn
     // line record and no orphan lines stay behind.

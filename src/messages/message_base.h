@@ -103,6 +103,17 @@ bool ReadMessage(int32_t m);
 // to the buffer's 200). Holds an exclusive lock on M<n>.MES from reading the sizes to
 // the last line written, so two nodes never interleave. False when nothing was written.
 bool AppendMessage(int count);
+// A message for AppendMessages: its header and its lines (at most as many as
+// AppendMessage stores are kept).
+struct NewMessage {
+  MessageHeader header;
+  std::vector<std::string> lines;
+};
+// Appends the messages in order as AppendMessage appends each, under one lock and with
+// one write to each file (a tosser's thousands cost what one does), setting each
+// header's Number, TextStart and TextEnd. All or none: a save the disk cannot take
+// leaves both files as they were.
+bool AppendMessages(std::vector<NewMessage>& messages);
 // Writes CurrentHeader back over message m's record. False when m is not in the base.
 bool RewriteHeader(int32_t m);
 // A scan's look at message m: its header only, into CurrentHeader (no lines: the line

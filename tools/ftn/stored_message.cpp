@@ -50,9 +50,10 @@ std::vector<std::vector<std::string>> StoredParts(const MessageBody& body) {
   const size_t room = size_t(kMessageLineCount);
   std::vector<std::vector<std::string>> parts;
   if (kludges.size() + text.size() + tail.size() <= room) {
-    std::vector<std::string> all = kludges;
-    all.insert(all.end(), text.begin(), text.end());
-    all.insert(all.end(), tail.begin(), tail.end());
+    std::vector<std::string> all = std::move(kludges);
+    all.reserve(all.size() + text.size() + tail.size());
+    for (std::string& l : text) all.push_back(std::move(l));
+    for (std::string& l : tail) all.push_back(std::move(l));
     parts.push_back(std::move(all));
     return parts;
   }
@@ -82,13 +83,20 @@ MessageBody StoredBody(const std::vector<std::string>& lines) {
   return ParseMessageBody(text);
 }
 
-std::string DupeKey(const MessageBody& body, const MessageHeader& header) {
-  std::string part = KludgeValue(body.kludges, kPartKludge);
+std::string StoredKludge(const std::vector<std::string>& lines, std::string_view name) {
+  std::string value;
+  for (const std::string& l : lines)
+    if (!l.empty() && l[0] == '\x01' && KludgeLineValue(std::string_view(l).substr(1), name, value)) return value;
+  return "";
+}
+
+std::string DupeKey(const std::vector<std::string>& lines, const MessageHeader& header) {
+  std::string part = StoredKludge(lines, kPartKludge);
   std::string suffix = part.empty() ? "" : "#" + part.substr(0, part.find('/'));
-  std::string msgid = KludgeValue(body.kludges, "MSGID");
+  std::string msgid = StoredKludge(lines, "MSGID");
   if (!msgid.empty()) return "I" + msgid + suffix;
   std::string origin;
-  for (const std::string& l : body.lines)
+  for (const std::string& l : lines)
     if (l.rfind(" * Origin:", 0) == 0) origin = l;
   return "O" + origin + "|" + header.Date + " " + header.Time + "|" + header.Subject + "|" +
          header.From + suffix;
@@ -114,9 +122,8 @@ void LoadAreaIndex(const std::string& tag, const FtnAddress& aka, AreaIndex& ind
       index.number_of_msgid[msgid] = m;
       continue;
     }
-    MessageBody body = StoredBody(lines);
-    index.keys.insert(DupeKey(body, CurrentHeader));
-    std::string msgid = KludgeValue(body.kludges, "MSGID");
+    index.keys.insert(DupeKey(lines, CurrentHeader));
+    std::string msgid = StoredKludge(lines, "MSGID");
     if (!msgid.empty() && !index.number_of_msgid.count(msgid)) index.number_of_msgid[msgid] = m;
   }
 }

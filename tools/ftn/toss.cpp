@@ -9,6 +9,9 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
+#include <unordered_map>
+#include <unordered_set>
 #include <sstream>
 
 #include "pc/dosfs.h"
@@ -40,6 +43,18 @@ bool IsBundleName(const std::string& name) {
   return is_day && std::isalnum(static_cast<unsigned char>(n.back()));
 }
 
+// The CHRS kludge's value in a packed text, without taking the text apart.
+std::string ChrsOf(const std::string& text) {
+  std::string value;
+  for (size_t at = text.find("\x01" "CHRS"); at != std::string::npos; at = text.find("\x01" "CHRS", at + 1)) {
+    size_t end = text.find('\r', at);
+    if (KludgeLineValue(std::string_view(text).substr(at + 1, (end == std::string::npos ? text.size() : end) - at - 1),
+                        "CHRS", value))
+      return value;
+  }
+  return "";
+}
+
 bool ReadWhole(const fs::path& path, std::string& bytes) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
@@ -62,6 +77,13 @@ struct Tosser {
   const FtnConfig& config;
   TossFigures& figures;
   std::map<int32_t, AreaIndex> indexes;  // loaded at a base's first message
+  std::unordered_map<std::string, int> areas_by_tag;  // tags as they came, looked up once
+
+  int AreaOf(const std::string& tag) {
+    auto it = areas_by_tag.find(tag);
+    if (it == areas_by_tag.end()) it = areas_by_tag.emplace(tag, FindArea(config, tag)).first;
+    return it->second;
+  }
 
   std::string AreaTag(int32_t base) const {
     for (const FtnArea& a : config.areas)
@@ -123,20 +145,20 @@ struct Tosser {
   std::vector<Incoming> Sort(const Packet& packet, int link) {
     std::vector<Incoming> out;
     const FtnUplink& uplink = config.uplinks[size_t(link)];
+    const std::string link_kludge = std::string(kLinkKludge) + ": " + FormatFtnAddress(uplink.address);
     for (const PackedMessage& m : packet.messages) {
       Incoming in;
-      MessageBody raw = ParseMessageBody(m.text);
-      std::string chrs = KludgeValue(raw.kludges, "CHRS");
-      in.body = ParseMessageBody(TextToCp437(m.text, chrs));
+      std::string chrs = ChrsOf(m.text);
+      bool translated = CharsetIsTranslated(chrs);
+      in.body = ParseMessageBody(translated ? TextToCp437(m.text, chrs) : m.text);
       // The text is CP437 now, and its kludge says so for whoever it goes on to.
       for (std::string& k : in.body.kludges)
-        if (k.rfind("CHRS", 0) == 0 && UpperStr(chrs).rfind("CP437", 0) != 0 && UpperStr(chrs).rfind("IBMPC", 0) != 0)
-          k = "CHRS: CP437 2";
-      in.body.kludges.push_back(std::string(kLinkKludge) + ": " + FormatFtnAddress(uplink.address));
+        if (translated && k.rfind("CHRS", 0) == 0) k = "CHRS: CP437 2";
+      in.body.kludges.push_back(link_kludge);
       in.reply_msgid = KludgeValue(in.body.kludges, "REPLY");
       if (!in.body.area.empty()) {
         in.header = HeaderOf(m, false);
-        int area = FindArea(config, in.body.area);
+        int area = AreaOf(in.body.area);
         const FtnArea* a = area >= 0 ? &config.areas[size_t(area)] : nullptr;
         if (!a) {
           BadMail(in, "unknown area " + in.body.area);
@@ -164,7 +186,35 @@ struct Tosser {
     return out;
   }
 
-  // Stores the messages of one packet. False when a message could not be stored.
+  // Appends the queued messages in one go; when the disk cannot take them all, one by
+  // one, so what fits is kept. False when one could not be stored.
+  bool Flush(int32_t base, std::vector<NewMessage>& queue, std::vector<std::string>& keys) {
+    if (queue.empty()) return true;
+    AreaIndex& index = indexes[base];
+    bool ok = AppendMessages(queue);
+    size_t stored = ok ? queue.size() : 0;
+    if (!ok) {
+      for (; stored < queue.size(); ++stored) {
+        std::vector<NewMessage> one(1, queue[stored]);
+        if (!AppendMessages(one)) break;
+        queue[stored] = one[0];
+      }
+    }
+    for (size_t i = 0; i < stored; ++i) {
+      index.keys.insert(keys[i]);
+      std::string msgid = StoredKludge(queue[i].lines, "MSGID");
+      if (!msgid.empty() && !index.number_of_msgid.count(msgid)) index.number_of_msgid[msgid] = queue[i].header.Number;
+    }
+    figures.messages += long(stored);
+    bool all = stored == queue.size();
+    queue.clear();
+    keys.clear();
+    if (!all) FtnLog("message base " + BaseText(base) + " could not take a message (disk full?): the packet is kept");
+    return all;
+  }
+
+  // Stores the messages of one packet, base by base. False when a message could not
+  // be stored.
   bool Store(std::vector<Incoming>& incoming) {
     std::vector<int32_t> bases;
     for (const Incoming& in : incoming)
@@ -172,40 +222,51 @@ struct Tosser {
     for (int32_t base : bases) {
       if (!OpenForToss(base)) return false;
       AreaIndex& index = indexes[base];
+      std::vector<NewMessage> queue;
+      std::vector<std::string> keys;
+      std::unordered_set<std::string> queued_msgids, queued_keys;
       for (Incoming& in : incoming) {
         if (in.base != base) continue;
-        std::vector<std::vector<std::string>> parts = StoredParts(in.body);
-        for (const std::vector<std::string>& lines : parts) {
-          MessageBody part_body = StoredBody(lines);
-          std::string key = DupeKey(part_body, in.header);
-          if (index.keys.count(key)) {
+        // A reply to a message still in the queue needs that message's number.
+        if (!in.reply_msgid.empty() && queued_msgids.count(in.reply_msgid)) {
+          if (!Flush(base, queue, keys)) return CloseAfterFailure();
+          queued_msgids.clear();
+        }
+        for (std::vector<std::string>& lines : StoredParts(in.body)) {
+          std::string key = DupeKey(lines, in.header);
+          if (index.keys.count(key) || queued_keys.count(key)) {
             ++figures.dupes;
             continue;
           }
-          CurrentHeader = in.header;
+          NewMessage m;
+          m.header = in.header;
           auto reply = index.number_of_msgid.find(in.reply_msgid);
-          CurrentHeader.ReplyTo = in.reply_msgid.empty() || reply == index.number_of_msgid.end() ? 0 : reply->second;
-          for (size_t k = 0; k < lines.size(); ++k) MessageLines[k + 1] = lines[k];
-          if (!AppendMessage(int(lines.size()))) {
-            FtnLog("message base " + BaseText(base) + " could not take a message (disk full?): the packet is kept");
-            CloseBase();
-            return false;
-          }
-          index.keys.insert(key);
-          std::string msgid = KludgeValue(part_body.kludges, "MSGID");
-          if (!msgid.empty() && !index.number_of_msgid.count(msgid))
-            index.number_of_msgid[msgid] = CurrentHeader.Number;
-          ++figures.messages;
+          m.header.ReplyTo = in.reply_msgid.empty() || reply == index.number_of_msgid.end() ? 0 : reply->second;
+          m.lines = std::move(lines);
+          queue.push_back(std::move(m));
+          keys.push_back(key);
+          queued_keys.insert(key);
         }
+        std::string msgid = KludgeValue(in.body.kludges, "MSGID");
+        if (!msgid.empty()) queued_msgids.insert(msgid);
       }
+      if (!Flush(base, queue, keys)) return CloseAfterFailure();
       CloseBase();
     }
     return true;
   }
 
-  enum class Result { kStored, kRefused, kFailed };
+  bool CloseAfterFailure() {
+    CloseBase();
+    return false;
+  }
 
-  Result TossPacket(const std::string& bytes, const std::string& name) {
+  // What a file gave: its messages taken whole (kWhole), some of them with the rest
+  // unreadable (kDamaged: stored, then the file is kept in bad/), or none (kRefused).
+  enum class Result { kWhole, kDamaged, kRefused };
+
+  // A packet's messages, sorted to their bases, appended to pending.
+  Result TakePacket(const std::string& bytes, const std::string& name, std::vector<Incoming>& pending) {
     Packet packet;
     std::string error;
     if (!ReadPacket(bytes, packet, error)) {
@@ -228,22 +289,22 @@ struct Tosser {
       return Result::kRefused;
     }
     std::vector<Incoming> incoming = Sort(packet, link);
-    if (!Store(incoming)) return Result::kFailed;
+    pending.insert(pending.end(), std::make_move_iterator(incoming.begin()), std::make_move_iterator(incoming.end()));
     ++figures.packets;
-    // What a damaged packet held whole is stored; the file is kept for the sysop.
-    return error.empty() ? Result::kStored : Result::kRefused;
+    return error.empty() ? Result::kWhole : Result::kDamaged;
   }
 
-  Result TossBundle(const fs::path& path) {
+  Result TakeBundle(const fs::path& path, std::vector<Incoming>& pending) {
     int zip_error = 0;
     zip_t* zip = zip_open(path.c_str(), ZIP_RDONLY, &zip_error);
     if (!zip) {
       FtnLog(path.filename().string() + ": not a ZIP bundle");
       return Result::kRefused;
     }
-    Result result = Result::kStored;
+    Result result = Result::kWhole;
+    bool took = false;
     zip_int64_t entries = zip_get_num_entries(zip, 0);
-    for (zip_int64_t i = 0; i < entries && result != Result::kFailed; ++i) {
+    for (zip_int64_t i = 0; i < entries; ++i) {
       const char* entry = zip_get_name(zip, zip_uint64_t(i), 0);
       std::string name = path.filename().string() + ":" + (entry ? entry : "?");
       if (!entry || !IsPacketName(entry)) {
@@ -255,7 +316,7 @@ struct Tosser {
       if (!file || zip_stat_index(zip, zip_uint64_t(i), 0, &st) != 0) {
         if (file) zip_fclose(file);
         FtnLog(name + ": cannot be unpacked");
-        result = Result::kRefused;
+        result = Result::kDamaged;
         continue;
       }
       std::string bytes(size_t(st.size), '\0');
@@ -263,14 +324,15 @@ struct Tosser {
       zip_fclose(file);
       if (got != zip_int64_t(st.size)) {
         FtnLog(name + ": cannot be unpacked");
-        result = Result::kRefused;
+        result = Result::kDamaged;
         continue;
       }
-      Result r = TossPacket(bytes, name);
-      if (r != Result::kStored) result = r;
+      Result r = TakePacket(bytes, name, pending);
+      took = took || r != Result::kRefused;
+      if (r != Result::kWhole) result = Result::kDamaged;
     }
     zip_discard(zip);
-    return result;
+    return took ? result : Result::kRefused;
   }
 
   // A file that cannot be tossed goes to the inbound's bad/ folder, kept for the sysop.
@@ -287,7 +349,7 @@ struct Tosser {
 }  // namespace
 
 bool Toss(const FtnConfig& config, TossFigures& figures) {
-  Tosser tosser{config, figures, {}};
+  Tosser tosser{config, figures, {}, {}};
   std::error_code ec;
   std::vector<fs::path> files;
   for (const fs::directory_entry& e : fs::directory_iterator(config.inbound, ec))
@@ -299,6 +361,24 @@ bool Toss(const FtnConfig& config, TossFigures& figures) {
     auto ta = fs::last_write_time(a, e1), tb = fs::last_write_time(b, e2);
     return ta != tb ? ta < tb : a < b;
   });
+  // Messages are stored a few thousand at a time across packets; the files they came
+  // in leave the inbound (or go to bad/ when damaged) once all of them are stored.
+  constexpr size_t kGroup = 5000;
+  std::vector<Incoming> pending;
+  std::vector<std::pair<fs::path, Tosser::Result>> taken;
+  auto store = [&]() {
+    if (!tosser.Store(pending)) return false;
+    for (const auto& [path, result] : taken) {
+      if (result == Tosser::Result::kDamaged) {
+        tosser.Refuse(path);
+      } else {
+        fs::remove(path, ec);
+      }
+    }
+    pending.clear();
+    taken.clear();
+    return true;
+  };
   for (const fs::path& path : files) {
     Tosser::Result result;
     if (IsPacketName(path.filename().string())) {
@@ -307,17 +387,18 @@ bool Toss(const FtnConfig& config, TossFigures& figures) {
         FtnLog(path.filename().string() + ": cannot be read");
         return false;
       }
-      result = tosser.TossPacket(bytes, path.filename().string());
+      result = tosser.TakePacket(bytes, path.filename().string(), pending);
     } else {
-      result = tosser.TossBundle(path);
+      result = tosser.TakeBundle(path, pending);
     }
-    if (result == Tosser::Result::kFailed) return false;
     if (result == Tosser::Result::kRefused) {
       tosser.Refuse(path);
       continue;
     }
-    fs::remove(path, ec);
+    taken.push_back({path, result});
+    if (pending.size() >= kGroup && !store()) return false;
   }
+  if (!store()) return false;
   return true;
 }
 

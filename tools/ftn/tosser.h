@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <map>
 #include <set>
+#include <unordered_map>
+#include <unordered_set>
 #include <string>
 #include <vector>
 
@@ -41,11 +43,14 @@ MessageBody StoredBody(const std::vector<std::string>& lines);
 // What a base holds of network messages: the dupe keys and the MSGIDs of its messages
 // by number (a caller's message has the MSGID its scan gives it).
 struct AreaIndex {
-  std::set<std::string> keys;
-  std::map<std::string, int32_t> number_of_msgid;
+  std::unordered_set<std::string> keys;
+  std::unordered_map<std::string, int32_t> number_of_msgid;
 };
-// The key a message is known by: its MSGID, or its origin, date, subject and author.
-std::string DupeKey(const MessageBody& body, const MessageHeader& header);
+// The key a stored message is known by: its MSGID, or its origin, date, subject and
+// author (and its part, for a message stored in parts).
+std::string DupeKey(const std::vector<std::string>& lines, const MessageHeader& header);
+// The value of a kludge among a stored message's lines; "" when none.
+std::string StoredKludge(const std::vector<std::string>& lines, std::string_view name);
 // The MSGID the scan gives a caller's message of this base.
 std::string LocalMsgid(const FtnAddress& aka, const std::string& tag, const MessageHeader& h);
 // Reads every message of the base (already open, its descriptor read) into the index.

@@ -171,6 +171,23 @@ struct Call {
   bool Join(const std::string& key) { return Steps({{"", key + "\r"}, {"<1>", " "}, {"<30>", ""}}); }
 };
 
+// A call to the board's node through its own zunmodem: the caller logged in, the
+// steps run, the node left at its waiting screen again.
+template <typename Steps>
+void OnCall(const BoardDir& dir, const std::map<std::string, std::string>& clock, const std::string& name,
+            const std::string& password, Steps steps) {
+  ModemBank bank(dir.path());
+  std::map<std::string, std::string> env = clock;
+  env["ZUN_COM1"] = bank.Com1();
+  NodeRun node(dir, {"1"}, env);
+  ASSERT_TRUE(node.WaitForText("Ready for calls", 15000));
+  Call call(bank);
+  ASSERT_TRUE(call.Login(name, password));
+  steps(call);
+  call.caller.WaitClosed(10000);
+  node.WaitForText("Ready for calls", 15000);
+}
+
 class FtnLink : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -189,22 +206,13 @@ class FtnLink : public ::testing::Test {
     ASSERT_EQ(b.Zunftn({"scan"}), 0);
     ASSERT_EQ(a.Zunftn({"poll"}), 0);  // A calls; B's binkd gives it what waits for it
   }
-  std::map<std::string, std::string> Line(const ModemBank& bank) {
-    std::map<std::string, std::string> env = ClockAt("2027-01-02T12:00:00");
-    env["ZUN_COM1"] = bank.Com1();
-    return env;
-  }
+  const std::map<std::string, std::string> clock = ClockAt("2027-01-02T12:00:00");
   LinkedBoard a, b;
 };
 
 TEST_F(FtnLink, APostTravelsToTheHubAndItsReplyComesBackInThread) {
   const std::string art = "\xC9\xCD\xCD\xBB caf\x82 na\xEFve \xDB\xB2\xB1\xB0";
-  {
-    ModemBank bank(a.dir.path());
-    NodeRun node(a.dir, {"1"}, Line(bank));
-    ASSERT_TRUE(node.WaitForText("Ready for calls", 15000));
-    Call call(bank);
-    ASSERT_TRUE(call.Login("JOHN DOE", "SECRET"));
+  OnCall(a.dir, clock, "JOHN DOE", "SECRET", [&](Call& call) {
     ASSERT_TRUE(call.Join("J"));
     ASSERT_TRUE(call.Steps({{"", "E\r"}, {"<56>", "ALL\r"}, {"<60>", "Hello hub\r"}, {"<61>", "N\r"},
                             {"1:", "Greetings from A\r"}, {"2:", art + "\r"}, {"3:", "\r"}, {"<65>", "S\r"},
@@ -214,9 +222,7 @@ TEST_F(FtnLink, APostTravelsToTheHubAndItsReplyComesBackInThread) {
     ASSERT_TRUE(call.Steps({{"", "E\r"}, {"<56>", "MARY ROE@21:1/100\r"}, {"<58>", "Y\r"}, {"<60>", "Private\r"},
                             {"<61>", "Y\r"}, {"1:", "Only for Mary\r"}, {"2:", "\r"}, {"<65>", "S\r"},
                             {"Saved.", ""}, {"<30>", "G\r"}}));
-    call.caller.WaitClosed(10000);
-    node.WaitForText("Ready for calls", 15000);
-  }
+  });
   AToB();
   std::vector<BaseMessage> echo = ReadBase(b.dir, 1);
   ASSERT_EQ(echo.size(), 1u);
@@ -230,12 +236,7 @@ TEST_F(FtnLink, APostTravelsToTheHubAndItsReplyComesBackInThread) {
   EXPECT_EQ(Visible(netmail[0])[0], "Only for Mary");
 
   // On B a caller reads it (no kludge on the screen, the origin shown) and replies.
-  {
-    ModemBank bank(b.dir.path());
-    NodeRun node(b.dir, {"1"}, Line(bank));
-    ASSERT_TRUE(node.WaitForText("Ready for calls", 15000));
-    Call call(bank);
-    ASSERT_TRUE(call.Login("MARY ROE", "MARY"));
+  OnCall(b.dir, clock, "MARY ROE", "MARY", [&](Call& call) {
     ASSERT_TRUE(call.Join("J"));
     ASSERT_TRUE(call.Steps({{"", "R\r"}, {"<68>", "1\r"}, {"Origin: Board A on loopback (21:1/999)", ""}}));
     call.caller.Expect("<68>");
@@ -249,9 +250,7 @@ TEST_F(FtnLink, APostTravelsToTheHubAndItsReplyComesBackInThread) {
     call.caller.Send("Q\r");
     ASSERT_TRUE(call.caller.Expect("<30>"));
     call.caller.Send("G\r");
-    call.caller.WaitClosed(10000);
-    node.WaitForText("Ready for calls", 15000);
-  }
+  });
   BToA();
   std::vector<BaseMessage> back = ReadBase(a.dir, 1);
   ASSERT_EQ(back.size(), 2u);

@@ -11,7 +11,11 @@
 // the file that arrived is compared byte for byte. Rounds alternate straight and
 // through-the-node runs, and the ratio is taken pair by pair, so a machine whose speed
 // drifts still compares like with like.
-//   bench_zmodem [MEGABYTES=20] [ROUNDS=5]
+// SIZE takes a K or M suffix (KiB, MiB); SPEED is the line's connect speed; PACE=1 runs
+// zunmodem and the node with ZUN_PACE=1 (bytes no faster than the line), and RATE sets
+// ZUN_CLOCK_RATE for both, so a paced megabyte at 2400 bps takes minutes, not hours (the
+// protocol programs' own timeouts stay in real time, which a high rate makes lenient).
+//   bench_zmodem [SIZE=20M] [ROUNDS=5] [SPEED=19200] [PACE=0] [RATE=1]
 #include <unistd.h>
 
 #include <algorithm>
@@ -238,8 +242,8 @@ void PrintRow(const char* label, const std::vector<double>& v, const char* forma
 
 void Print(const char* direction, const Figures& f) {
   std::printf("ZMODEM %s:\n", direction);
-  PrintRow("through the node (KiB/s)", f.node, "%9.0f");
-  PrintRow("straight on the line (KiB/s)", f.straight, "%9.0f");
+  PrintRow("through the node (KiB/s)", f.node, "%9.2f");
+  PrintRow("straight on the line (KiB/s)", f.straight, "%9.2f");
   PrintRow("ratio node / straight, pair by pair", f.ratio, "%9.3f");
 }
 
@@ -247,8 +251,17 @@ void Print(const char* direction, const Figures& f) {
 
 int main(int argc, char** argv) {
   if (argc > 1 && std::string(argv[1]) == kAnswerThenRun) return AnswerThenRun(argv + 2);
-  long megabytes = argc > 1 ? std::clamp(std::atol(argv[1]), 1L, 200L) : 20;
+  std::string size_arg = argc > 1 ? argv[1] : "20M";
+  size_t size = size_t(std::clamp(std::atol(size_arg.c_str()), 1L, 200L * 1024));
+  size <<= size_arg.back() == 'K' || size_arg.back() == 'k' ? 10 : 20;
+  size = std::min<size_t>(size, size_t(200) << 20);
   int rounds = argc > 2 ? int(std::clamp(std::atol(argv[2]), 1L, 50L)) : 5;
+  int speed = argc > 3 ? int(std::clamp(std::atol(argv[3]), 300L, 115200L)) : 19200;
+  bool paced = argc > 4 && std::string(argv[4]) == "1";
+  std::string rate = argc > 5 ? argv[5] : "1";
+  // zunmodem, the node and zunline all take these from here.
+  if (paced) setenv("ZUN_PACE", "1", 1);
+  setenv("ZUN_CLOCK_RATE", rate.c_str(), 1);
   if (std::system("command -v rz >/dev/null 2>&1 && command -v sz >/dev/null 2>&1") != 0) {
     std::fprintf(stderr, "bench_zmodem: lrzsz (rz and sz) is not installed\n");
     return 1;
@@ -260,12 +273,12 @@ int main(int argc, char** argv) {
     return 1;
   }
   multinode::AppendUsers(dir, {BenchCaller(kCallerName, kCallerPassword, kToday, kMinutesLeft)});
-  const std::string data = BinaryData(size_t(megabytes) << 20);
+  const std::string data = BinaryData(size);
   dir.Write(std::string("FILES/") + kFileName, data);
   fs::create_directory(dir.File("caller"));
   dir.Write(std::string("caller/") + kFileName, data);
 
-  multinode::ModemLines bank(dir.path(), 1);
+  multinode::ModemLines bank(dir.path(), 1, speed);
   const double kib = double(data.size()) / 1024;
   Figures down, up;
   for (int round = 1; round <= rounds; ++round) {
@@ -286,10 +299,10 @@ int main(int argc, char** argv) {
     up.ratio.push_back(straight / node_s);
   }
   std::printf(
-      "%ld MiB (%zu bytes) each way, %d rounds; a raw TCP caller through zunmodem (CONNECT 19200, no pacing),\n"
+      "%s (%zu bytes) each way, %d rounds; a raw TCP caller through zunmodem (CONNECT %d, %s, clock rate %s),\n"
       "the file compared byte for byte; the caller's program's wall time from start to end. Through the node:\n"
       "ZMS.BAT / ZMR.BAT on the caller's line. Straight: zunline running sz / rz on the same line.\n",
-      megabytes, data.size(), rounds);
+      size_arg.c_str(), data.size(), rounds, speed, paced ? "paced" : "no pacing", rate.c_str());
   Print("download (sz at the board, rz at the caller)", down);
   Print("upload (sz at the caller, rz at the board)", up);
   return 0;

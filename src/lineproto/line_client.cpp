@@ -8,11 +8,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 
 namespace zun {
 
 namespace {
+
+constexpr int kPacedSendBufferBytes = 4096;  // the kernel's least, near enough
 
 int64_t RealNowMs() {
   using namespace std::chrono;
@@ -39,6 +42,11 @@ bool SendAll(int fd, const char* p, size_t n) {
 
 }  // namespace
 
+bool LinePacingWanted() {
+  const char* pace = std::getenv("ZUN_PACE");
+  return pace && std::strcmp(pace, "1") == 0;
+}
+
 bool LineConnect(LineClient& client, const std::string& path, uint8_t mcr,
                  const LineSettings& settings, std::string* error) {
   LineClose(client);
@@ -58,6 +66,10 @@ bool LineConnect(LineClient& client, const std::string& path, uint8_t mcr,
     if (error) *error = "cannot connect to line " + path + ": " + std::strerror(errno);
     close(fd);
     return false;
+  }
+  if (LinePacingWanted()) {
+    int size = kPacedSendBufferBytes;
+    setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
   }
   client.fd = fd;
   client.decoder = LineDecoder{};

@@ -114,8 +114,7 @@ void EndCall(Daemon& daemon, Caller& caller, int64_t now_ms) {
 bool CallerWantsInput(const Daemon& daemon, const Caller& caller) {
   if (caller.stage != CallerStage::OnLine || caller.charset.charset == Charset::Auto) return false;
   const Line& line = *daemon.lines[size_t(caller.line)];
-  return ModemTakesCallerData(line.modem) && line.client_fd >= 0 &&
-         UartBacklog(line) < kBacklogBytes;
+  return ModemTakesCallerData(line.modem) && line.client_fd >= 0 && !UartBackedUp(line);
 }
 
 int64_t CallerHousekeeping(Daemon& daemon, Caller& caller, int64_t now_ms) {

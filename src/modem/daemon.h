@@ -117,6 +117,10 @@ size_t UartBacklog(const Line& line);
 size_t CallerBacklog(const Daemon& daemon, const Line& line);
 // The caller on the line, or null.
 Caller* LineCaller(const Daemon& daemon, const Line& line);
+// The backlog toward that side is at its limit (kBacklogBytes, or a moment of a paced
+// line): the other side is not read meanwhile.
+bool UartBackedUp(const Line& line);
+bool CallerBackedUp(const Daemon& daemon, const Line& line);
 
 // node_events.cpp: what the program on a line signals ('N' frames): the name prompt
 // (a name the call brought is typed there) and a failed login (logged, counted

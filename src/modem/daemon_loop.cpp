@@ -67,7 +67,7 @@ void BuildWatches(const Daemon& d, std::vector<pollfd>& fds, std::vector<Watch>&
     const Line& line = *d.lines[i];
     add(Slot::LineListen, i, line.listen_fd, POLLIN);
     if (line.client_fd < 0) continue;
-    bool caller_backed_up = CallerBacklog(d, line) >= kBacklogBytes;
+    bool caller_backed_up = CallerBackedUp(d, line);
     short events = caller_backed_up ? 0 : POLLIN;
     if (!line.to_client.empty()) events |= POLLOUT;
     add(Slot::LineClient, i, line.client_fd, events);

@@ -44,6 +44,13 @@ std::string ReleasePaced(LinePacer& pacer, int64_t now_ms) {
   return out;
 }
 
+size_t PacedBacklogLimit(const LinePacer& pacer, size_t unpaced_limit) {
+  if (!pacer.enabled || pacer.chars_per_second <= 0) return unpaced_limit;
+  constexpr double kQueueSeconds = 0.25;
+  constexpr size_t kLeastBytes = 64;  // a 300 bps line still takes a short run at once
+  return std::min(unpaced_limit, std::max(kLeastBytes, size_t(pacer.chars_per_second * kQueueSeconds)));
+}
+
 int64_t PacerDeadline(const LinePacer& pacer) {
   if (pacer.pending.empty()) return -1;
   if (!pacer.enabled || pacer.chars_per_second <= 0) return 0;

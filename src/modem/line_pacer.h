@@ -24,5 +24,11 @@ void PaceBytes(LinePacer& pacer, const std::string& bytes);
 std::string ReleasePaced(LinePacer& pacer, int64_t now_ms);
 // When more bytes may go, or -1 when nothing waits.
 int64_t PacerDeadline(const LinePacer& pacer);
+// How many bytes may wait on this side before the other side is no longer read: about
+// a quarter of a second of the line when paced, so a program that writes a whole file
+// at once is held back where it writes, as by a UART, instead of minutes ahead of the
+// line (a protocol program would time out waiting for its answer); unpaced_limit
+// otherwise.
+size_t PacedBacklogLimit(const LinePacer& pacer, size_t unpaced_limit);
 
 }  // namespace zun

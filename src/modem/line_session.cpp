@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "modem/daemon.h"
@@ -78,6 +79,14 @@ size_t CallerBacklog(const Daemon& daemon, const Line& line) {
   return n;
 }
 
+bool UartBackedUp(const Line& line) {
+  return UartBacklog(line) >= PacedBacklogLimit(line.uart_pace, kBacklogBytes);
+}
+
+bool CallerBackedUp(const Daemon& daemon, const Line& line) {
+  return CallerBacklog(daemon, line) >= PacedBacklogLimit(line.caller_pace, kBacklogBytes);
+}
+
 namespace {
 
 // Bytes the node sent before the switch have been translated already (PumpLine runs
@@ -115,7 +124,10 @@ void AcceptLineClient(Line& line, int64_t now_ms) {
 void ReadLineClient(Daemon& daemon, Line& line, int64_t now_ms) {
   char buf[16384];
   for (int reads = 0; reads < 16 && line.client_fd >= 0; ++reads) {
-    ssize_t n = recv(line.client_fd, buf, sizeof buf, 0);
+    if (reads > 0 && CallerBackedUp(daemon, line)) return;  // the rest waits in the socket
+    // A paced caller takes a moment of the line at a time: no more is read ahead.
+    size_t room = line.caller_pace.enabled ? std::min(sizeof buf, PacedBacklogLimit(line.caller_pace, sizeof buf)) : sizeof buf;
+    ssize_t n = recv(line.client_fd, buf, room, 0);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
     if (n <= 0) {
@@ -151,7 +163,7 @@ void ReadLineClient(Daemon& daemon, Line& line, int64_t now_ms) {
       }
       PumpLine(daemon, line);
     }
-    if (size_t(n) < sizeof buf) return;
+    if (size_t(n) < room) return;
   }
 }
 

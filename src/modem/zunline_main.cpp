@@ -1,9 +1,12 @@
-// zunline PATH -- PROGRAM [ARGS...]: runs PROGRAM with stdin and stdout on zunmodem
+// zunline [--transfer] PATH -- PROGRAM [ARGS...]: runs PROGRAM with stdin and stdout on zunmodem
 // line PATH, as the sysop's batch loop does between two node runs. It connects as the
 // line's UART with DTR and RTS raised and leaves them so when it ends (the call stays
 // up for the node that follows). PROGRAM sees the modem as the node does: in command
 // mode it may send AT commands. Exit code: PROGRAM's (128 + signal when one ended
 // it); 125 for zunline's own trouble, 126 or 127 when PROGRAM cannot be run.
+// --transfer: PROGRAM is a file transfer (sz, rz ...): the modem bank is told, as the
+// node tells it for its protocol programs, so a UTF-8 or web caller's character
+// translation steps aside and the program's bytes pass as they are.
 #include <signal.h>
 
 #include <cerrno>
@@ -25,7 +28,7 @@ void ForwardSignal(int sig) {
 }
 
 int Usage(const char* why) {
-  std::fprintf(stderr, "zunline: %s\nusage: zunline PATH -- PROGRAM [ARGS...]\n", why);
+  std::fprintf(stderr, "zunline: %s\nusage: zunline [--transfer] PATH -- PROGRAM [ARGS...]\n", why);
   return kOwnFailure;
 }
 
@@ -33,6 +36,8 @@ int Usage(const char* why) {
 
 int main(int argc, char** argv) {
   using namespace zun;
+  bool transfer = argc > 1 && std::string(argv[1]) == "--transfer";
+  if (transfer) --argc, ++argv;
   if (argc < 4 || std::string(argv[2]) != "--") return Usage("expected a line path, --, and a program");
   std::string path = argv[1];
   std::vector<std::string> program(argv + 3, argv + argc);
@@ -44,6 +49,17 @@ int main(int argc, char** argv) {
   LineSettings settings{115200, 8, 'N', 1};
   if (!LineConnect(client, path, kMcrDtrMask | kMcrRtsMask, settings, &error)) {
     std::fprintf(stderr, "zunline: %s\n", error.c_str());
+    return kOwnFailure;
+  }
+
+  auto announce = [&](bool running) {
+    std::string frame;
+    AppendTransferFrame(frame, running);
+    return LineSendFrames(client, frame);
+  };
+  if (transfer && !announce(true)) {
+    std::fprintf(stderr, "zunline: the line closed the connection\n");
+    LineClose(client);
     return kOwnFailure;
   }
 
@@ -93,6 +109,7 @@ int main(int argc, char** argv) {
   };
   line.carrier = [&] { return !dropped; };
   int code = BridgeChild(child, line);
+  if (transfer) announce(false);
   LineClose(client);
   return code;
 }

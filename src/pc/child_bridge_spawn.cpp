@@ -12,6 +12,7 @@
 
 #include <cerrno>
 
+#include "lineproto/line_client.h"
 #include "pc/child_bridge.h"
 #include "pc/heartbeat.h"
 
@@ -19,6 +20,7 @@ namespace zun {
 namespace {
 
 constexpr int kSocketBufferBytes = 32768;  // caller bytes held for the child: not many
+constexpr int kPacedSocketBufferBytes = 4096;  // the child's bytes held for a paced line
 
 void CloseIf(int& fd) {
   if (fd >= 0) close(fd);
@@ -98,6 +100,12 @@ bool StartChild(const std::vector<std::string>& argv, ChildStdio stdio, ChildPro
     if (stdio == ChildStdio::kLine && pipe2(err_pipe, O_CLOEXEC) != 0) return fail(errno);
     int size = kSocketBufferBytes;
     setsockopt(pair[0], SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
+    // On a paced line the program's writes wait where it writes, as on a serial port,
+    // instead of far ahead of the line (a protocol program would time out).
+    if (LinePacingWanted()) {
+      size = kPacedSocketBufferBytes;
+      setsockopt(pair[1], SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
+    }
   }
   child.foreground = !on_line && isatty(STDIN_FILENO) && tcgetpgrp(STDIN_FILENO) == getpgrp();
 

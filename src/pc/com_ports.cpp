@@ -5,6 +5,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "lineproto/line_client.h"
 #include "pc/com_backends.h"
 #include "pc/com_ports_internal.h"
 #include "pc/idle.h"
@@ -30,10 +31,6 @@ ComPortSlot* Slots() {
   return slots;
 }
 
-bool PacingWanted() {
-  const char* pace = std::getenv("ZUN_PACE");
-  return pace && std::strcmp(pace, "1") == 0;
-}
 
 // Device lock held.
 void Install(int port, std::unique_ptr<ComBackend> backend) {
@@ -43,7 +40,7 @@ void Install(int port, std::unique_ptr<ComBackend> backend) {
   ++slot.generation;
   if (slot.backend) {
     slot.backend->Attach(&slot);
-    UartConnect(slot.uart, slot.backend.get(), PacingWanted());
+    UartConnect(slot.uart, slot.backend.get(), LinePacingWanted());
   }
   SetBiosComBase(port, slot.backend ? slot.base : 0);
   RefreshComIrqLines();

@@ -28,6 +28,7 @@ constexpr int64_t kRetryUs = 1000000;
 constexpr int kFirstStatusWaitMs = 500;
 constexpr int64_t kReceiveBurstUs = 10000;  // received bytes are let go in bursts this long
 constexpr int64_t kDiscardUs = 2000000;  // the longest wait for the modem's carrier report
+constexpr size_t kPacedTransmitHoldBytes = 256;
 
 // Which socket file PATH is: zunmodem makes a new one each time it starts.
 struct SocketIdentity {
@@ -94,7 +95,7 @@ class LineBackend final : public ComBackend {
   bool Write(uint8_t byte) override {
     // Without a modem the bytes go nowhere, as from a UART with no cable.
     if (!LineIsOpen(client_)) return true;
-    if (frames_.size() + data_.size() >= kTransmitHoldBytes) {
+    if (frames_.size() + data_.size() >= HoldLimit()) {
       refused_ = true;
       return false;
     }
@@ -107,7 +108,7 @@ class LineBackend final : public ComBackend {
   // A bridged program's chunk: one frame, sent from the caller's thread at once.
   size_t WriteBlock(const uint8_t* bytes, size_t count) override {
     if (!LineIsOpen(client_)) return count;
-    if (frames_.size() + data_.size() >= kTransmitHoldBytes) {
+    if (frames_.size() + data_.size() >= HoldLimit()) {
       refused_ = true;
       return 0;
     }
@@ -265,6 +266,10 @@ class LineBackend final : public ComBackend {
     }
   }
 
+  // Unsent bytes before the UART must wait: on a paced line only a moment's worth, so
+  // the UART's pace reaches the program writing (see LinePacingWanted).
+  size_t HoldLimit() const { return paced_ ? kPacedTransmitHoldBytes : kTransmitHoldBytes; }
+
   // Real microseconds one received character takes at the programmed speed (emulated
   // time, as ZUN_CLOCK_RATE speeds everything up).
   int64_t ReceiveCharUs() const {
@@ -286,7 +291,7 @@ class LineBackend final : public ComBackend {
       Lost("line " + path_ + " closed the connection");
       return;
     }
-    if (refused_ && frames_.size() < kTransmitHoldBytes) {
+    if (refused_ && frames_.size() < HoldLimit()) {
       refused_ = false;
       sink_->TransmitReady();
     }
@@ -356,6 +361,7 @@ class LineBackend final : public ComBackend {
   std::string data_;      // transmitted bytes not yet framed
   HostReceiveQueue received_;
   bool refused_ = false;
+  const bool paced_ = LinePacingWanted();
   int64_t retry_at_us_ = -1;
   int64_t receive_free_at_us_ = 0;  // when the characters received so far have "arrived"
   bool receive_waiting_ = false;    // a byte waits for its time (OnTimer delivers it)

@@ -128,7 +128,8 @@ void WaitForCall() {
       LockForEvents(w, now);
     }
     RunDueEvents(w, now);
-    if (!LocalOnly && ComRing()) {
+    // A ring during the modem's set-up is answered now rather than at the next one.
+    if (!LocalOnly && ComRingSeen()) {
       UnblankWaitingScreen(w);
       w.idle_seconds = 0;
       while (ComCharReady()) ComGetChar(&byte);

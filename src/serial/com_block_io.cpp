@@ -33,7 +33,7 @@ size_t QueueSome(ComDriver& d, const uint8_t* bytes, size_t count) {
 bool BlockSendAllowed(ComDriver& d) {
   if (!RingEmpty(d.send) || d.output_stopped || d.xoff_pending) return false;
   if (!d.cts_flow && !d.dsr_flow) return true;
-  uint8_t modem_status = PortIn(d.base + kRegMsr);
+  uint8_t modem_status = ReadModemStatus(d);
   d.last_modem_status = modem_status;
   return !OutputHeld(d, modem_status);
 }

@@ -41,7 +41,7 @@ void ReceivedData(ComDriver& d) {
 void TransmitterEmpty(ComDriver& d) {
   uint16_t base = d.base;
   if (d.xoff_pending) {
-    uint8_t modem_status = PortIn(base + kRegMsr);
+    uint8_t modem_status = ReadModemStatus(d);
     d.last_modem_status = modem_status;
     if (OutputHeld(d, modem_status)) {
       TransmitInterruptOff(base);
@@ -57,7 +57,7 @@ void TransmitterEmpty(ComDriver& d) {
     TransmitInterruptOff(base);
     return;
   }
-  uint8_t modem_status = PortIn(base + kRegMsr);
+  uint8_t modem_status = ReadModemStatus(d);
   d.last_modem_status = modem_status;
   if (OutputHeld(d, modem_status)) {
     TransmitInterruptOff(base);
@@ -68,6 +68,15 @@ void TransmitterEmpty(ComDriver& d) {
 }
 
 }  // namespace
+
+uint8_t ReadModemStatus(ComDriver& d) {
+  uint8_t status = PortIn(d.base + kRegMsr);
+  if (status & kMsrCarrier)
+    d.ring_seen = false;
+  else if (status & (kMsrRing | kMsrTrailingRi))
+    d.ring_seen = true;
+  return status;
+}
 
 bool OutputHeld(const ComDriver& d, uint8_t modem_status) {
   return (d.dsr_flow && !(modem_status & kMsrDsr)) || (d.cts_flow && !(modem_status & kMsrCts));
@@ -104,7 +113,7 @@ void ComInterruptHandler() {
         d.line_status_latch = PortIn(d.base + kRegLsr) & 0x1E;
         break;
       default:
-        d.last_modem_status = PortIn(d.base + kRegMsr);
+        d.last_modem_status = ReadModemStatus(d);
         TransmitInterruptOn(d.base);  // output held by CTS or DSR may go on
         break;
     }

@@ -72,12 +72,19 @@ bool ComCharReady() { return !RingEmpty(Driver().receive); }
 
 bool ComCarrier() {
   ComDriver& d = Driver();
-  return d.open && (PortIn(d.base + kRegMsr) & kMsrCarrier);
+  return d.open && (ReadModemStatus(d) & kMsrCarrier);
 }
 
 bool ComRing() {
   ComDriver& d = Driver();
-  return d.open && (PortIn(d.base + kRegMsr) & kMsrRing);
+  return d.open && (ReadModemStatus(d) & kMsrRing);
+}
+
+bool ComRingSeen() {
+  ComDriver& d = Driver();
+  if (!d.open) return false;
+  bool ringing = ReadModemStatus(d) & kMsrRing;
+  return d.ring_seen.exchange(false) || ringing;
 }
 
 void ComDrainOutput() {

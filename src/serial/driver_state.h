@@ -23,6 +23,7 @@ constexpr uint8_t kIerAll = 0x0F;  // received data, transmitter empty, line and
 constexpr uint8_t kLcrDlab = 0x80;
 constexpr uint8_t kMcrDtrRtsOut2 = 0x0B;
 constexpr uint8_t kMcrDtrOnly = 0x01;
+constexpr uint8_t kMsrTrailingRi = 0x04;
 constexpr uint8_t kMsrCts = 0x10;
 constexpr uint8_t kMsrDsr = 0x20;
 constexpr uint8_t kMsrRing = 0x40;
@@ -72,10 +73,15 @@ struct ComDriver {
   std::atomic<uint8_t> line_status_latch{0};
   std::atomic<uint8_t> last_modem_status{0};
   uint16_t put_patience = 500;  // ms ComPutChar waits for room without a carrier
-  bool send_given_up = false;     // a wait without a carrier gave up; none moved since
+  bool send_given_up = false;
+  std::atomic<bool> ring_seen{false};     // a wait without a carrier gave up; none moved since
 };
 
 ComDriver& Driver();
+// MSR, read by every part of the driver through here: a ring seen on the way (RI on, or
+// its trailing edge) is kept until ComRingSeen takes it, and a carrier clears it (the
+// ring that was answered).
+uint8_t ReadModemStatus(ComDriver& d);
 // CTS or DSR flow control holds output back.
 bool OutputHeld(const ComDriver& d, uint8_t modem_status);
 // XON and XOFF from the caller under XON/XOFF flow control: they start and stop output

@@ -49,6 +49,9 @@ bool ComCharReady();
 // Data carrier detect and ring indicator of the open port (false when closed).
 bool ComCarrier();
 bool ComRing();
+// The line rings or has rung since the last call without a carrier since: a ring
+// that came while the program was busy (setting the modem up) is not lost.
+bool ComRingSeen();
 // Waits until the send queue is empty, as long as the carrier holds.
 void ComDrainOutput();
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "modem_harness.h"
 #include "node_harness.h"
 
@@ -36,6 +38,19 @@ TEST_F(Answering, AMenuScriptLineThatShowsTextBeforeACallStaysOnTheLocalScreen) 
   TcpCaller caller(bank.port());
   ASSERT_TRUE(node.WaitForText("Connection complete at 2400 baud.", 10000)) << node.Screen();
   EXPECT_EQ(dir.Read("AUDIT1.TXT").find("Carrier Dropped"), std::string::npos);
+}
+
+TEST_F(Answering, ARingDuringTheModemSetUpIsAnsweredWhenTheSetUpEnds) {
+  // The set-up takes 1.1 s; the line's next ring would come 4 s after the first.
+  ModemBank bank(dir.path(), 2400);
+  NodeRun node(dir, {"1"}, Env(bank));
+  ASSERT_TRUE(node.WaitForText("Setting up modem"));
+  auto dialled = std::chrono::steady_clock::now();
+  TcpCaller caller(bank.port());
+  ASSERT_TRUE(caller.connected());
+  ASSERT_TRUE(node.WaitForText("Connection complete at 2400 baud.", 10000)) << node.Screen();
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - dialled);
+  EXPECT_LT(ms.count(), 3500);
 }
 
 TEST_F(Answering, NoSecondsToWaitReportsTheCallFailedAtOnce) {

@@ -190,7 +190,8 @@ try:
         fail("a CP437 listener changed the caller's bytes: %r" % seen)
     call(utf8_port, "╔═╗".encode(), leave=True)
 
-    # ZMODEM both ways over SSH: sz or rz on the line, the other behind `ssh -T`.
+    # ZMODEM both ways over SSH on the UTF-8 listener: sz or rz on the line under
+    # zunline --transfer (the translation steps aside), the other behind `ssh -T`.
     if shutil.which("sz") and shutil.which("rz"):
         data = os.urandom(200000)
         for direction in ("download", "upload"):
@@ -200,7 +201,7 @@ try:
             source = os.path.join(there if direction == "download" else here, "data.bin")
             open(source, "wb").write(data)
             door_args = ["sz", source] if direction == "download" else ["rz", there]
-            zl = subprocess.Popen([zunline, line, "--", "/usr/bin/python3", door] + door_args, env=env)
+            zl = subprocess.Popen([zunline, "--transfer", line, "--", "/usr/bin/python3", door] + door_args, env=env)
             for _ in range(250):
                 if open(log_path, errors="replace").read().count("UART connected") > call.count:
                     break
@@ -211,7 +212,7 @@ try:
             os.mkfifo(fifo)
             caller_side = "rz -b -q" if direction == "download" else "sz -b -q data.bin"
             r = subprocess.run(["/bin/sh", "-c", "ssh -T %s -p %d guest@127.0.0.1 < %s | %s > %s" %
-                                (" ".join(SSH[1:]), cp437_port, fifo, caller_side, fifo)],
+                                (" ".join(SSH[1:]), utf8_port, fifo, caller_side, fifo)],
                                cwd=here, timeout=60, capture_output=True)
             zl.wait(timeout=20)
             arrived = os.path.join(here if direction == "download" else there, "data.bin")

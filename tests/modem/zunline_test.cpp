@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 #include "daemon_fixture.h"
@@ -112,6 +113,59 @@ TEST_F(Zunline, CallStaysUpAfterTheProgramForTheNextOne) {
   EXPECT_TRUE(node.WaitStatus(kMsrDcdMask, true));
   caller.Send("still on");
   EXPECT_TRUE(node.WaitFor("still on"));
+}
+
+// On a UTF-8 caller's line a program's bytes are translated from CP437, unless zunline
+// announces it as a transfer: then every byte passes as it is, both ways.
+TEST(ZunlineTransfer, ATransferPassesEveryByteOnAUtf8CallersLine) {
+  if (access(kPython.c_str(), X_OK) != 0) GTEST_SKIP() << "no /usr/bin/python3";
+  ModemDaemon daemon;
+  daemon.dir = TempDir();
+  std::string line = daemon.Path("l1");
+  ASSERT_TRUE(daemon.Start({"--line", line + ":9600", "--raw", "0:utf8"})) << daemon.Log();
+  std::string all;
+  for (int i = 0; i < 256; ++i) all += char(i);
+  struct Case {
+    bool transfer;
+    std::string expected;
+  } cases[] = {{true, all}, {false, "\xe2\x94\x80"}};  // CP437 C4h is U+2500 in UTF-8
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.transfer);
+    Background zl;
+    std::vector<std::string> argv = {ZunBinary("zunline"), line, "--", kPython, Door(), "echo"};
+    if (c.transfer) argv.insert(argv.begin() + 1, "--transfer");
+    zl.Start(argv);
+    TcpCaller caller;
+    ASSERT_TRUE(caller.Dial(daemon.raw_port));
+    ASSERT_TRUE(caller.Expect("READY"));
+    caller.Send(c.transfer ? all : std::string("\xe2\x94\x80"));
+    EXPECT_TRUE(caller.Expect(c.expected));
+    caller.Close();
+    EXPECT_EQ(zl.Wait(), 128 + SIGHUP);
+  }
+
+  // sz on the line, rz at the caller: the file arrives whole.
+  if (RunProgram({"/bin/sh", "-c", "command -v sz && command -v rz"}).exit_code != 0) return;
+  std::string data;
+  for (int i = 0; i < 40000; ++i) data += char((i * 7919 + i / 256) & 0xFF);
+  std::string source = daemon.dir + "/DATA.BIN", into = daemon.dir + "/caller";
+  {
+    FILE* f = std::fopen(source.c_str(), "wb");
+    ASSERT_TRUE(f);
+    std::fwrite(data.data(), 1, data.size(), f);
+    std::fclose(f);
+  }
+  ASSERT_EQ(RunProgram({"/bin/mkdir", "-p", into}).exit_code, 0);
+  Background zl;
+  zl.Start({ZunBinary("zunline"), "--transfer", line, "--", kPython, Door(), "sz", source});
+  TcpCaller caller;
+  caller.ReadExactly();  // rz finds its first bytes in the socket
+  ASSERT_TRUE(caller.Dial(daemon.raw_port));
+  EXPECT_EQ(RunOnCall(caller.fd(), into, {"rz", "-b", "-q"}, "rz.log", 30000).exit_code, 0);
+  ProcessResult got = RunProgram({"/usr/bin/cmp", source, into + "/DATA.BIN"});
+  EXPECT_EQ(got.exit_code, 0) << got.output;
+  caller.Close();
+  zl.Wait();
 }
 
 TEST_F(Zunline, ExitCodesAndFailures) {

@@ -18,6 +18,10 @@ bool TakeFromCaller(std::string& data, size_t max) {
   return true;
 }
 
+void GiveBackToCaller(const std::string& bytes) {
+  ComGiveBack(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
+
 long SendToCaller(const char* bytes, size_t count) {
   return long(ComSendSome(reinterpret_cast<const uint8_t*>(bytes), count));
 }
@@ -37,6 +41,18 @@ const ChildLine& CallerLine() {
     l.carrier = ComCarrier;
     l.drain_output = ComDrainOutput;
     l.hold_received = HoldReceived;
+    l.give_back = GiveBackToCaller;
+    return l;
+  }();
+  return line;
+}
+
+// A protocol program's leftovers are the protocol's (a late ZRINIT, the "OO"), not keys
+// for the node: they fall.
+const ChildLine& TransferLine() {
+  static const ChildLine line = [] {
+    ChildLine l = CallerLine();
+    l.give_back = nullptr;
     return l;
   }();
   return line;
@@ -50,6 +66,7 @@ CommandComResult RunSessionCommand(const std::string& tail) { return RunCommandC
 
 CommandComResult RunSessionTransfer(const std::string& tail) {
   ChildIo io = SessionChildIo();
+  if (io.line) io.line = &TransferLine();
   io.show_output = false;
   CommandComResult result = RunCommandCom(tail, io);
   // The caller's protocol program reads its last bytes ("OO") in one gulp with what

@@ -125,15 +125,21 @@ LineReceiveResult LineReceive(LineClient& client, std::vector<LineEvent>& events
 
   int64_t deadline = timeout_ms > 0 ? RealNowMs() + timeout_ms : 0;
   for (;;) {
-    int wait_ms = timeout_ms < 0 ? -1 : 0;
-    if (timeout_ms > 0) wait_ms = int(std::max<int64_t>(0, deadline - RealNowMs()));
-    pollfd pfd{client.fd, POLLIN, 0};
-    int r = poll(&pfd, 1, wait_ms);
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) return LineReceiveResult::Timeout;
+    // No wait asked (the caller polled the fd itself): straight to the read.
+    if (timeout_ms != 0) {
+      int wait_ms = timeout_ms < 0 ? -1 : int(std::max<int64_t>(0, deadline - RealNowMs()));
+      pollfd pfd{client.fd, POLLIN, 0};
+      int r = poll(&pfd, 1, wait_ms);
+      if (r < 0 && errno == EINTR) continue;
+      if (r <= 0) return LineReceiveResult::Timeout;
+    }
     char buf[16384];
     ssize_t n = recv(client.fd, buf, sizeof buf, MSG_DONTWAIT);
-    if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      if (timeout_ms == 0) return LineReceiveResult::Timeout;
+      continue;
+    }
     if (n <= 0) return LineReceiveResult::Closed;
     FeedLineDecoder(client.decoder, buf, size_t(n));
     while (TakeLineEvent(client.decoder, event)) events.push_back(event);

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "lineproto/line_client.h"
 #include "modem/daemon.h"
 #include "modem/ssh_link.h"
 #include "modem/web_server.h"
@@ -26,6 +27,8 @@ namespace {
 // unanswered, so a flood from one address costs little.
 constexpr int kMaxPendingRefusals = 4;
 
+constexpr int kPacedCallerBufferBytes = 4096;
+
 // A caller whose network vanished without a word is noticed within minutes.
 void KeepAlive(int fd) {
   int on = 1, idle = 60, interval = 10, count = 6;
@@ -34,6 +37,13 @@ void KeepAlive(int fd) {
   setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval);
   setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &count, sizeof count);
   setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+  // On a paced line the caller's bytes enter no faster than the connect speed: the
+  // kernel holds only a moment of them, so the caller's program (sz uploading) is held
+  // back where it writes rather than a whole file ahead of the line.
+  if (LinePacingWanted()) {
+    int size = kPacedCallerBufferBytes;
+    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+  }
 }
 
 std::unique_ptr<CallerLink> MakeLink(Daemon& daemon, const Listener& listener, int fd) {

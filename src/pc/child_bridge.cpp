@@ -189,9 +189,30 @@ void Wait(const ChildProcess& child, const ChildLine& line, BridgeState& s, FdWa
   if (watch) WatchDisarm(*watch);
 }
 
+// What the ended child never read: the bytes still in its socket, then those it was
+// never offered, back to the line.
+void GiveBackUnread(ChildProcess& child, const ChildLine& line, BridgeState& s) {
+  std::string unread;
+  char buf[kReadChunk];
+  for (ssize_t n; (n = recv(child.unread_fd, buf, sizeof buf, MSG_DONTWAIT)) != 0;) {
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) break;
+    unread.append(buf, size_t(n));
+  }
+  unread += s.to_child;
+  s.to_child.clear();
+  if (!unread.empty()) line.give_back(unread);
+}
+
 }  // namespace
 
 int BridgeChild(ChildProcess& child, const ChildLine& line, const HangupGrace& grace) {
+  // Without a way back for unread bytes the handle goes at once: the child's end of
+  // the socket then closes with the child, as a program that closes its input expects.
+  if (!line.give_back && child.unread_fd >= 0) {
+    close(child.unread_fd);
+    child.unread_fd = -1;
+  }
   BridgeState s;
   if (child.err_fd < 0) s.err_open = false;
   HoldLine(line, s, true);
@@ -213,6 +234,9 @@ int BridgeChild(ChildProcess& child, const ChildLine& line, const HangupGrace& g
     HoldLine(line, s, s.to_line.empty() || s.to_child.empty());
     Wait(child, line, s, watching ? &watch : nullptr, now);
   }
+  // Keys typed ahead of the program's end stay with the line, as with a serial port.
+  if (child.unread_fd >= 0 && s.line_ok && !HangingUp(s) && (!line.carrier || line.carrier()))
+    GiveBackUnread(child, line, s);
   // What the caller sends from now on is the node's; an XON for the last words too.
   HoldLine(line, s, false);
   // The child's last words, already in the socket, still go out, waiting for the line
@@ -237,6 +261,7 @@ int BridgeChild(ChildProcess& child, const ChildLine& line, const HangupGrace& g
   close(child.io_fd);
   if (child.err_fd >= 0) close(child.err_fd);
   if (child.exit_fd >= 0) close(child.exit_fd);
+  if (child.unread_fd >= 0) close(child.unread_fd);
   child = ChildProcess{};
   return ExitCodeOfStatus(s.status);
 }

@@ -34,6 +34,10 @@ struct ChildLine {
   // (receive takes them past the line's own queue), with false when the line's own
   // handling is wanted again, and always so at the end (may be empty).
   std::function<void(bool hold)> hold_received;
+  // Caller bytes that receive gave and the program never read (typed ahead of a door
+  // that ended): back to the line, before anything received after them (empty: they
+  // fall).
+  std::function<void(const std::string& bytes)> give_back;
   // Readable when receive has something; -1: the line wakes IdleWait (the node's UART).
   int wait_fd = -1;
 };
@@ -50,6 +54,9 @@ struct ChildProcess {
   int io_fd = -1;    // on a line: our end of the child's stdin and stdout
   int err_fd = -1;   // with kLine: the read end of the child's stderr
   int exit_fd = -1;  // readable once the child ended (-1: waitpid is polled)
+  // On a line: a second handle on the child's end of its socket, from which what it
+  // never read is taken back once it has ended.
+  int unread_fd = -1;
   bool foreground = false;  // on the host terminal, holding its foreground
 };
 

@@ -115,6 +115,7 @@ bool StartChild(const std::vector<std::string>& argv, ChildStdio stdio, ChildPro
 
   setpgid(pid, pid);  // here too, so a signal sent at once finds the group
   if (child.foreground) GiveTerminal(pid);
+  int unread_fd = pair[1] >= 0 ? fcntl(pair[1], F_DUPFD_CLOEXEC, 3) : -1;
   CloseIf(pair[1]);
   CloseIf(err_pipe[1]);
   CloseIf(report[1]);
@@ -130,6 +131,7 @@ bool StartChild(const std::vector<std::string>& argv, ChildStdio stdio, ChildPro
     }
     if (child.foreground) GiveTerminal(getpgrp());
     child.foreground = false;
+    CloseIf(unread_fd);
     return fail(err);
   }
   child.pid = pid;
@@ -138,6 +140,7 @@ bool StartChild(const std::vector<std::string>& argv, ChildStdio stdio, ChildPro
   if (child.io_fd >= 0) fcntl(child.io_fd, F_SETFL, fcntl(child.io_fd, F_GETFL) | O_NONBLOCK);
   if (child.err_fd >= 0) fcntl(child.err_fd, F_SETFL, fcntl(child.err_fd, F_GETFL) | O_NONBLOCK);
   child.exit_fd = int(syscall(SYS_pidfd_open, pid, 0));
+  child.unread_fd = unread_fd;  // shares the child's file status flags: read with MSG_DONTWAIT
   return true;
 }
 

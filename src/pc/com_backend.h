@@ -87,6 +87,8 @@ class ComBackend {
     while (n < max && Read(&bytes[n])) ++n;
     return n;
   }
+  // Bytes taken by ReadBlock that the program never used: received again first.
+  virtual void Unread(const uint8_t* /*bytes*/, size_t /*count*/) {}
 
   // Host polling by the com poller thread: a descriptor to watch (-1: none) with the
   // poll events wanted now, and a deadline on ComRealNowUs for OnTimer (-1: none).

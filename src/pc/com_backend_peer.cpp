@@ -83,6 +83,11 @@ bool ComPeerBackend::Read(uint8_t* byte) {
   return true;
 }
 
+void ComPeerBackend::Unread(const uint8_t* bytes, size_t count) {  // device lock held, as Read
+  receive_ = std::string(reinterpret_cast<const char*>(bytes), count) + receive_.substr(receive_pos_);
+  receive_pos_ = 0;
+}
+
 bool ComPeerBackend::Write(uint8_t byte) {
   if (transmitted_.size() >= transmit_limit_) {
     refused_ = true;

@@ -31,6 +31,7 @@ class ComPeerBackend final : public ComBackend {
   // ComBackend (device lock held).
   void Attach(ComBackendSink* sink) override;
   bool Read(uint8_t* byte) override;
+  void Unread(const uint8_t* bytes, size_t count) override;
   bool Write(uint8_t byte) override;
   uint8_t Status() override;
   void Control(uint8_t outputs) override;

@@ -34,6 +34,12 @@ void ComPortHoldReceive(uint16_t base, bool hold) {
   RefreshComIrqLines();
 }
 
+void ComPortUnread(uint16_t base, const uint8_t* bytes, size_t count) {
+  std::lock_guard<std::mutex> device(ComDeviceMutex());
+  ComPortSlot* slot = SlotWithUart(base);
+  if (slot && count > 0) slot->backend->Unread(bytes, count);
+}
+
 long ComPortBlockRead(uint16_t base, uint8_t* bytes, size_t max) {
   std::lock_guard<std::mutex> device(ComDeviceMutex());
   ComPortSlot* slot = SlotWithUart(base);

@@ -18,6 +18,11 @@ class HostReceiveQueue {
   // Reading from the host pauses while this holds.
   bool Full() const { return bytes_.size() >= kReceiveHoldBytes; }
   void Append(const char* data, size_t size) { bytes_.append(data, size); }
+  // Bytes taken and given back: they come first again.
+  void Prepend(const char* data, size_t size) {
+    bytes_ = std::string(data, size) + bytes_.substr(pos_);
+    pos_ = 0;
+  }
   // The next byte for the UART; false when none waits. Taking the last byte of a full
   // queue wakes the poller, as reading may resume.
   bool Take(uint8_t* byte);

@@ -55,6 +55,9 @@ void ComPortHoldReceive(uint16_t base, bool hold);
 // Received bytes straight from the backend once the UART's RBR is empty: how many, or
 // -1 while RBR still holds one (its interrupt takes it first).
 long ComPortBlockRead(uint16_t base, uint8_t* bytes, size_t max);
+// Bytes taken by ComPortBlockRead that the program never used: the backend gives them
+// to the UART again before anything that came after them.
+void ComPortUnread(uint16_t base, const uint8_t* bytes, size_t count);
 
 // The BIOS data area word of a port, kept by the port set-up (bios_data.cpp).
 void SetBiosComBase(int port, uint16_t base);

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <condition_variable>
@@ -23,6 +24,9 @@ namespace {
 
 // Changes that come close together are drawn as one frame after this many real ms.
 constexpr int kFlushDelayMs = 20;
+// With no terminal to draw on, the screen dump alone is written at most this often: a
+// caller's typing (an echo on the local screen per key) does not rewrite it per key.
+constexpr int kDumpOnlyFrameMs = 100;
 // How soon a resized terminal is drawn again when the screen itself does not change.
 constexpr int kResizeCheckMs = 250;
 
@@ -57,6 +61,7 @@ void OnVideoChange() {
 }
 
 void Flusher() {
+  auto last_frame = std::chrono::steady_clock::now() - std::chrono::hours(1);
   for (;;) {
     bool resized = false;
     {
@@ -71,7 +76,10 @@ void Flusher() {
       }
       console.wake = false;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(kFlushDelayMs));
+    auto at = std::chrono::steady_clock::now() + std::chrono::milliseconds(kFlushDelayMs);
+    if (!console.on_terminal) at = std::max(at, last_frame + std::chrono::milliseconds(kDumpOnlyFrameMs));
+    std::this_thread::sleep_until(at);
+    last_frame = std::chrono::steady_clock::now();
     ArmVideoChangeHook();  // before the snapshot, so no later change goes unseen
     std::lock_guard<std::mutex> lock(console.render_mutex);
     if (console.closed) return;

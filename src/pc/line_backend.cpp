@@ -26,7 +26,12 @@ namespace {
 
 constexpr int64_t kRetryUs = 1000000;
 constexpr int kFirstStatusWaitMs = 500;
-constexpr int64_t kReceiveBurstUs = 10000;  // received bytes are let go in bursts this long
+// Received bytes are let go in bursts this long, or of this many characters at a slow
+// speed: a key, an arrow key's sequence or a short paste on an idle line reaches the
+// UART at once, far below the driver's receive queue and its XOFF level; only what
+// goes beyond is held to the programmed speed.
+constexpr int64_t kReceiveBurstUs = 10000;
+constexpr int64_t kReceiveBurstChars = 32;
 constexpr int64_t kDiscardUs = 2000000;  // the longest wait for the modem's carrier report
 constexpr size_t kPacedTransmitHoldBytes = 256;
 
@@ -75,8 +80,8 @@ class LineBackend final : public ComBackend {
   // bridged program's block reads take what waits at once (ReadBlock).
   bool Read(uint8_t* byte) override {
     int64_t now = ComRealNowUs();
-    receive_free_at_us_ = std::max(receive_free_at_us_, now - kReceiveBurstUs);
-    if (receive_free_at_us_ > now + kReceiveBurstUs) {
+    receive_free_at_us_ = std::max(receive_free_at_us_, now - ReceiveBurstUs());
+    if (receive_free_at_us_ > now + ReceiveBurstUs()) {
       if (!receive_waiting_) ComPollerWake();  // a new deadline
       receive_waiting_ = true;
       return false;
@@ -90,6 +95,10 @@ class LineBackend final : public ComBackend {
     size_t n = 0;
     while (n < max && received_.Take(&bytes[n])) ++n;
     return n;
+  }
+
+  void Unread(const uint8_t* bytes, size_t count) override {
+    received_.Prepend(reinterpret_cast<const char*>(bytes), count);
   }
 
   bool Write(uint8_t byte) override {
@@ -187,13 +196,13 @@ class LineBackend final : public ComBackend {
   }
 
   int64_t TimerDueUs() override {
-    if (receive_waiting_) return receive_free_at_us_ - kReceiveBurstUs;
+    if (receive_waiting_) return receive_free_at_us_ - ReceiveBurstUs();
     return wanted_ && !LineIsOpen(client_) ? retry_at_us_ : -1;
   }
 
   void OnTimer() override {
     if (receive_waiting_) {
-      if (ComRealNowUs() < receive_free_at_us_ - kReceiveBurstUs) return;
+      if (ComRealNowUs() < receive_free_at_us_ - ReceiveBurstUs()) return;
       receive_waiting_ = false;
       sink_->ReceiveReady();
     }
@@ -277,6 +286,8 @@ class LineBackend final : public ComBackend {
     double emulated_ms = bits * 1000.0 / double(std::max<uint32_t>(1, settings_.speed_bps));
     return std::max<int64_t>(1, int64_t(RealMsFor(emulated_ms) * 1000.0));
   }
+
+  int64_t ReceiveBurstUs() const { return std::max(kReceiveBurstUs, kReceiveBurstChars * ReceiveCharUs()); }
 
   void FrameData() {
     if (data_.empty()) return;

@@ -67,6 +67,9 @@ class SerialBackend final : public ComBackend {
   void Attach(ComBackendSink* sink) override { sink_ = sink; }
 
   bool Read(uint8_t* byte) override { return received_.Take(byte); }
+  void Unread(const uint8_t* bytes, size_t count) override {
+    received_.Prepend(reinterpret_cast<const char*>(bytes), count);
+  }
 
   bool Write(uint8_t byte) override {
     if (fd_ < 0) return true;  // no device: the bytes go nowhere

@@ -60,6 +60,11 @@ size_t ComSendSome(const uint8_t* bytes, size_t count) {
   return size_t(n);
 }
 
+void ComGiveBack(const uint8_t* bytes, size_t count) {
+  ComDriver& d = Driver();
+  if (d.open) ComPortUnread(d.base, bytes, count);
+}
+
 size_t ComReceiveSome(uint8_t* bytes, size_t max) {
   ComDriver& d = Driver();
   size_t n = 0;

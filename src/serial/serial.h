@@ -68,6 +68,9 @@ size_t ComSendSome(const uint8_t* bytes, size_t count);
 // Received bytes without waiting: the receive queue's first, then straight from the
 // line; XON and XOFF under XON/XOFF flow control act as the handler makes them act.
 size_t ComReceiveSome(uint8_t* bytes, size_t max);
+// Bytes ComReceiveSome handed over that the program never read (a door that ended
+// with keys typed ahead): the line receives them again, before what came after them.
+void ComGiveBack(const uint8_t* bytes, size_t count);
 // Waits until the send queue is empty, carrier or not (a command to the modem needs
 // none), giving up when no byte has left for a second; a command sent just before
 // ComClose would otherwise be cut off at a slow or paced line.

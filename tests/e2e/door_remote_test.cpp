@@ -75,6 +75,21 @@ TEST(DoorRemote, DoorTalksWithTheCallerThenTheMenuGoesOn) {
   EXPECT_NE(b.dir.Read("AUDIT1.TXT").find("Returned from external program DOOR.BAT\r\n"), std::string::npos);
 }
 
+// A door that reads its one answer and ends leaves the keys typed after it to the menu.
+TEST(DoorRemote, KeysTypedAheadOfTheDoorsEndReachTheMenu) {
+  DoorBoard b;
+  b.dir.Write("DOOR.BAT", "printf 'DOOR>'\ndd bs=1 count=7 2>/dev/null > got.bin\n");
+  NodeRun node(b.dir, {"1"}, b.Env());
+  ASSERT_TRUE(node.WaitForText("Ready for calls"));
+  TcpCaller caller(b.bank.port());
+  ASSERT_TRUE(LogIn(caller)) << caller.received();
+  caller.Send("D\r");
+  ASSERT_TRUE(caller.WaitFor("DOOR>")) << caller.received();
+  caller.Send("answer\rG\r");  // one burst: the answer, then the menu's log-off
+  EXPECT_TRUE(caller.WaitClosed(10000)) << caller.received();
+  EXPECT_EQ(b.dir.Read("got.bin"), "answer\r");
+}
+
 TEST(DoorRemote, BatchDoorEndsTheNodeWithTheLineUpAndTheRestartTakesTheCallerBack) {
   DoorBoard b;
   std::unique_ptr<TcpCaller> caller;  // outlives the first node run

@@ -303,6 +303,16 @@ class Batches(Runner):
         self.assertFalse(os.path.exists(self.path("RR1.8")))
         self.assertFalse(os.path.exists(self.path("zunline.log")))
 
+    def test_an_event_finds_zunftn_on_its_path(self):
+        tools = self.path("tools-dir")
+        os.mkdir(tools)
+        write(os.path.join(tools, "zunftn"), '#!/bin/sh\necho "zunftn $*" > zunftn.out\n')
+        os.chmod(os.path.join(tools, "zunftn"), 0o755)
+        self.env["ZUNFTN_BIN"] = os.path.join(tools, "zunftn")
+        self.plan(1, r"printf 'zunftn scan\r\n' > BATCH1.BAT; : > RR1.8; exit 8")
+        self.assertEqual(self.run_board(), 0, self.stderr)
+        self.assertEqual(read(self.path("zunftn.out")), "zunftn scan\n")
+
     def test_batch_door_runs_on_the_line_and_resumes_with_c(self):
         os.mkdir(self.path("doors"))
         write(self.path("doors/Door.bat"), 'echo "door $1"\n')

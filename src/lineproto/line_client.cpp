@@ -7,9 +7,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
+
+#include "shared/clock.h"
 
 namespace zun {
 
@@ -17,10 +18,7 @@ namespace {
 
 constexpr int kPacedSendBufferBytes = 4096;  // the kernel's least, near enough
 
-int64_t RealNowMs() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
+int64_t RealNowMs() { return RealNowUs() / 1000; }
 
 bool SendAll(int fd, const char* p, size_t n) {
   while (n > 0) {

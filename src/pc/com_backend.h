@@ -13,6 +13,7 @@
 #include <mutex>
 
 #include "lineproto/line_protocol.h"
+#include "shared/clock.h"
 
 namespace zun {
 
@@ -91,7 +92,7 @@ class ComBackend {
   virtual void Unread(const uint8_t* /*bytes*/, size_t /*count*/) {}
 
   // Host polling by the com poller thread: a descriptor to watch (-1: none) with the
-  // poll events wanted now, and a deadline on ComRealNowUs for OnTimer (-1: none).
+  // poll events wanted now, and a deadline on RealNowUs (shared/clock.h) for OnTimer (-1: none).
   virtual int PollFd() { return -1; }
   virtual short PollEvents() { return 0; }
   virtual void OnPollReady(short /*revents*/) {}
@@ -122,7 +123,5 @@ std::mutex& ComDeviceMutex();
 // Makes the com poller rebuild its poll set (a backend's wishes changed from outside
 // OnPollReady/OnTimer).
 void ComPollerWake();
-// Microseconds of the host's monotonic clock: the time base of backends and pacing.
-int64_t ComRealNowUs();
 
 }  // namespace zun

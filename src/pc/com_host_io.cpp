@@ -41,7 +41,7 @@ bool WritePending(int fd, std::string& pending, HostWriteFn write_some) {
 }
 
 bool WaitWritable(int fd, int64_t deadline_us) {
-  int64_t left_ms = (deadline_us - ComRealNowUs()) / 1000;
+  int64_t left_ms = (deadline_us - RealNowUs()) / 1000;
   if (left_ms <= 0) return false;
   pollfd pfd{fd, POLLOUT, 0};
   return poll(&pfd, 1, int(left_ms)) > 0;

@@ -42,7 +42,7 @@ using HostWriteFn = ssize_t (*)(int fd, const void* data, size_t size);
 // to give up with the connection).
 bool WritePending(int fd, std::string& pending, HostWriteFn write_some);
 
-// Waits until fd takes more bytes; false when deadline_us (on ComRealNowUs) passes first.
+// Waits until fd takes more bytes; false when deadline_us (on RealNowUs) passes first.
 bool WaitWritable(int fd, int64_t deadline_us);
 
 }  // namespace zun

@@ -78,7 +78,7 @@ void PollerLoop() {
     timespec wait;
     timespec* wait_ptr = nullptr;
     if (due >= 0) {
-      int64_t us = due - ComRealNowUs();
+      int64_t us = due - RealNowUs();
       if (us < 0) us = 0;
       wait.tv_sec = time_t(us / 1000000);
       wait.tv_nsec = long(us % 1000000) * 1000;
@@ -101,7 +101,7 @@ void PollerLoop() {
         if (slot.backend && slot.generation == watches[k - kFirstWatch].generation)
           slot.backend->OnPollReady(fds[k].revents);
       }
-      int64_t now = ComRealNowUs();
+      int64_t now = RealNowUs();
       for (int i = 0; i < 4; ++i) {
         ComPortSlot& slot = ComSlot(i);
         if (!slot.backend) continue;
@@ -165,11 +165,6 @@ void ComPollerDisarmBackstop() {
   itimerspec never{};
   timerfd_settime(p.backstop_fd, 0, &never, nullptr);
   p.backstop_armed = false;
-}
-
-int64_t ComRealNowUs() {
-  using namespace std::chrono;
-  return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
 void StartComPoller() {

@@ -79,7 +79,7 @@ class LineBackend final : public ComBackend {
   // node's own receive queue never fills faster than a line of that speed fills it; a
   // bridged program's block reads take what waits at once (ReadBlock).
   bool Read(uint8_t* byte) override {
-    int64_t now = ComRealNowUs();
+    int64_t now = RealNowUs();
     receive_free_at_us_ = std::max(receive_free_at_us_, now - ReceiveBurstUs());
     if (receive_free_at_us_ > now + ReceiveBurstUs()) {
       if (!receive_waiting_) ComPollerWake();  // a new deadline
@@ -202,14 +202,14 @@ class LineBackend final : public ComBackend {
 
   void OnTimer() override {
     if (receive_waiting_) {
-      if (ComRealNowUs() < receive_free_at_us_ - ReceiveBurstUs()) return;
+      if (RealNowUs() < receive_free_at_us_ - ReceiveBurstUs()) return;
       receive_waiting_ = false;
       sink_->ReceiveReady();
     }
-    if (!wanted_ || LineIsOpen(client_) || ComRealNowUs() < retry_at_us_) return;
+    if (!wanted_ || LineIsOpen(client_) || RealNowUs() < retry_at_us_) return;
     SocketIdentity now = IdentityOf(path_);
     if (!now.exists || now == connected_to_) {
-      retry_at_us_ = ComRealNowUs() + kRetryUs;
+      retry_at_us_ = RealNowUs() + kRetryUs;
       return;
     }
     Connect();
@@ -217,7 +217,7 @@ class LineBackend final : public ComBackend {
 
   void FlushAtExit(int timeout_ms) override {
     FrameData();
-    int64_t deadline = ComRealNowUs() + int64_t(timeout_ms) * 1000;
+    int64_t deadline = RealNowUs() + int64_t(timeout_ms) * 1000;
     while (LineIsOpen(client_) && !frames_.empty() && WaitWritable(client_.fd, deadline)) Send();
   }
 
@@ -236,11 +236,11 @@ class LineBackend final : public ComBackend {
     if (transfer_) AppendTransferFrame(frames_, true);  // a new modem bank learns it too
     // The modem reports its lines right after a connect; waiting for that report
     // means a program that opens the port sees the carrier of a call in progress.
-    int64_t deadline = ComRealNowUs() + kFirstStatusWaitMs * 1000;
+    int64_t deadline = RealNowUs() + kFirstStatusWaitMs * 1000;
     std::vector<LineEvent> events;
     bool status_seen = false;
     while (!status_seen) {
-      int64_t left_ms = (deadline - ComRealNowUs()) / 1000;
+      int64_t left_ms = (deadline - RealNowUs()) / 1000;
       if (left_ms <= 0) break;
       events.clear();
       LineReceiveResult result = LineReceive(client_, events, int(left_ms));
@@ -260,7 +260,7 @@ class LineBackend final : public ComBackend {
     LineClose(client_);
     frames_.clear();
     data_.clear();
-    retry_at_us_ = ComRealNowUs() + kRetryUs;
+    retry_at_us_ = RealNowUs() + kRetryUs;
     if (!failure_reported_) {
       std::fprintf(stderr, "zun: %s; reconnecting when the modem is back\n", reason.c_str());
       failure_reported_ = true;
@@ -322,10 +322,10 @@ class LineBackend final : public ComBackend {
   void EndOfCall() {
     received_.Clear();
     discarding_ = (lines_ & kComLineDcd) != 0;
-    discard_until_us_ = ComRealNowUs() + kDiscardUs;
+    discard_until_us_ = RealNowUs() + kDiscardUs;
   }
   bool Discarding() {
-    if (discarding_ && ComRealNowUs() >= discard_until_us_) discarding_ = false;
+    if (discarding_ && RealNowUs() >= discard_until_us_) discarding_ = false;
     return discarding_;
   }
 

@@ -127,7 +127,7 @@ class SerialBackend final : public ComBackend {
   }
 
   void FlushAtExit(int timeout_ms) override {
-    int64_t deadline = ComRealNowUs() + int64_t(timeout_ms) * 1000;
+    int64_t deadline = RealNowUs() + int64_t(timeout_ms) * 1000;
     while (fd_ >= 0 && !pending_.empty() && WaitWritable(fd_, deadline)) Send();
   }
 
@@ -155,7 +155,7 @@ class SerialBackend final : public ComBackend {
     if (fd_ >= 0) close(fd_);
     fd_ = -1;
     pending_.clear();
-    retry_at_us_ = ComRealNowUs() + kRetryUs;
+    retry_at_us_ = RealNowUs() + kRetryUs;
     if (!failure_reported_) {
       std::fprintf(stderr, "zun: serial device %s: %s (retrying every second)\n",
                    device_.c_str(), reason.c_str());
@@ -202,7 +202,7 @@ class SerialBackend final : public ComBackend {
   }
 
   void PollLines() {
-    next_status_us_ = ComRealNowUs() + kStatusPollUs;
+    next_status_us_ = RealNowUs() + kStatusPollUs;
     int bits = 0;
     if (ioctl(fd_, TIOCMGET, &bits) != 0) {
       has_modem_lines_ = false;

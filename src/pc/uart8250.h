@@ -82,7 +82,7 @@ struct Uart8250 {
   // until this time, and THR moves into it only when it is free.
   bool pace = false;
   int64_t shift_busy_until_us = 0;
-  int64_t (*now_us)() = &ComRealNowUs;
+  int64_t (*now_us)() = &RealNowUs;
   // The settings the backend was last told, so it hears only of changes.
   ComLineSettings settings_sent;
   // Reception held for a program bridged to the line: received bytes wait in the

@@ -99,6 +99,11 @@ int64_t ClockMs() { return int64_t(EmulatedSecondsSinceStart() * 1000.0); }
 
 double ClockRate() { return Setup().rate; }
 
+int64_t RealNowUs() {
+  using namespace std::chrono;
+  return duration_cast<microseconds>(Steady::now().time_since_epoch()).count();
+}
+
 double RealMsFor(double emulated_ms) {
   if (emulated_ms <= 0) return 0;
   return emulated_ms / Setup().rate;

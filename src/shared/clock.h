@@ -23,5 +23,8 @@ int64_t ClockMs();
 double RealMsFor(double emulated_ms);
 // Emulated seconds per real second (1 unless ZUN_CLOCK_RATE says otherwise).
 double ClockRate();
+// Real microseconds of the host's monotonic clock, whatever the emulated clock does:
+// the time base of line speeds, pacing and socket timeouts, which run in real time.
+int64_t RealNowUs();
 
 }  // namespace zun

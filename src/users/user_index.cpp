@@ -121,6 +121,24 @@ bool AddIndexLine(int number, const std::string& name) {
   return file.Close() && ok;
 }
 
+bool RemoveIndexLine(int number) {
+  std::string kept;
+  bool found = false;
+  ScanIndex([&](const std::string& line) {
+    int n = 0;
+    if (LineNumber(line, n) && n == number) found = true;
+    else kept += line + "\r\n";
+    return false;
+  });
+  if (!found) return true;
+  // Written over the file in place and cut to its new length: the registration lock
+  // is held on this file, so it is not replaced by another.
+  DosFile file = OpenUserIndex();
+  bool ok = std::fseek(file, 0, SEEK_SET) == 0 && std::fwrite(kept.data(), 1, kept.size(), file) == kept.size() &&
+            std::fflush(file) == 0 && TruncateFile(file, long(kept.size()));
+  return file.Close() && ok;
+}
+
 void RemoveUnfinishedRegistration() {
   if (!DosFileExists("ZUN.USR") || !DosFileExists(kUserIndexName)) return;
   LockUserIndex();

@@ -28,6 +28,9 @@ bool UserNumberFits(int number);
 // UnlockUserIndex. Waits while another node holds it. The index operations above keep
 // working while it is held (they use the lock's own handle on Users.Idx).
 void LockUserIndex();
+// Takes record number's line out of Users.Idx (under the registration lock): the caller
+// was deleted. True when it is gone (or was never there).
+bool RemoveIndexLine(int number);
 void UnlockUserIndex();
 
 // At start-up, under the registration lock: a registration killed between its record

@@ -5,13 +5,15 @@ set(ZUN_FUZZ_TARGETS
   menu_command protocol_list conference_list command_file
   telnet_caller line_decoder ansi keyboard cnf_text caller_text
   message_base user_file node_files cnf_record board_text questionnaire file_search
-  modem_at serial_input caller_charset ftn_packet ftn_kludge rep_reader)
+  modem_at serial_input caller_charset ftn_packet ftn_kludge rep_reader web_socket ssh_session)
 set(ZUN_FUZZ_LIBS_menu_command zun_core)
 set(ZUN_FUZZ_LIBS_protocol_list zun_core)
 set(ZUN_FUZZ_LIBS_conference_list zun_numforge)
 set(ZUN_FUZZ_LIBS_command_file zun_core)
 set(ZUN_FUZZ_LIBS_telnet_caller zun_modemd)
 set(ZUN_FUZZ_LIBS_caller_charset zun_modemd)
+set(ZUN_FUZZ_LIBS_web_socket zun_modemd)
+set(ZUN_FUZZ_LIBS_ssh_session zun_modemd)
 set(ZUN_FUZZ_LIBS_line_decoder zun_lineproto)
 set(ZUN_FUZZ_LIBS_ansi zun_pc)
 set(ZUN_FUZZ_LIBS_keyboard zun_pc)

@@ -13,15 +13,19 @@ constexpr size_t kSeenByWidth = kWidth - 9;   // after "SEEN-BY: "
 constexpr size_t kPathWidth = kWidth - 7;     // after 01h "PATH: "
 
 // A line wider than a base line, cut at the last blank that fits (or hard).
-void WrapInto(const std::string& line, std::vector<std::string>& out) {
-  std::string rest = line;
+void WrapInto(std::string&& line, std::vector<std::string>& out) {
+  if (line.size() <= kWidth) {
+    out.push_back(std::move(line));
+    return;
+  }
+  std::string_view rest = line;
   while (rest.size() > kWidth) {
     size_t cut = rest.rfind(' ', kWidth);
     if (cut == std::string::npos || cut == 0) cut = kWidth;
-    out.push_back(rest.substr(0, cut));
-    rest = rest.substr(cut == kWidth ? cut : cut + 1);
+    out.emplace_back(rest.substr(0, cut));
+    rest.remove_prefix(cut == kWidth ? cut : cut + 1);
   }
-  out.push_back(rest);
+  out.emplace_back(rest);
 }
 
 uint32_t Fnv1a(const std::string& text) {
@@ -35,10 +39,12 @@ uint32_t Fnv1a(const std::string& text) {
 
 }  // namespace
 
-std::vector<std::vector<std::string>> StoredParts(const MessageBody& body) {
+std::vector<std::vector<std::string>> StoredParts(MessageBody body) {
   std::vector<std::string> kludges, text, tail;
+  kludges.reserve(body.kludges.size());
   for (const std::string& k : body.kludges) kludges.push_back(("\x01" + k).substr(0, kWidth));
-  for (const std::string& l : body.lines) WrapInto(l, text);
+  text.reserve(body.lines.size());
+  for (std::string& l : body.lines) WrapInto(std::move(l), text);
   std::vector<NetNode> seen, path;
   for (const std::string& s : body.seen_by) ParseNetNodes(s, seen);
   std::sort(seen.begin(), seen.end());

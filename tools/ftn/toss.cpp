@@ -188,7 +188,7 @@ struct Tosser {
 
   // Appends the queued messages in one go; when the disk cannot take them all, one by
   // one, so what fits is kept. False when one could not be stored.
-  bool Flush(int32_t base, std::vector<NewMessage>& queue, std::vector<std::string>& keys) {
+  bool Flush(int32_t base, std::vector<NewMessage>& queue, std::unordered_set<std::string>& keys) {
     if (queue.empty()) return true;
     AreaIndex& index = indexes[base];
     bool ok = AppendMessages(queue);
@@ -200,10 +200,14 @@ struct Tosser {
         queue[stored] = one[0];
       }
     }
+    if (ok) {
+      index.keys.merge(keys);
+    } else {
+      for (size_t i = 0; i < stored; ++i) index.keys.insert(DupeKey(queue[i].lines, queue[i].header));
+    }
     for (size_t i = 0; i < stored; ++i) {
-      index.keys.insert(keys[i]);
       std::string msgid = StoredKludge(queue[i].lines, "MSGID");
-      if (!msgid.empty() && !index.number_of_msgid.count(msgid)) index.number_of_msgid[msgid] = queue[i].header.Number;
+      if (!msgid.empty()) index.number_of_msgid.emplace(std::move(msgid), queue[i].header.Number);
     }
     figures.messages += long(stored);
     bool all = stored == queue.size();
@@ -223,16 +227,16 @@ struct Tosser {
       if (!OpenForToss(base)) return false;
       AreaIndex& index = indexes[base];
       std::vector<NewMessage> queue;
-      std::vector<std::string> keys;
       std::unordered_set<std::string> queued_msgids, queued_keys;
       for (Incoming& in : incoming) {
         if (in.base != base) continue;
         // A reply to a message still in the queue needs that message's number.
         if (!in.reply_msgid.empty() && queued_msgids.count(in.reply_msgid)) {
-          if (!Flush(base, queue, keys)) return CloseAfterFailure();
+          if (!Flush(base, queue, queued_keys)) return CloseAfterFailure();
           queued_msgids.clear();
         }
-        for (std::vector<std::string>& lines : StoredParts(in.body)) {
+        std::string msgid = KludgeValue(in.body.kludges, "MSGID");
+        for (std::vector<std::string>& lines : StoredParts(std::move(in.body))) {
           std::string key = DupeKey(lines, in.header);
           if (index.keys.count(key) || queued_keys.count(key)) {
             ++figures.dupes;
@@ -244,13 +248,11 @@ struct Tosser {
           m.header.ReplyTo = in.reply_msgid.empty() || reply == index.number_of_msgid.end() ? 0 : reply->second;
           m.lines = std::move(lines);
           queue.push_back(std::move(m));
-          keys.push_back(key);
-          queued_keys.insert(key);
+          queued_keys.insert(std::move(key));
         }
-        std::string msgid = KludgeValue(in.body.kludges, "MSGID");
         if (!msgid.empty()) queued_msgids.insert(msgid);
       }
-      if (!Flush(base, queue, keys)) return CloseAfterFailure();
+      if (!Flush(base, queue, queued_keys)) return CloseAfterFailure();
       CloseBase();
     }
     return true;

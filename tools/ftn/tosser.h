@@ -36,7 +36,7 @@ inline constexpr const char* kPartKludge = "ZUNPART";
 // The base lines of a network message: kludges (01h first), the text wrapped at the
 // line width, SEEN-BY and PATH; more than a message holds is cut into parts, each
 // with the kludges and its ZUNPART line.
-std::vector<std::vector<std::string>> StoredParts(const MessageBody& body);
+std::vector<std::vector<std::string>> StoredParts(MessageBody body);
 // The lines of a stored message as a body again (01h lines as kludges, SEEN-BY ...).
 MessageBody StoredBody(const std::vector<std::string>& lines);
 

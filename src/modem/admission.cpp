@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -115,6 +116,32 @@ void AdmitCaller(Daemon& daemon, std::unique_ptr<CallerLink> link, Charset chars
   if (admitted.link->Ready()) RingHuntGroup(daemon, admitted, now_ms);
 }
 
+namespace {
+
+// The connection goes on as a call from address:port (web: to the web server).
+void TakeConnection(Daemon& daemon, Listener& listener, int fd, const std::string& address, uint16_t port,
+                    int64_t now_ms) {
+  // A browser's connection fetches the page or becomes a call; the web server says
+  // which, and only its calls come in here (TakeWebCalls).
+  if (listener.option.kind == CallerKind::Web) {
+    WebAdopt(*daemon.web, fd, listener.name, listener.option.tls, address, port);
+    return;
+  }
+  std::unique_ptr<CallerLink> link = MakeLink(daemon, listener, fd);
+  link->info.listener = listener.name;
+  link->info.address = address;
+  link->info.port = port;
+  AdmitCaller(daemon, std::move(link), listener.option.charset, now_ms);
+}
+
+void DropProxyWait(Daemon& daemon, ProxyWait& wait, const std::string& why) {
+  if (!why.empty()) LogLine("proxy " + wait.peer + ":" + std::to_string(wait.peer_port) + ": " + why);
+  if (wait.fd >= 0) close(wait.fd);
+  wait.fd = -1;
+}
+
+}  // namespace
+
 void AcceptCallers(Daemon& daemon, Listener& listener, int64_t now_ms) {
   for (;;) {
     int fd = accept4(listener.fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
@@ -124,17 +151,73 @@ void AcceptCallers(Daemon& daemon, Listener& listener, int64_t now_ms) {
       return;
     }
     KeepAlive(fd);
-    // A browser's connection fetches the page or becomes a call; the web server says
-    // which, and only its calls come in here (TakeWebCalls).
-    if (listener.option.kind == CallerKind::Web) {
-      WebAdopt(*daemon.web, fd, listener.name, listener.option.tls);
+    std::string address;
+    uint16_t port = 0;
+    SocketPeer(fd, address, port);
+    // Only a proxy the sysop named may say whom it carries; anybody else on a :proxy
+    // listener is taken as the caller it is.
+    if (listener.option.proxy && IsTrustedProxy(daemon.trusted_proxies, address)) {
+      ProxyWait wait;
+      wait.fd = fd;
+      wait.listener = size_t(&listener - daemon.listeners.data());
+      wait.since_ms = now_ms;
+      wait.peer = address;
+      wait.peer_port = port;
+      daemon.proxy_waits.push_back(std::move(wait));
       continue;
     }
-    std::unique_ptr<CallerLink> link = MakeLink(daemon, listener, fd);
-    link->info.listener = listener.name;
-    SocketPeer(fd, link->info.address, link->info.port);
-    AdmitCaller(daemon, std::move(link), listener.option.charset, now_ms);
+    TakeConnection(daemon, listener, fd, address, port, now_ms);
   }
+}
+
+void ReadProxyHeader(Daemon& daemon, size_t index, int64_t now_ms) {
+  ProxyWait& wait = daemon.proxy_waits[index];
+  if (wait.fd < 0) return;
+  for (;;) {
+    size_t wanted = ProxyBytesWanted(wait.got);
+    if (wanted == 0) break;
+    char buf[512];
+    ssize_t n = recv(wait.fd, buf, wanted < sizeof buf ? wanted : sizeof buf, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+    if (n <= 0) {
+      DropProxyWait(daemon, wait, "");  // gone before it said whom it carries
+      return;
+    }
+    wait.got.append(buf, size_t(n));
+  }
+  ProxyHeader header;
+  std::string error;
+  switch (ParseProxyHeader(wait.got, header, error)) {
+    case ProxyParse::NeedMore:
+      if (now_ms - wait.since_ms >= kNegotiationMs) DropProxyWait(daemon, wait, "no PROXY header in time");
+      return;
+    case ProxyParse::Bad:
+      DropProxyWait(daemon, wait, error);
+      return;
+    case ProxyParse::Done:
+      break;
+  }
+  int fd = wait.fd;
+  wait.fd = -1;
+  // A LOCAL or UNKNOWN header (a health check) leaves the proxy's own address.
+  std::string address = header.has_address ? header.address : wait.peer;
+  uint16_t port = header.has_address ? header.port : wait.peer_port;
+  TakeConnection(daemon, daemon.listeners[wait.listener], fd, address, port, now_ms);
+}
+
+int64_t SweepProxyWaits(Daemon& daemon, int64_t now_ms) {
+  int64_t deadline = -1;
+  for (size_t i = 0; i < daemon.proxy_waits.size(); ++i) {
+    if (daemon.proxy_waits[i].fd >= 0) ReadProxyHeader(daemon, i, now_ms);  // its time, too
+  }
+  auto& v = daemon.proxy_waits;
+  v.erase(std::remove_if(v.begin(), v.end(), [](const ProxyWait& w) { return w.fd < 0; }), v.end());
+  for (const ProxyWait& w : v) {
+    int64_t at = w.since_ms + kNegotiationMs;
+    if (deadline < 0 || at < deadline) deadline = at;
+  }
+  return deadline;
 }
 
 }  // namespace zun

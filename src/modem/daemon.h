@@ -14,6 +14,7 @@
 #include "modem/daemon_options.h"
 #include "modem/line_pacer.h"
 #include "modem/login_failures.h"
+#include "modem/proxy_header.h"
 #include "modem/modem.h"
 
 namespace zun {
@@ -67,6 +68,17 @@ struct Listener {
   std::string name;  // "telnet 127.0.0.1:2323", for the logs
 };
 
+// A connection from a trusted proxy on a :proxy listener, its PROXY header being read
+// before it is admitted under the address the header names.
+struct ProxyWait {
+  int fd = -1;
+  size_t listener = 0;   // index into listeners
+  int64_t since_ms = 0;  // a proxy that says nothing is let go after kNegotiationMs
+  std::string peer;      // the proxy's own address and port, for the log
+  uint16_t peer_port = 0;
+  std::string got;       // the header so far
+};
+
 struct Daemon {
   std::vector<std::unique_ptr<Line>> lines;
   std::vector<Listener> listeners;
@@ -80,6 +92,8 @@ struct Daemon {
   CallLog call_log;
   AddressLimits limits;
   LoginFailures login_failures;
+  std::vector<TrustedProxy> trusted_proxies;
+  std::vector<ProxyWait> proxy_waits;
   SshServer* ssh = nullptr;  // when an SSH listener is set up
   WebServer* web = nullptr;  // when a web listener is set up
   TlsServer* tls = nullptr;  // when a TLS listener is set up
@@ -132,6 +146,12 @@ void TakeNodeEvent(Daemon& daemon, Line& line, uint8_t event, int64_t now_ms);
 // address is given as the IPv4 address it is.
 void SocketPeer(int fd, std::string& address, uint16_t& port);
 void AcceptCallers(Daemon& daemon, Listener& listener, int64_t now_ms);
+// A proxied connection's header bytes came, or its time is up (ReadProxyHeader with
+// revents 0 checks the time): once the header is whole the caller is admitted (web:
+// adopted) under the address it names; a broken header or a silent proxy is let go.
+void ReadProxyHeader(Daemon& daemon, size_t index, int64_t now_ms);
+// Waits whose connection is finished are dropped; the earliest deadline of the rest.
+int64_t SweepProxyWaits(Daemon& daemon, int64_t now_ms);
 // A new connection with its link made (link->info names the listener and the caller's
 // address): checked against the limits, logged, and told why when refused; an admitted
 // caller rings the hunt group as soon as its link is ready. charset: the listener's.

@@ -18,7 +18,7 @@ namespace zun {
 
 namespace {
 
-enum class Slot { Stop, Reopen, Listener, LineListen, LineClient, Caller, Web };
+enum class Slot { Stop, Reopen, Listener, ProxyWait, LineListen, LineClient, Caller, Web };
 
 struct Watch {
   Slot slot;
@@ -49,6 +49,7 @@ int64_t Housekeeping(Daemon& d, int64_t now) {
     if (Caller* c = d.callers[i].get()) Later(deadline, CallerHousekeeping(d, *c, now));
   }
   RemoveEndedCallers(d);
+  Later(deadline, SweepProxyWaits(d, now));
   if (d.web) Later(deadline, WebDeadline(*d.web, now));
   return deadline;
 }
@@ -63,6 +64,8 @@ void BuildWatches(const Daemon& d, std::vector<pollfd>& fds, std::vector<Watch>&
   add(Slot::Stop, 0, d.stop_fd, POLLIN);
   if (d.reopen_fd >= 0) add(Slot::Reopen, 0, d.reopen_fd, POLLIN);
   for (size_t i = 0; i < d.listeners.size(); ++i) add(Slot::Listener, i, d.listeners[i].fd, POLLIN);
+  for (size_t i = 0; i < d.proxy_waits.size(); ++i)
+    if (d.proxy_waits[i].fd >= 0) add(Slot::ProxyWait, i, d.proxy_waits[i].fd, POLLIN);
   for (size_t i = 0; i < d.lines.size(); ++i) {
     const Line& line = *d.lines[i];
     add(Slot::LineListen, i, line.listen_fd, POLLIN);
@@ -96,6 +99,9 @@ void Handle(Daemon& d, const Watch& w, short revents, int64_t now) {
       return;
     case Slot::Listener:
       AcceptCallers(d, d.listeners[w.index], now);
+      return;
+    case Slot::ProxyWait:
+      if (w.index < d.proxy_waits.size() && d.proxy_waits[w.index].fd == w.fd) ReadProxyHeader(d, w.index, now);
       return;
     case Slot::LineListen:
       AcceptLineClient(*d.lines[w.index], now);

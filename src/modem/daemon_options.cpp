@@ -1,5 +1,7 @@
 #include "modem/daemon_options.h"
 
+#include "modem/proxy_header.h"
+
 #include <algorithm>
 #include <cctype>
 #include <iterator>
@@ -56,6 +58,11 @@ bool ParseListen(const std::string& given, CallerKind kind, ListenOption& listen
                    : kind == CallerKind::Web ? Charset::Utf8  // what the page's terminal decodes
                                              : Charset::Auto;
   std::string text = given;
+  constexpr char kProxyMark[] = ":proxy";
+  if (text.size() > 6 && text.compare(text.size() - 6, 6, kProxyMark) == 0) {
+    listen.proxy = true;
+    text.resize(text.size() - 6);
+  }
   size_t last = text.rfind(':');
   if (last != std::string::npos && last + 1 < text.size() &&
       !std::isdigit(static_cast<unsigned char>(text[last + 1]))) {
@@ -113,6 +120,7 @@ std::string DaemonUsage() {
          "                [--no-answer-rings N]\n"
          "                [--rlogin [ADDR:]PORT[:CHARSET]]... [--telnets [ADDR:]PORT[:CHARSET]]...\n"
          "                [--webs [ADDR:]PORT]... [--tls-cert FILE --tls-key FILE]\n"
+         "                [--trusted-proxy ADDR[/BITS]]... (a listener's port may end in :proxy)\n"
          "                [--login-failures N] [--login-window MINUTES] [--login-block MINUTES]\n"
          "  --line PATH[:SPEED]  a line: its UART socket PATH; CONNECT reports SPEED\n"
          "                       (default 19200), at most the UART's speed unless\n"
@@ -128,6 +136,10 @@ std::string DaemonUsage() {
          "  --board-name NAME    the board's name on that page (default ZUN)\n"
          "  --board-name-file FILE  the name from FILE's first line instead, read again\n"
          "                       on SIGHUP\n"
+         "  :proxy               after a port (and CHARSET): connections from a trusted\n"
+         "                       proxy start with a PROXY header (v1 or v2) naming the caller\n"
+         "  --trusted-proxy ADDR[/BITS]  a proxy whose PROXY headers and X-Forwarded-For\n"
+         "                       (web) are believed (repeatable)\n"
          "  --telnets [ADDR:]PORT telnet over TLS (992 by convention)\n"
          "  --webs [ADDR:]PORT   the web page over HTTPS, its calls over WSS\n"
          "  --tls-cert FILE --tls-key FILE  their certificate (chain) and key, PEM, read\n"
@@ -165,7 +177,7 @@ bool ParseDaemonOptions(int argc, char** argv, DaemonOptions& options, std::stri
     static const char* const kNames[] = {"--line", "--telnet", "--raw", "--ssh", "--no-answer-rings",
                                          "--log", "--ssh-key", "--per-address", "--rate", "--web",
                                          "--board-name", "--board-name-file", "--rlogin", "--telnets", "--webs", "--tls-cert", "--tls-key",
-                                         "--login-failures", "--login-window",
+                                         "--login-failures", "--login-window", "--trusted-proxy",
                                          "--login-block"};
     if (std::find(std::begin(kNames), std::end(kNames), name) == std::end(kNames)) {
       error = "unknown option " + arg;
@@ -212,6 +224,13 @@ bool ParseDaemonOptions(int argc, char** argv, DaemonOptions& options, std::stri
         return false;
       }
       options.board_name = value;
+    } else if (name == "--trusted-proxy") {
+      TrustedProxy proxy;
+      if (!ParseTrustedProxy(value, proxy, error)) {
+        error = "--trusted-proxy: " + error;
+        return false;
+      }
+      options.trusted_proxies.push_back(value);
     } else if (name == "--board-name-file") {
       options.board_name_file = value;
     } else if (name == "--log" || name == "--ssh-key" || name == "--tls-cert" || name == "--tls-key") {
@@ -256,6 +275,12 @@ bool ParseDaemonOptions(int argc, char** argv, DaemonOptions& options, std::stri
     return false;
   }
   options.tls_files_given = given_tls_file == "both";
+  for (const ListenOption& listen : options.listeners) {
+    if (listen.proxy && options.trusted_proxies.empty()) {
+      error = "a :proxy listener needs --trusted-proxy ADDR (the proxies whose headers are believed)";
+      return false;
+    }
+  }
   return true;
 }
 

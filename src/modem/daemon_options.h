@@ -42,6 +42,7 @@ struct ListenOption {
   uint16_t port = 0;
   Charset charset = Charset::Auto;
   bool tls = false;  // --telnets, --webs: TLS on the connection
+  bool proxy = false;  // ":proxy": a trusted proxy's connections start with a PROXY header
   // The listener's kind as the logs and the sysop name it: "telnets", "ssh", ...
   std::string Label() const;
 };
@@ -57,6 +58,8 @@ struct DaemonOptions {
   std::string tls_cert_path = "zunmodem_tls_cert.pem";
   std::string tls_key_path = "zunmodem_tls_key.pem";
   bool tls_files_given = false;
+  // --trusted-proxy: the proxies whose PROXY headers and X-Forwarded-For are believed.
+  std::vector<std::string> trusted_proxies;
   int per_address = 2;  // calls at once from one address
   int rate = 10;        // connection attempts a minute from one address
   int login_failures = 3;        // failed logins from one address that block it (0: never)

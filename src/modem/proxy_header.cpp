@@ -107,6 +107,18 @@ ProxyParse ParseProxyHeader(std::string_view bytes, ProxyHeader& header, std::st
   return n < 12 ? ProxyParse::NeedMore : ParseV2(bytes, header, error);
 }
 
+size_t ProxyBytesWanted(std::string_view got) {
+  if (got.empty() || got[0] == 'P') {
+    // Version 1 ends at its CR LF: one byte at a time, at most one line.
+    if (got.size() >= kV1Limit || (got.size() >= 2 && got.substr(got.size() - 2) == "\r\n")) return 0;
+    return 1;
+  }
+  if (got.size() < 16) return 16 - got.size();
+  const auto* p = reinterpret_cast<const unsigned char*>(got.data());
+  size_t total = 16 + (size_t(p[14]) << 8 | p[15]);
+  return got.size() < total ? total - got.size() : 0;
+}
+
 bool ParseTrustedProxy(const std::string& text, TrustedProxy& out, std::string& error) {
   out = TrustedProxy{};
   std::string address = text;

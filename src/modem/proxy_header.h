@@ -22,6 +22,10 @@ struct ProxyHeader {
 // Reads a header at the start of bytes. NeedMore while what came is a header's start
 // that could still complete; Bad (error says why) when it is no header at all.
 ProxyParse ParseProxyHeader(std::string_view bytes, ProxyHeader& header, std::string& error);
+// How many more bytes may be read from the socket without reading past the header
+// that got starts (0 once it is complete or cannot be one): a header is read exactly,
+// so what follows stays in the socket for the caller's own protocol.
+size_t ProxyBytesWanted(std::string_view got);
 // The most bytes a header may take: beyond that, a connection sent no header.
 constexpr size_t kProxyHeaderLimit = 16 + 65535;
 

@@ -132,6 +132,18 @@ void CallOpened(lws* wsi, WebSession& session) {
   call->wsi = wsi;
   int fd = lws_get_socket_fd(wsi);
   SocketPeer(fd, call->address, call->port);
+  // A trusted proxy says whom it carries: its X-Forwarded-For (the entry it added),
+  // else the PROXY header it began the connection with.
+  bool trusted = IsTrustedProxy(server.trusted_proxies, call->address);
+  std::string forwarded = trusted ? ForwardedForAddress(Header(wsi, WSI_TOKEN_X_FORWARDED_FOR)) : "";
+  auto proxied = server.caller_of.find(fd);
+  if (!forwarded.empty()) {
+    call->address = forwarded;
+    call->port = 0;  // the proxy does not say the caller's port
+  } else if (proxied != server.caller_of.end()) {
+    call->address = proxied->second.first;
+    call->port = proxied->second.second;
+  }
   auto named = server.listener_of.find(fd);
   call->listener = named != server.listener_of.end() ? named->second : "web";
   session.call = call.get();
@@ -335,7 +347,8 @@ void StopWebServer(WebServer& server) {
   server.opened.clear();
 }
 
-void WebAdopt(WebServer& server, int fd, const std::string& listener, bool tls) {
+void WebAdopt(WebServer& server, int fd, const std::string& listener, bool tls, const std::string& address,
+              uint16_t port) {
   lws_vhost* vhost = tls ? server.tls_vhost : server.vhost;
   if (server.connections >= kWebConnectionLimit || !vhost) {
     ModemLog("web: too many connections, one refused");
@@ -343,6 +356,11 @@ void WebAdopt(WebServer& server, int fd, const std::string& listener, bool tls) 
     return;
   }
   server.listener_of[fd] = listener;
+  if (address.empty()) {
+    server.caller_of.erase(fd);  // a descriptor number used before
+  } else {
+    server.caller_of[fd] = {address, port};
+  }
   lws_adopt_socket_vhost(vhost, fd);  // on failure it closes the descriptor itself
 }
 

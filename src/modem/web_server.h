@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "modem/proxy_header.h"
 #include "modem/web_assets.h"
 
 struct lws;
@@ -54,6 +55,9 @@ struct WebServer {
   std::vector<std::unique_ptr<WebCall>> calls;
   std::vector<WebCall*> opened;  // new calls the owner has not taken yet
   std::map<int, std::string> listener_of;  // an adopted descriptor's listener
+  // An adopted descriptor's caller as a PROXY header named it (address, port).
+  std::map<int, std::pair<std::string, uint16_t>> caller_of;
+  std::vector<TrustedProxy> trusted_proxies;  // whose X-Forwarded-For is believed
   int connections = 0;           // HTTP and WebSocket connections held
   WebServer();
   ~WebServer();
@@ -73,8 +77,10 @@ bool WebReloadCertificate(WebServer& server, const std::string& cert_path, const
 void StopWebServer(WebServer& server);
 
 // A connection accepted on a web port; it is closed when it cannot be taken.
-// tls: the connection speaks TLS (a webs listener's).
-void WebAdopt(WebServer& server, int fd, const std::string& listener, bool tls);
+// tls: the connection speaks TLS (a webs listener's); address and port: the caller a
+// trusted proxy's PROXY header named ("": the socket's peer).
+void WebAdopt(WebServer& server, int fd, const std::string& listener, bool tls, const std::string& address = "",
+              uint16_t port = 0);
 
 // The poll loop's side: the descriptor to watch for reading, a turn of the loop
 // (after the descriptor was readable or the deadline came), and the deadline on

@@ -112,6 +112,11 @@ int main(int argc, char** argv) {
   for (const ListenOption& opt : options.listeners) daemon.listeners.push_back(Listener{opt, -1, ""});
   daemon.limits.per_address = options.per_address;
   daemon.limits.per_minute = options.rate;
+  for (const std::string& text : options.trusted_proxies) {
+    TrustedProxy proxy;
+    ParseTrustedProxy(text, proxy, error);  // checked with the options
+    daemon.trusted_proxies.push_back(proxy);
+  }
   daemon.login_failures.failures = options.login_failures;
   daemon.login_failures.window_ms = int64_t(options.login_window_minutes) * 60000;
   daemon.login_failures.block_ms = int64_t(options.login_block_minutes) * 60000;
@@ -167,6 +172,7 @@ int main(int argc, char** argv) {
       ModemLog("--web: " + error);
       return 1;
     }
+    web.trusted_proxies = daemon.trusted_proxies;
     daemon.web = &web;
   }
 

@@ -36,6 +36,10 @@ TEST(ProxyHeader, VersionsOneAndTwoGiveTheCallersAddressAtAnySplit) {
       std::string error;
       ASSERT_EQ(ParseProxyHeader(std::string_view(stream).substr(0, cut), h, error), ProxyParse::NeedMore) << cut << error;
     }
+    // Read as zunmodem reads it, never a byte past the header.
+    std::string got;
+    while (size_t wanted = ProxyBytesWanted(got)) got += stream.substr(got.size(), wanted);
+    EXPECT_EQ(got, c.header);
     ProxyHeader h;
     std::string error;
     ASSERT_EQ(ParseProxyHeader(stream, h, error), ProxyParse::Done) << error;

@@ -301,5 +301,35 @@ TEST(WebListener, LimitsCountCallsNotPageLoads) {
   EXPECT_NE(calls.find("ended: refused"), std::string::npos) << calls;
 }
 
+// Behind a reverse proxy the proxy's X-Forwarded-For names the caller, for the call
+// log and the limits alike, but only when the proxy is one the sysop trusts.
+TEST(WebListener, ForwardedForFromATrustedProxyNamesTheCaller) {
+  for (bool trusted : {false, true}) {
+    SCOPED_TRACE(trusted);
+    ModemDaemon daemon;
+    daemon.dir = TempDir();
+    ASSERT_TRUE(daemon.Start({"--line", daemon.Path("l1"), "--web", "0", "--per-address", "1", "--trusted-proxy",
+                              trusted ? "127.0.0.0/8" : "10.0.0.1"}))
+        << daemon.Log();
+    UartPeer uart;
+    ASSERT_TRUE(uart.Connect(daemon.Path("l1")));
+    ASSERT_TRUE(uart.Command("ATE0"));  // DTR is up by now
+    TcpCaller first, second;
+    ASSERT_TRUE(first.Connect(daemon.web_port));
+    first.Send(std::string(kUpgrade) + "X-Forwarded-For: 192.0.2.1, 198.51.100.7\r\n\r\n");
+    ASSERT_TRUE(uart.WaitFor("RING")) << daemon.Log() << daemon.Calls();
+    ASSERT_TRUE(second.Connect(daemon.web_port));  // another caller through the same proxy
+    second.Send(std::string(kUpgrade) + "X-Forwarded-For: 198.51.100.8\r\n\r\n");
+    ASSERT_TRUE(second.Expect("\r\n\r\n"));
+    second.Drain(300);
+    bool refused = second.Unread().find("Too many calls") != std::string::npos;
+    EXPECT_EQ(refused, !trusted);  // untrusted: both are the proxy's own address
+    std::string calls = daemon.Calls();
+    EXPECT_EQ(calls.find("from 198.51.100.7:0 term xterm 80x25 connected") != std::string::npos, trusted) << calls;
+    EXPECT_EQ(calls.find("from 127.0.0.1:") != std::string::npos, !trusted) << calls;
+    EXPECT_EQ(calls.find("192.0.2.1"), std::string::npos) << calls;  // what the caller claimed itself
+  }
+}
+
 }  // namespace
 }  // namespace zun

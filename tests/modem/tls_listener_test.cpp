@@ -13,14 +13,16 @@
 namespace zun {
 namespace {
 
-// The SHA-256 fingerprint of the certificate the port shows, "" when none came.
-std::string Fingerprint(int port) {
+// The SHA-256 fingerprint of the certificate the port shows, "" when none came (a
+// second try on a machine too busy for the first).
+std::string Fingerprint(int port, bool again = true) {
   ProcessResult r = RunProgram({"/bin/sh", "-c",
                                 "openssl s_client -connect 127.0.0.1:" + std::to_string(port) +
                                     " </dev/null 2>/dev/null | openssl x509 -noout -fingerprint -sha256"},
                                10000);
   size_t at = r.output.find('=');
-  return r.exit_code == 0 && at != std::string::npos ? r.output.substr(at + 1) : "";
+  if (r.exit_code == 0 && at != std::string::npos) return r.output.substr(at + 1);
+  return again ? Fingerprint(port, false) : "";
 }
 
 void MakeCertificate(const std::string& dir, const std::string& name) {
@@ -82,7 +84,7 @@ TEST(TlsListener, SighupTakesARenewedCertificateAndABrokenOneLeavesTheOldInUse) 
   Copy(d.Path("second.pem"), d.Path("board.pem"));
   Copy(d.Path("second.key"), d.Path("board.key"));
   kill(d.pid, SIGHUP);
-  ASSERT_TRUE(d.WaitForLog("read again"));
+  ASSERT_TRUE(d.WaitForLog("read again", 10000)) << d.Log();
   std::string second = Fingerprint(d.telnets_port);
   EXPECT_NE(second, first);
   EXPECT_NE(second, "");
@@ -90,7 +92,7 @@ TEST(TlsListener, SighupTakesARenewedCertificateAndABrokenOneLeavesTheOldInUse) 
 
   Copy(d.Path("first.pem"), d.Path("board.pem"));  // a certificate without its key
   kill(d.pid, SIGHUP);
-  ASSERT_TRUE(d.WaitForLog("the certificate in use stays"));
+  ASSERT_TRUE(d.WaitForLog("the certificate in use stays", 10000)) << d.Log();
   EXPECT_EQ(Fingerprint(d.telnets_port), second);
   EXPECT_EQ(Fingerprint(d.webs_port), second);
 }

@@ -134,7 +134,7 @@ void TakeConnection(Daemon& daemon, Listener& listener, int fd, const std::strin
   AdmitCaller(daemon, std::move(link), listener.option.charset, now_ms);
 }
 
-void DropProxyWait(Daemon& daemon, ProxyWait& wait, const std::string& why) {
+void DropProxyWait(ProxyWait& wait, const std::string& why) {
   if (!why.empty()) LogLine("proxy " + wait.peer + ":" + std::to_string(wait.peer_port) + ": " + why);
   if (wait.fd >= 0) close(wait.fd);
   wait.fd = -1;
@@ -181,7 +181,7 @@ void ReadProxyHeader(Daemon& daemon, size_t index, int64_t now_ms) {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
     if (n <= 0) {
-      DropProxyWait(daemon, wait, "");  // gone before it said whom it carries
+      DropProxyWait(wait, "");  // gone before it said whom it carries
       return;
     }
     wait.got.append(buf, size_t(n));
@@ -190,10 +190,10 @@ void ReadProxyHeader(Daemon& daemon, size_t index, int64_t now_ms) {
   std::string error;
   switch (ParseProxyHeader(wait.got, header, error)) {
     case ProxyParse::NeedMore:
-      if (now_ms - wait.since_ms >= kNegotiationMs) DropProxyWait(daemon, wait, "no PROXY header in time");
+      if (now_ms - wait.since_ms >= kNegotiationMs) DropProxyWait(wait, "no PROXY header in time");
       return;
     case ProxyParse::Bad:
-      DropProxyWait(daemon, wait, error);
+      DropProxyWait(wait, error);
       return;
     case ProxyParse::Done:
       break;

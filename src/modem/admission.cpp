@@ -135,7 +135,7 @@ void TakeConnection(Daemon& daemon, Listener& listener, int fd, const std::strin
 }
 
 void DropProxyWait(ProxyWait& wait, const std::string& why) {
-  if (!why.empty()) LogLine("proxy " + wait.peer + ":" + std::to_string(wait.peer_port) + ": " + why);
+  if (!why.empty()) ModemLog("proxy " + wait.peer + ":" + std::to_string(wait.peer_port) + ": " + why);
   if (wait.fd >= 0) close(wait.fd);
   wait.fd = -1;
 }

@@ -15,20 +15,6 @@ namespace {
 
 // What GetPrompt gives for a prompt that already played its file.
 constexpr unsigned char kPlayedPrompt = 240;
-constexpr int kStatusRow = 24;
-constexpr int kInfoRow = 25;
-constexpr int kLastSessionRow = 23;
-
-// CON draws over the whole screen: text that ran onto the status lines is scrolled
-// back into the session window and the two lines are drawn again.
-void KeepOffStatusLines() {
-  int row = CursorRow();
-  if (row != kStatusRow && row != kInfoRow) return;
-  WriteLocal(row == kStatusRow ? "\r\n" : "\r\n\r\n");
-  SetCursorPosition(kLastSessionRow, 1);
-  RefreshStatusLines();
-}
-
 }  // namespace
 
 void ChatPut(const std::string& input) {
@@ -38,7 +24,8 @@ void ChatPut(const std::string& input) {
   if (!LocalSession) ComSendString(text);
   // Through CON, so that a console ANSI driver draws the colour prompts.
   if (!DosConsoleWrite(text)) WriteLocal(text);
-  KeepOffStatusLines();
+  // CON draws over the whole screen: what ran onto the status lines goes back up.
+  ProtectStatusLines();
   CheckTimeLeft();
   CheckCarrier();
 }

@@ -23,7 +23,7 @@ namespace zun {
 namespace {
 
 // The sysop's screen keeps its two status lines below the editor.
-constexpr int kLocalRows = 23;
+constexpr int kLocalRows = kLastSessionRow;
 constexpr int kLocalCols = 80;
 constexpr int kDefaultRows = 24;
 constexpr int kDefaultCols = 80;

@@ -9,18 +9,10 @@
 #include "term/term.h"
 
 namespace zun {
-namespace {
-
-constexpr int kStatusRow = 24;
-constexpr int kLastSessionRow = 23;
-
-}  // namespace
 
 void KeepCursorOffStatusLine() {
-  if (CursorRow() != kStatusRow) return;
-  // On the session window's channel the empty line scrolls the window once.
-  WriteLocal("\r\n");
-  SetCursorPosition(kLastSessionRow, 1);
+  // The caller's line is drawn even before the login knows them (typed at the name).
+  if (!ScrollOffStatusLines(false)) return;
   ShowStatusLine(NodeSuffix + "  " + CurrentUser.Name + " From: " + CurrentUser.From +
                  "  Comp: " + CurrentUser.Computer);
 }

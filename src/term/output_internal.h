@@ -7,9 +7,10 @@
 
 namespace zun {
 
-// After output that may have reached row 24 or 25: the session window scrolled clear of
-// the status lines, the cursor put on row 23, column 1, and both lines rewritten.
-void ProtectStatusLines();
+// The cursor on row 24 (or 25, with info_row_too): the session window's channel
+// scrolls the text back off it and the cursor goes to row 23, column 1. True when it
+// did; the caller redraws what the lines are to show.
+bool ScrollOffStatusLines(bool info_row_too);
 // Waits for a key at the console or a byte from the caller (the More prompt and the
 // pause), repeating "* Carrier Dropped" while a remote carrier is missing. Gives the
 // answer: the caller's last waiting byte, else the console key (0 for an extended key).

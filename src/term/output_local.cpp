@@ -8,13 +8,6 @@
 #include "term/term.h"
 
 namespace zun {
-namespace {
-
-constexpr int kStatusRow = 24;
-constexpr int kInfoRow = 25;
-constexpr int kLastSessionRow = 23;
-
-}  // namespace
 
 void WriteLocal(const std::string& text) {
   // A closed console channel refuses the write: open it again and write once more.
@@ -23,13 +16,17 @@ void WriteLocal(const std::string& text) {
   ConsoleOutputWrite(text);
 }
 
-void ProtectStatusLines() {
+bool ScrollOffStatusLines(bool info_row_too) {
   int row = CursorRow();
-  if (row != kStatusRow && row != kInfoRow) return;
+  if (row != kStatusRow && !(info_row_too && row == kInfoRow)) return false;
   // Written on the session window's channel, each empty line scrolls the window once.
   WriteLocal(row == kStatusRow ? "\r\n" : "\r\n\r\n");
   SetCursorPosition(kLastSessionRow, 1);
-  RefreshStatusLines();
+  return true;
+}
+
+void ProtectStatusLines() {
+  if (ScrollOffStatusLines(true)) RefreshStatusLines();
 }
 
 }  // namespace zun

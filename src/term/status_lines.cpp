@@ -13,9 +13,6 @@
 namespace zun {
 namespace {
 
-constexpr int kStatusRow = 24;
-constexpr int kInfoRow = 25;
-constexpr int kLastSessionRow = 23;
 constexpr size_t kStatusTextWidth = 60;
 constexpr size_t kMaxWriteAt = 80;
 

@@ -10,6 +10,11 @@
 
 namespace zun {
 
+// The local screen: the session window's rows 1 to 23, then the two status lines.
+constexpr int kLastSessionRow = 23;
+constexpr int kStatusRow = 24;  // the caller's name, place and computer; the toggles
+constexpr int kInfoRow = 25;    // phone, age, level, uploads and downloads
+
 // ---- Output to caller and console ----------------------------------------------
 // Shows the text (at most 255 characters) to the caller and on the local screen,
 // expanding macro codes (9Fh 9Fh + code), sending ANSI text through the CON device and
@@ -40,6 +45,9 @@ void FlipStatusToggle(bool& toggle);
 void ShowInfoLine(const std::string& text, uint8_t colour = 0);
 // Rows 24 and 25 rebuilt from the current caller; "User logging in..." when none.
 void RefreshStatusLines();
+// After output that may have reached row 24 or 25: the session window scrolled clear of
+// the status lines, the cursor put on row 23, column 1, and both lines rewritten.
+void ProtectStatusLines();
 // The caller's age for the sysop's status row: two-digit years apart, 0-99 (a caller
 // born in 1990 is 36 in 2026, not -64).
 int CallerAge(const std::string& birth_date);

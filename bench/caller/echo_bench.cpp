@@ -11,7 +11,9 @@
 // client that echoes each data frame back at once (what the node's UART end would do
 // if it took no time). Rounds alternate between the three; each round gives a p50 and
 // a p99, and the figures are the min/median/max of those over the rounds.
-//   bench_echo [ROUNDS=5] [KEYS=1000]
+// The node's wake-ups per key are its threads' context switches over a node round (read
+// from /proc), against the one a key needs.
+//   bench_echo [ROUNDS=5] [KEYS=1000] [SPEED=19200]
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -22,6 +24,8 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -144,6 +148,21 @@ class LineEcho {
 
 constexpr std::chrono::milliseconds kKeyGap{2};
 
+// Context switches of every thread of a process so far (each is a wake-up after a wait,
+// or a preemption).
+long ContextSwitches(pid_t pid) {
+  long total = 0;
+  std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  for (const auto& task : std::filesystem::directory_iterator(tasks)) {
+    std::ifstream status(task.path() / "status");
+    for (std::string line; std::getline(status, line);) {
+      if (line.rfind("voluntary_ctxt_switches:", 0) == 0 || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
+        total += std::atol(line.substr(line.find(':') + 1).c_str());
+    }
+  }
+  return total;
+}
+
 struct RoundFigures {
   double p50_us = 0;
   double p99_us = 0;
@@ -184,6 +203,7 @@ void PrintLine(const char* what, const std::vector<double>& figures) {
 int main(int argc, char** argv) {
   int rounds = argc > 1 ? std::clamp(std::atoi(argv[1]), 1, 100) : 5;
   int keys = argc > 2 ? std::clamp(std::atoi(argv[2]), 10, 100000) : 1000;
+  int speed = argc > 3 ? std::clamp(std::atoi(argv[3]), 300, 115200) : 19200;
   keys += keys % 2;  // every x rubbed out again
   BoardDir dir;
   if (multinode::MakeBoard(dir, 1, "Moonbeam") != 0) {
@@ -191,7 +211,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   multinode::AppendUsers(dir, {BenchCaller(kCallerName, kCallerPassword, kToday, 900)});
-  multinode::ModemLines bank(dir.path(), 2);
+  multinode::ModemLines bank(dir.path(), 2, speed);
   NodeRun node(dir, {"1"}, {{"ZUN_COM1", bank.Com(1)}, {"ZUN_CLOCK", kClock}});
   if (!node.WaitForText("Ready for calls", 15000)) {
     std::fprintf(stderr, "bench_echo: the node is not waiting for calls:\n%s\n", node.Screen().c_str());
@@ -211,21 +231,22 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bench_echo: the second line's echo did not answer\n");
     return 1;
   }
-  std::vector<double> node_p50, node_p99, echo_p50, echo_p99, modem_p50, modem_p99;
+  std::vector<double> node_p50, node_p99, echo_p50, echo_p99, modem_p50, modem_p99, node_wakes;
   for (int r = 0; r < rounds; ++r) {
     RoundFigures n, e, m;
-    if (!TypeKeys(caller, keys, true, n) || !TypeKeys(plain, keys, false, e) ||
-        !TypeKeys(modem_only, keys, false, m))
-      return 1;
+    long switches_before = ContextSwitches(node.pid());
+    if (!TypeKeys(caller, keys, true, n)) return 1;
+    node_wakes.push_back(double(ContextSwitches(node.pid()) - switches_before) / keys);
+    if (!TypeKeys(plain, keys, false, e) || !TypeKeys(modem_only, keys, false, m)) return 1;
     node_p50.push_back(n.p50_us), node_p99.push_back(n.p99_us);
     echo_p50.push_back(e.p50_us), echo_p99.push_back(e.p99_us);
     modem_p50.push_back(m.p50_us), modem_p99.push_back(m.p99_us);
   }
   caller.Send("G\r");
   std::printf(
-      "Keystroke echo, %d rounds of %d keys (x and backspace in turn, each sent when the echo before it came\n"
-      "and 2 ms after the key before):\n",
-      rounds, keys);
+      "Keystroke echo at CONNECT %d, %d rounds of %d keys (x and backspace in turn, each sent when the echo\n"
+      "before it came and 2 ms after the key before):\n",
+      speed, rounds, keys);
   PrintLine("menu prompt, raw caller, p50:", node_p50);
   PrintLine("loopback TCP echo server, p50:", echo_p50);
   PrintLine("zunmodem line, echo at its UART end, p50:", modem_p50);
@@ -236,5 +257,7 @@ int main(int argc, char** argv) {
               Median(node_p50) / Median(echo_p50), Median(node_p99) / Median(echo_p99));
   std::printf("  ratio of the medians to the zunmodem line's echo: p50 %.2fx, p99 %.2fx\n",
               Median(node_p50) / Median(modem_p50), Median(node_p99) / Median(modem_p99));
+  std::printf("  the node's thread wake-ups per key: min %.2f  median %.2f  max %.2f (one needed)\n",
+              Smallest(node_wakes), Median(node_wakes), Largest(node_wakes));
   return 0;
 }

@@ -53,6 +53,9 @@ class NodeRun {
 
  private:
   pid_t pid_ = -1;
+
+ public:
+  pid_t pid() const { return pid_; }
   int keys_fd_ = -1;
   std::string screen_file_;
   int status_ = -1;

@@ -1,8 +1,8 @@
 // Keystroke echo at the menu prompt as a caller on zunmodem's raw port sees it, against
 // a plain loopback TCP echo server measured in the same run. A starter board, one node
 // on a zunmodem line, the benchmark caller logged in to the main menu; then keys typed
-// one at a time, each sent when the echo of the one before has arrived and 2 ms after
-// the one before (a typist's keys come tens of milliseconds apart; the line lets bytes
+// one at a time, each sent when the echo of the one before has arrived and 2 ms (or 1.5
+// character times at a slow speed) after the one before (a typist's keys come tens of milliseconds apart; the line lets bytes
 // in at most at the UART's speed, and keys one after another with no pause would
 // measure that instead): "x" (echoed as itself) and a backspace (echoed as backspace,
 // blank, backspace) in turn, so the line never grows. The reference is the same caller code against an echo server thread
@@ -146,7 +146,11 @@ class LineEcho {
   std::atomic<bool> stop_{false};
 };
 
-constexpr std::chrono::milliseconds kKeyGap{2};
+// At least 2 ms between keys, and at a slow connect speed one and a half character
+// times: keys faster than the line carries them would measure the line's speed.
+std::chrono::microseconds KeyGap(int speed) {
+  return std::chrono::microseconds(std::max<int64_t>(2000, int64_t(1.5 * 10 * 1000000.0 / speed)));
+}
 
 // Context switches of every thread of a process so far (each is a wake-up after a wait,
 // or a preemption).
@@ -169,7 +173,7 @@ struct RoundFigures {
 };
 
 // Types `keys` keys, each after the echo of the one before; false when an echo is late.
-bool TypeKeys(TcpCaller& caller, int keys, bool node_echo, RoundFigures& out) {
+bool TypeKeys(TcpCaller& caller, int keys, bool node_echo, std::chrono::microseconds gap, RoundFigures& out) {
   std::vector<double> us;
   us.reserve(size_t(keys));
   BenchClock::time_point last_sent = BenchClock::now();
@@ -177,7 +181,7 @@ bool TypeKeys(TcpCaller& caller, int keys, bool node_echo, RoundFigures& out) {
     bool rub_out = k % 2 == 1;
     std::string key = rub_out ? "\b" : "x";
     std::string echo = rub_out && node_echo ? "\b \b" : key;
-    std::this_thread::sleep_until(last_sent + kKeyGap);
+    std::this_thread::sleep_until(last_sent + gap);
     BenchClock::time_point sent = BenchClock::now(), arrived;
     last_sent = sent;
     caller.Send(key);
@@ -235,9 +239,10 @@ int main(int argc, char** argv) {
   for (int r = 0; r < rounds; ++r) {
     RoundFigures n, e, m;
     long switches_before = ContextSwitches(node.pid());
-    if (!TypeKeys(caller, keys, true, n)) return 1;
+    if (!TypeKeys(caller, keys, true, KeyGap(speed), n)) return 1;
     node_wakes.push_back(double(ContextSwitches(node.pid()) - switches_before) / keys);
-    if (!TypeKeys(plain, keys, false, e) || !TypeKeys(modem_only, keys, false, m)) return 1;
+    if (!TypeKeys(plain, keys, false, KeyGap(speed), e) || !TypeKeys(modem_only, keys, false, KeyGap(speed), m))
+      return 1;
     node_p50.push_back(n.p50_us), node_p99.push_back(n.p99_us);
     echo_p50.push_back(e.p50_us), echo_p99.push_back(e.p99_us);
     modem_p50.push_back(m.p50_us), modem_p99.push_back(m.p99_us);
@@ -245,8 +250,8 @@ int main(int argc, char** argv) {
   caller.Send("G\r");
   std::printf(
       "Keystroke echo at CONNECT %d, %d rounds of %d keys (x and backspace in turn, each sent when the echo\n"
-      "before it came and 2 ms after the key before):\n",
-      speed, rounds, keys);
+      "before it came and %.1f ms after the key before):\n",
+      speed, rounds, keys, double(KeyGap(speed).count()) / 1000);
   PrintLine("menu prompt, raw caller, p50:", node_p50);
   PrintLine("loopback TCP echo server, p50:", echo_p50);
   PrintLine("zunmodem line, echo at its UART end, p50:", modem_p50);

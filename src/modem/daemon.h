@@ -56,6 +56,7 @@ struct Line {
   uint8_t sent_status = 0;
   int caller = -1;        // the slot in Daemon::callers of the caller on the line, or -1
   LinePacer uart_pace;    // toward the UART, at its programmed speed
+  double uart_chars_per_second = 0;  // the UART's programmed speed ('L' frames)
   LinePacer caller_pace;  // toward the caller, at the connect speed
   bool transfer = false;  // the node runs a transfer program: translation steps aside
   CallState traced_call = CallState::None;  // what the modem trace told last

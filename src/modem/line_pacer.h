@@ -1,5 +1,6 @@
 // Pacing: bytes leave no faster than a serial line of a given speed carries them.
-// Toward the UART (always) the speed is the UART's programmed one (its 'L' frame);
+// Toward the UART the speed is the UART's programmed one (its 'L' frame), and no more
+// than the connect speed during a call;
 // toward the caller (with ZUN_PACE=1, so a 2400 bps call looks like one) the connect
 // speed.
 #pragma once

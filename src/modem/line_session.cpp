@@ -148,7 +148,7 @@ void ReadLineClient(Daemon& daemon, Line& line, int64_t now_ms) {
           break;
         case LineEventKind::Settings:
           ModemUartSettings(line.modem, event.settings);
-          line.uart_pace.chars_per_second =
+          line.uart_chars_per_second =
               CharsPerSecond(event.settings.speed_bps, event.settings.data_bits,
                              event.settings.parity, event.settings.stop_bits);
           break;
@@ -188,6 +188,12 @@ void PumpLine(Daemon& daemon, Line& line) {
   // call (and its RING) must not wait behind them, nor get them as its input.
   if (m.hang_up_caller) line.uart_pace.pending.clear();
   // With no UART on the line the modem's words fall on the floor, as on a PC.
+  // Toward the UART no faster than its programmed speed, nor than the call's: the
+  // caller's bytes cross the call at the connect speed first.
+  line.uart_pace.chars_per_second = line.uart_chars_per_second;
+  if (m.call == CallState::Connected && m.connected_speed > 0 &&
+      (line.uart_pace.chars_per_second <= 0 || m.connected_speed / 10.0 < line.uart_pace.chars_per_second))
+    line.uart_pace.chars_per_second = m.connected_speed / 10.0;
   if (!m.to_uart.empty() && line.client_fd >= 0) PaceBytes(line.uart_pace, m.to_uart);
   m.to_uart.clear();
   std::string to_uart = ReleasePaced(line.uart_pace, now);

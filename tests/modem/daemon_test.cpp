@@ -219,7 +219,8 @@ TEST_F(Bank, EscapeToCommandModeHoldsCallerBytesUntilOnlineAgain) {
 TEST_F(Bank, PacingHoldsBytesToTheLineSpeeds) {
   daemon.env = {"ZUN_PACE=1"};
   ASSERT_TRUE(daemon.Start({"--line", daemon.Path("l1") + ":2400", "--raw", "0"}, 10));
-  ASSERT_TRUE(uart.Connect(daemon.Path("l1"), kMcrDtrMask, 2400));
+  // A UART far faster than the call: the caller's bytes still cross it at 2400 bps.
+  ASSERT_TRUE(uart.Connect(daemon.Path("l1"), kMcrDtrMask, 115200));
   ASSERT_TRUE(uart.Command("ATE0"));
   TcpCaller caller;
   Answered(caller, daemon.raw_port);

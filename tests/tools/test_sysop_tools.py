@@ -13,6 +13,7 @@ BIN_DIR = os.environ.get("ZUN_BIN_DIR", os.path.join(SOURCE_DIR, "build"))
 ZUNNEWBOARD = os.path.join(BIN_DIR, "tools", "zunnewboard")
 ZUNCNF = os.path.join(BIN_DIR, "tools", "zuncnf")
 CHECK = os.path.join(SOURCE_DIR, "board", "check_board_files.py")
+ZUNFILES = os.path.join(BIN_DIR, "tools", "zunfiles")
 
 
 def run(*args, cwd=None):
@@ -84,6 +85,38 @@ class Tools(unittest.TestCase):
             done = board("get", *args)
             self.assertEqual(done.returncode, 1)
             self.assertIn(reason, done.stderr)
+
+    def test_zunfiles_moves_an_upload_with_its_line_and_finishes_a_move_cut_short(self):
+        def put(name, text):
+            with open(os.path.join(self.board, name), "w", newline="") as f:
+                f.write(text)
+        def get(name):
+            with open(os.path.join(self.board, name), newline="") as f:
+                return f.read()
+        put("UPLOAD/CHESS.ZIP", "a chess game")
+        put("UPLOAD/OTHER.ZIP", "another")
+        uploads = get("TEXT/FILE.2")
+        chess = "CHESS.ZIP     12345 07-30-89 A chess game\r\n"
+        other = "OTHER.ZIP       123 07-30-89 Another\r\n"
+        put("TEXT/FILE.2", uploads + chess + other)
+        before = get("TEXT/FILE.1")
+        done = run(ZUNFILES, "move", "chess.zip", "1", "1", cwd=self.board)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertTrue(os.path.exists(os.path.join(self.board, "FILES/CHESS.ZIP")))
+        self.assertFalse(os.path.exists(os.path.join(self.board, "UPLOAD/CHESS.ZIP")))
+        self.assertEqual(get("TEXT/FILE.1"), before + chess)
+        self.assertEqual(get("TEXT/FILE.2"), uploads + other)
+        # Cut short after the file moved: run again, the line follows once.
+        os.rename(os.path.join(self.board, "UPLOAD/OTHER.ZIP"), os.path.join(self.board, "FILES/OTHER.ZIP"))
+        self.assertEqual(run(ZUNFILES, "move", "OTHER.ZIP", "1", "1", cwd=self.board).returncode, 0)
+        self.assertEqual(get("TEXT/FILE.1"), before + chess + other)
+        self.assertEqual(get("TEXT/FILE.2"), uploads)
+        for args, reason in ((("NONE.ZIP", "1", "1"), "no upload NONE.ZIP"), (("../x", "1", "1"), "not a plain DOS"),
+                             (("CHESS.ZIP", "7", "1"), "AREA must be"), (("CHESS.ZIP", "1", "9"), "FILE.9 is missing")):
+            with self.subTest(args=args):
+                done = run(ZUNFILES, "move", *args, cwd=self.board)
+                self.assertEqual(done.returncode, 1)
+                self.assertIn(reason, done.stderr)
 
     def test_board_check_knows_the_drop_files_of_a_door(self):
         for name in ("DORINFO1.DEF", "DOOR.SYS", "DOOR32.SYS"):

@@ -26,14 +26,6 @@ int Fail(const std::string& why) {
   return 1;
 }
 
-bool ReadConfig(NodeConfigRecord& config) {
-  DosFile f = DosOpen("ZUN1.CNF", "rb");
-  uint8_t bytes[kNodeConfigSize];
-  if (!f || std::fread(bytes, 1, sizeof bytes, f) != sizeof bytes) return false;
-  config = UnpackConfig(bytes);
-  return true;
-}
-
 // A list line names its file in its first 13 columns, as the upload wrote it.
 bool LineNames(const std::string& line, const std::string& name) {
   std::string first = UpperStr(TrimRight(Cut(line, 13)));
@@ -108,7 +100,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: zunfiles move NAME AREA LIST   (an upload into download area AREA, its line into TEXT\\FILE.<LIST>)\n");
     return 2;
   }
-  NodeConfigRecord config;
-  if (!ReadConfig(config)) return Fail("no ZUN1.CNF here: run zunfiles in the board directory");
-  return Move(config, argv[2], argv[3], argv[4]);
+  if (!LoadConfig(1)) return Fail("no ZUN1.CNF here: run zunfiles in the board directory");
+  return Move(NodeConfig, argv[2], argv[3], argv[4]);
 }

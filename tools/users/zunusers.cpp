@@ -40,14 +40,6 @@ int Fail(const std::string& why) {
   return 1;
 }
 
-bool ReadConfig(NodeConfigRecord& config) {
-  DosFile f = DosOpen("ZUN1.CNF", "rb");
-  uint8_t bytes[kNodeConfigSize];
-  if (!f || std::fread(bytes, 1, sizeof bytes, f) != sizeof bytes) return false;
-  config = UnpackConfig(bytes);
-  return true;
-}
-
 long RecordCount() {
   DosFile f = DosOpen("ZUN.USR", "rb");
   std::optional<long> size = f ? FileSize(f) : std::nullopt;
@@ -271,15 +263,14 @@ int main(int argc, char** argv) {
   MakeNewFilesPrivate();
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty()) return Usage();
-  NodeConfigRecord config;
-  if (!ReadConfig(config)) return Fail("no ZUN1.CNF here: run zunusers in the board directory");
+  if (!LoadConfig(1)) return Fail("no ZUN1.CNF here: run zunusers in the board directory");
   if (!DosFileExists("ZUN.USR") || !DosFileExists("Users.Idx")) return Fail("no ZUN.USR and Users.Idx here");
   const std::string& command = args[0];
-  if (command == "pending" && args.size() == 1) return Pending(config);
+  if (command == "pending" && args.size() == 1) return Pending(NodeConfig);
   if (command == "validate" && (args.size() == 3 || args.size() == 4))
-    return Validate(config, args[1], args[2], args.size() == 4 ? args[3] : "");
-  if (command == "delete" && args.size() == 2) return Delete(config, args[1]);
+    return Validate(NodeConfig, args[1], args[2], args.size() == 4 ? args[3] : "");
+  if (command == "delete" && args.size() == 2) return Delete(NodeConfig, args[1]);
   if (command == "purge" && (args.size() == 2 || (args.size() == 3 && args[2] == "--dry-run")))
-    return Purge(config, args[1], args.size() == 3);
+    return Purge(NodeConfig, args[1], args.size() == 3);
   return Usage();
 }

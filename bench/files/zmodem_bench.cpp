@@ -31,6 +31,7 @@
 #include "multinode_harness.h"
 #include "node_harness.h"
 #include "bench_caller.h"
+#include "transfer_data.h"
 
 namespace {
 
@@ -54,17 +55,6 @@ constexpr int kTransferTimeoutMs = 300000;
 // The caller's minutes: a day's time to spare, as the estimate of a 20 MB file at
 // 19200 bps is 213 minutes.
 constexpr int16_t kMinutesLeft = 900;
-
-// Every byte value, ZMODEM's escaped ones (CAN, XON, XOFF, DLE) among them.
-std::string BinaryData(size_t size) {
-  std::string bytes(size, '\0');
-  uint32_t x = 12345;
-  for (size_t i = 0; i < size; ++i) {
-    x = x * 1103515245u + 12345u;
-    bytes[i] = char(i < 256 ? i : (x >> 16) & 0xFF);
-  }
-  return bytes;
-}
 
 bool Fail(const std::string& why, const std::string& detail = "") {
   std::fprintf(stderr, "bench_zmodem: %s\n%s%s", why.c_str(), detail.c_str(), detail.empty() ? "" : "\n");
@@ -252,9 +242,7 @@ void Print(const char* direction, const Figures& f) {
 int main(int argc, char** argv) {
   if (argc > 1 && std::string(argv[1]) == kAnswerThenRun) return AnswerThenRun(argv + 2);
   std::string size_arg = argc > 1 ? argv[1] : "20M";
-  size_t size = size_t(std::clamp(std::atol(size_arg.c_str()), 1L, 200L * 1024));
-  size <<= size_arg.back() == 'K' || size_arg.back() == 'k' ? 10 : 20;
-  size = std::min<size_t>(size, size_t(200) << 20);
+  size_t size = TransferSize(size_arg);
   int rounds = argc > 2 ? int(std::clamp(std::atol(argv[2]), 1L, 50L)) : 5;
   int speed = argc > 3 ? int(std::clamp(std::atol(argv[3]), 300L, 115200L)) : 19200;
   bool paced = argc > 4 && std::string(argv[4]) == "1";
@@ -273,7 +261,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   multinode::AppendUsers(dir, {BenchCaller(kCallerName, kCallerPassword, kToday, kMinutesLeft)});
-  const std::string data = BinaryData(size);
+  const std::string data = TransferData(size);
   dir.Write(std::string("FILES/") + kFileName, data);
   fs::create_directory(dir.File("caller"));
   dir.Write(std::string("caller/") + kFileName, data);

@@ -23,6 +23,7 @@
 #include "modem_harness.h"
 #include "node_harness.h"
 #include "telnet_relay.h"
+#include "transfer_data.h"
 
 namespace {
 
@@ -33,16 +34,6 @@ using Clock = std::chrono::steady_clock;
 bool Fail(const std::string& why, const std::string& detail = "") {
   std::fprintf(stderr, "bench_tls_telnet: %s\n%s%s", why.c_str(), detail.c_str(), detail.empty() ? "" : "\n");
   return false;
-}
-
-std::string BinaryData(size_t size) {
-  std::string bytes(size, '\0');
-  uint32_t x = 54321;
-  for (size_t i = 0; i < size; ++i) {
-    x = x * 1103515245u + 12345u;
-    bytes[i] = char(i < 256 ? i : (x >> 16) & 0xFF);
-  }
-  return bytes;
 }
 
 // Reads one byte at a time until text has come (nothing after it is taken).
@@ -140,9 +131,7 @@ void PrintRow(const char* what, const std::vector<double>& v, const char* format
 int main(int argc, char** argv) {
   if (argc > 1 && std::string(argv[1]) == kAnswerThenRun) return AnswerThenRun(argv + 2);
   std::string size_arg = argc > 1 ? argv[1] : "20M";
-  size_t size = size_t(std::clamp(std::atol(size_arg.c_str()), 1L, 200L * 1024));
-  size <<= size_arg.back() == 'K' || size_arg.back() == 'k' ? 10 : 20;
-  size = std::min<size_t>(size, size_t(200) << 20);
+  size_t size = TransferSize(size_arg);
   int rounds = argc > 2 ? int(std::clamp(std::atol(argv[2]), 1L, 50L)) : 3;
   int echoes = argc > 3 ? int(std::clamp(std::atol(argv[3]), 10L, 100000L)) : 300;
   if (std::system("command -v rz >/dev/null 2>&1 && command -v sz >/dev/null 2>&1") != 0) {
@@ -151,7 +140,7 @@ int main(int argc, char** argv) {
   }
   std::string self = fs::canonical("/proc/self/exe").string();
   BoardDir dir;
-  const std::string data = BinaryData(size);
+  const std::string data = TransferData(size);
   dir.Write("BIG.BIN", data);
   int tls_port = FreePort();
   ModemBank bank(dir.path(), 115200, "cp437", {"--telnets", "127.0.0.1:" + std::to_string(tls_port) + ":cp437"});

@@ -70,6 +70,7 @@ class StreamLink final : public CallerLink {
   void Send(const std::string& bytes) override { CallerToNetwork(session_, bytes); }
 
   bool Flush() override {
+    if (tls_ && !tls_->Drain()) return false;
     std::string& out = session_.to_network;
     while (!out.empty()) {
       ssize_t n = Transmit(out.data(), out.size());
@@ -91,6 +92,7 @@ class StreamLink final : public CallerLink {
     // Everything said: our half closes, and the caller's end of the call follows.
     if (closing_ && !shut_down_) {
       if (tls_) tls_->Shutdown();
+      if (tls_ && tls_->WantsWrite()) return true;  // its close_notify first
       shutdown(fd_, SHUT_WR);
       shut_down_ = true;
     }

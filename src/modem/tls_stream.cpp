@@ -6,6 +6,7 @@
 #include <openssl/rsa.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -147,11 +148,19 @@ void StopTlsServer(TlsServer& server) {
   server.context = nullptr;
 }
 
-TlsStream::TlsStream(TlsServer& server, int fd) {
+TlsStream::TlsStream(TlsServer& server, int fd) : fd_(fd) {
   ssl_ = SSL_new(server.context);
-  if (ssl_ && SSL_set_fd(ssl_, fd) == 1) {
+  BIO* in = BIO_new_socket(fd, BIO_NOCLOSE);
+  out_ = BIO_new(BIO_s_mem());
+  if (ssl_ && in && out_) {
+    SSL_set_bio(ssl_, in, out_);
     SSL_set_accept_state(ssl_);
   } else {
+    if (in) BIO_free(in);
+    if (out_) BIO_free(out_);
+    out_ = nullptr;
+    if (ssl_) SSL_free(ssl_);
+    ssl_ = nullptr;
     note = "tls: cannot take the connection: " + OpenSslError();
   }
 }
@@ -180,29 +189,52 @@ ssize_t TlsStream::Result(int rc) {
   }
 }
 
+void TlsStream::TakeCipher() {
+  char* data = nullptr;
+  long n = BIO_get_mem_data(out_, &data);
+  if (n > 0) cipher_out_.append(data, size_t(n));
+  (void)BIO_reset(out_);
+}
+
+bool TlsStream::Drain() {
+  if (!ssl_) return false;
+  TakeCipher();
+  while (!cipher_out_.empty()) {
+    ssize_t n = send(fd_, cipher_out_.data(), cipher_out_.size(), MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+    if (n < 0) return false;
+    cipher_out_.erase(0, size_t(n));
+  }
+  return true;
+}
+
 ssize_t TlsStream::Read(char* bytes, size_t count) {
   if (!ssl_) return -2;
   ERR_clear_error();
   size_t got = 0;
   int rc = SSL_read_ex(ssl_, bytes, count, &got);
-  if (rc == 1) {
-    wants_write_ = false;
-    return ssize_t(got);
-  }
-  return Result(rc);
+  ssize_t result = rc == 1 ? ssize_t(got) : Result(rc);
+  if (rc == 1) wants_write_ = false;
+  // The handshake's answers, a key update's: made while reading.
+  if (!Drain()) return -2;
+  return result;
 }
 
 ssize_t TlsStream::Write(const char* bytes, size_t count) {
   if (!ssl_) return -2;
   if (count == 0) return 0;
+  // What TLS made before goes first; meanwhile the caller's socket holds the rest back.
+  if (!Drain()) return -2;
+  if (!cipher_out_.empty()) return -1;
+  constexpr size_t kWriteBytes = 256 * 1024;
   ERR_clear_error();
   size_t put = 0;
-  int rc = SSL_write_ex(ssl_, bytes, count, &put);
-  if (rc == 1) {
-    wants_write_ = false;
-    return ssize_t(put);
-  }
-  return Result(rc);
+  int rc = SSL_write_ex(ssl_, bytes, count < kWriteBytes ? count : kWriteBytes, &put);
+  ssize_t result = rc == 1 ? ssize_t(put) : Result(rc);
+  if (rc == 1) wants_write_ = false;
+  if (!Drain()) return -2;
+  return result;
 }
 
 void TlsStream::Shutdown() {
@@ -211,6 +243,7 @@ void TlsStream::Shutdown() {
   ERR_clear_error();
   SSL_shutdown(ssl_);
   ERR_clear_error();
+  Drain();
 }
 
 bool TlsStream::Established() const { return ssl_ && SSL_is_init_finished(ssl_); }

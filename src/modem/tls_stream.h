@@ -9,6 +9,7 @@
 
 struct ssl_ctx_st;
 struct ssl_st;
+struct bio_st;
 
 namespace zun {
 
@@ -43,8 +44,10 @@ class TlsStream {
   void Shutdown();
   // The handshake is done.
   bool Established() const;
-  // TLS wants the socket writable (a handshake or a key update in flight).
-  bool WantsWrite() const { return wants_write_; }
+  // Sends what TLS has made and the socket did not take yet; false on an error.
+  bool Drain();
+  // TLS wants the socket writable (its own bytes wait to be sent).
+  bool WantsWrite() const { return wants_write_ || !cipher_out_.empty(); }
   // Plain bytes decrypted and waiting inside TLS.
   bool HasPending() const;
 
@@ -52,7 +55,12 @@ class TlsStream {
 
  private:
   ssize_t Result(int rc);
+  // TLS writes into memory and the bytes leave in large sends, not one per record.
+  void TakeCipher();
   ssl_st* ssl_ = nullptr;
+  bio_st* out_ = nullptr;   // the memory TLS writes to (owned by ssl_)
+  int fd_ = -1;
+  std::string cipher_out_;  // TLS's bytes for the socket, not yet sent
   bool wants_write_ = false;
   bool shut_down_ = false;
 };

@@ -68,6 +68,7 @@ TelnetRelay::TelnetRelay(int port, bool tls) {
     return;
   if (tls) {
     ctx_ = SSL_CTX_new(TLS_client_method());
+    if (ctx_) SSL_CTX_set_read_ahead(ctx_, 1);
     ssl_ = ctx_ ? SSL_new(ctx_) : nullptr;
     if (!ssl_ || SSL_set_fd(ssl_, net_) != 1 || SSL_connect(ssl_) != 1) {
       close(pair[0]);
@@ -102,7 +103,7 @@ void TelnetRelay::Run() {
   for (;;) {
     pollfd fds[3] = {{net_, POLLIN, 0}, {inner_, POLLIN, 0}, {stop_, POLLIN, 0}};
     // TLS may hold a record's bytes already read from the socket.
-    bool pending = ssl_ && SSL_pending(ssl_) > 0;
+    bool pending = ssl_ && SSL_has_pending(ssl_) == 1;
     if (poll(fds, 3, pending ? 0 : -1) < 0 || fds[2].revents) break;
     if (fds[0].revents || pending) {
       long n = NetRead(buf, sizeof buf);

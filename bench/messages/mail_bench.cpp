@@ -19,6 +19,7 @@
 
 #include "bench_boards.h"
 #include "bench_session.h"
+#include "scan_caller.h"
 #include "big_base.h"
 #include "messages/message_base.h"
 #include "messages/messages.h"
@@ -40,45 +41,6 @@ size_t Count(const std::string& text, const std::string& part) {
   for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
   return n;
 }
-
-// The caller's side of a Y scan: the first read prompt is answered Y, every later one
-// (the scan stopped at one of the caller's messages, and at the end of the base, where
-// the default is Quit) with Enter.
-class ScanCaller {
- public:
-  explicit ScanCaller(ComPeerBackend& peer) : peer_(peer) {
-    thread_ = std::thread([this] { Run(); });
-  }
-  // Everything the caller was sent, once the node's send queue is empty.
-  std::string Finish() {
-    ComDrainOutput();
-    done_ = true;
-    thread_.join();
-    return seen_ + peer_.TakeTransmitted();
-  }
-  int prompts() const { return prompts_; }
-
- private:
-  void Run() {
-    static const std::string kReadPrompt = "P68? ";
-    size_t from = 0;
-    while (!done_) {
-      // A look every millisecond rather than a wake-up for every byte sent, which
-      // would cost the node more than its own work (a prompt waits at most 1 ms).
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      seen_ += peer_.TakeTransmitted();
-      for (size_t at; (at = seen_.find(kReadPrompt, from)) != std::string::npos;) {
-        from = at + kReadPrompt.size();
-        peer_.Send(prompts_++ == 0 ? "Y\r" : "\r");
-      }
-    }
-  }
-  ComPeerBackend& peer_;
-  std::thread thread_;
-  std::string seen_;
-  std::atomic<bool> done_{false};
-  int prompts_ = 0;
-};
 
 std::string SummaryText() {
   std::string text;

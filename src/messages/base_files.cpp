@@ -34,7 +34,7 @@ int32_t RecordOf(int32_t m) {
 // record is not in the file.
 bool LoadHeaderBlock(FILE* file, int32_t record, HeaderBlock& block) {
   block.count = 0;
-  long records = FileSize(file).value_or(0) / long(kMessageHeaderSize);
+  long records = StoredFileSize(file).value_or(0) / long(kMessageHeaderSize);
   if (record < 0 || record >= records) return false;
   long count = records - record;
   if (count > kBlockRecords) count = kBlockRecords;
@@ -103,8 +103,10 @@ bool ReadHeaderAhead(int32_t m) {
 
 bool BaseIsOpen() { return bool(header_file); }
 
+// One size query: every write of a base goes straight to the file (WriteRecordAt), so
+// nothing waits in a buffer to be counted.
 int32_t MessageCount() {
-  long records = FileSize(header_file).value_or(0) / long(kMessageHeaderSize);
+  long records = StoredFileSize(header_file).value_or(0) / long(kMessageHeaderSize);
   return records > INT32_MAX ? INT32_MAX : int32_t(records);
 }
 
@@ -201,7 +203,7 @@ bool OpenHeaderScan(HeaderScan& scan, int32_t base) {
 }
 
 int32_t ScanRecordCount(HeaderScan& scan) {
-  long records = FileSize(scan.file).value_or(0) / long(kMessageHeaderSize);
+  long records = StoredFileSize(scan.file).value_or(0) / long(kMessageHeaderSize);
   return records > INT32_MAX ? INT32_MAX : int32_t(records);
 }
 

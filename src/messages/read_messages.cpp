@@ -110,7 +110,7 @@ bool ChooseMessage(const std::string& answer, bool& by_number) {
 }
 
 void SendTurningMark() {
-  SendText(ReadPrompt.Current % 2 != 0 ? "\b\b\b\\/\\" : "\b\b\b/\\/");
+  SendPlainText(ReadPrompt.Current % 2 != 0 ? "\b\b\b\\/\\" : "\b\b\b/\\/");
 }
 
 void BlankScanLine() { SendText("\r" + Blanks(33) + "\r"); }

@@ -134,6 +134,12 @@ std::optional<long> FileSize(FILE* file) {
   return size;
 }
 
+std::optional<long> StoredFileSize(FILE* file) {
+  struct stat info;
+  if (!file || fstat(fileno(file), &info) != 0) return std::nullopt;
+  return long(info.st_size);
+}
+
 bool TruncateFile(FILE* file, long size) {
   if (!file || size < 0) return false;
   // Bytes the disk refused must not reach it later, when the file is closed.

@@ -35,6 +35,10 @@ int DosErrorNumber(int host_error, int otherwise);
 // The size in bytes of an open file, its buffer flushed first; nothing when no file is
 // open or its size cannot be told. Leaves the position at the end.
 std::optional<long> FileSize(FILE* file);
+// The size in bytes the file has on disk, in one query, without flushing its buffer or
+// moving its position: for files whose writes never wait in the buffer (the record
+// files, written with WriteRecordAt). Nothing when no file is open.
+std::optional<long> StoredFileSize(FILE* file);
 // Cuts an open file back to size bytes (its buffer flushed first): how a save that could
 // not be finished leaves the file as it was. False when the file cannot be cut.
 bool TruncateFile(FILE* file, long size);

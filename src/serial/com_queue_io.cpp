@@ -49,6 +49,16 @@ void ComSendString(const std::string& text) {
   for (char c : text) ComPutChar(uint8_t(c));
 }
 
+void ComSendBlock(const std::string& text) {
+  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  size_t done = 0;
+  while (done < text.size()) {
+    size_t taken = ComSendSome(bytes + done, text.size() - done);
+    if (taken == 0) ComPutChar(bytes[done++]);
+    done += taken;
+  }
+}
+
 bool ComGetChar(uint8_t* byte) {
   ComDriver& d = Driver();
   bool taken = false;

@@ -43,6 +43,11 @@ bool ComIsOpen();
 // drops the byte (and at once while the line stays stalled).
 void ComPutChar(uint8_t byte);
 void ComSendString(const std::string& text);
+// The same bytes in one piece straight to the line while nothing is queued and no flow
+// control holds output (the block path below), the rest byte by byte as ComPutChar
+// sends them; in order either way. For output of many small pieces (a scan's marks),
+// where the UART's byte-by-byte path would cost far more than the work.
+void ComSendBlock(const std::string& text);
 // The oldest received byte; false (and byte 0) when none is waiting.
 bool ComGetChar(uint8_t* byte);
 bool ComCharReady();

@@ -56,6 +56,13 @@ void SendText(const std::string& input) {
   CheckCarrier();
 }
 
+void SendPlainText(const std::string& text) {
+  MarkActivity();
+  if (!LocalSession) ComSendBlock(text);
+  WriteLocal(text);
+  if (!LocalSession) CheckCarrier();
+}
+
 void SendLine(const std::string& text) { SendText(Cut(text, kMaxLineText) + "\r\n"); }
 
 void SendShort(const std::string& text) { SendText(Cut(text, kMaxLineText)); }

@@ -25,6 +25,9 @@ void SendText(const std::string& text);
 // SendText shows a text (at most 255 characters); also for texts that leave the board
 // in an offline packet.
 std::string ExpandMacros(const std::string& text);
+// SendText for a short plain text (no macro or escape codes) sent very often, as the
+// scan's turning marks are: to the caller through the serial driver's block path.
+void SendPlainText(const std::string& text);
 // SendText of the text cut to 80 characters, with (SendLine) or without (SendShort) CR LF.
 void SendLine(const std::string& text);
 void SendShort(const std::string& text);

@@ -59,6 +59,9 @@ struct Line {
   double uart_chars_per_second = 0;  // the UART's programmed speed ('L' frames)
   LinePacer caller_pace;  // toward the caller, at the connect speed
   bool transfer = false;  // the node runs a transfer program: translation steps aside
+  // A call rang out here unanswered: new calls go to other lines until the node shows
+  // life (anything from its UART, or a new UART).
+  bool unanswered = false;
   CallState traced_call = CallState::None;  // what the modem trace told last
   bool traced_online = false;
 };

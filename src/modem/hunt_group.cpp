@@ -15,13 +15,16 @@ std::string WhyNotFree(const Line& line) {
   if (line.caller >= 0) return "has a caller";
   if (line.client_fd < 0) return "no UART";
   if (!ModemCanTakeCall(line.modem)) return "modem busy or DTR low";
+  if (line.unanswered) return "its last call rang out unanswered";
   return "";
 }
 
+// The first line that would take the call. A line that let the last call ring out
+// unanswered is passed over (its node is stopped or hung) until the node shows life.
 int FreeLine(const Daemon& daemon) {
   for (size_t i = 0; i < daemon.lines.size(); ++i) {
     const Line& line = *daemon.lines[i];
-    if (line.caller < 0 && line.client_fd >= 0 && ModemCanTakeCall(line.modem)) return int(i);
+    if (line.caller < 0 && line.client_fd >= 0 && ModemCanTakeCall(line.modem) && !line.unanswered) return int(i);
     if (Tracing(kTraceHunt)) Trace(kTraceHunt, "line " + line.option.path + " skipped: " + WhyNotFree(line));
   }
   return -1;

@@ -114,6 +114,7 @@ void AcceptLineClient(Line& line, int64_t now_ms) {
     if (Tracing(kTraceLine)) Trace(kTraceLine, line.option.path + ": UART connected");
     line.client_fd = fd;
     ModemUartConnected(line.modem);
+    line.unanswered = false;
     line.transfer = false;
     line.sent_status = ModemStatusBits(line.modem);
     AppendStatusFrame(line.to_client, line.sent_status);
@@ -139,6 +140,10 @@ void ReadLineClient(Daemon& daemon, Line& line, int64_t now_ms) {
     LineEvent event;
     while (TakeLineEvent(line.decoder, event)) {
       if (Tracing(kTraceLine)) TraceLineEvent(line, event);
+      if (line.unanswered) {
+        line.unanswered = false;
+        ModemLog("line " + line.option.path + ": its node shows life again, it takes calls");
+      }
       switch (event.kind) {
         case LineEventKind::Data:
           ModemUartData(line.modem, event.data, now_ms);
@@ -236,6 +241,10 @@ void PumpLine(Daemon& daemon, Line& line) {
       HangUpCause cause = m.hang_up_reason == ModemHangUp::Dtr        ? HangUpCause::Dtr
                           : m.hang_up_reason == ModemHangUp::NoAnswer ? HangUpCause::NoAnswer
                                                                       : HangUpCause::Ath;
+      if (cause == HangUpCause::NoAnswer && !line.unanswered) {
+        line.unanswered = true;
+        ModemLog("line " + line.option.path + ": a call rang out unanswered; other lines take calls until its node shows life");
+      }
       StartClosing(daemon, *caller, cause, now);
     }
   }

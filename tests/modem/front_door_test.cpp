@@ -108,6 +108,37 @@ TEST(FrontDoor, CallRightAfterADropGoesToAnotherLine) {
   }
 }
 
+// A stopped node's line lets a call ring out: the next calls go to the other line
+// until that node says something again.
+TEST(FrontDoor, ALineThatLetACallRingOutIsPassedOverUntilItsNodeShowsLife) {
+  ModemDaemon d;
+  d.dir = TempDir();
+  ASSERT_TRUE(d.Start({"--line", d.Path("a"), "--line", d.Path("b"), "--raw", "0", "--no-answer-rings", "1"}, 20));
+  UartPeer a, b;
+  ASSERT_TRUE(a.Connect(d.Path("a")));
+  ASSERT_TRUE(b.Connect(d.Path("b")));
+  ASSERT_TRUE(a.Command("ATE0"));
+  ASSERT_TRUE(b.Command("ATE0"));
+  TcpCaller first;
+  ASSERT_TRUE(first.Connect(d.raw_port));
+  ASSERT_TRUE(a.WaitFor("RING"));
+  ASSERT_TRUE(first.Expect("No answer"));
+  TcpCaller next;  // a is free, and passed over
+  ASSERT_TRUE(next.Connect(d.raw_port));
+  ASSERT_TRUE(b.WaitFor("RING"));
+  ASSERT_TRUE(b.Command("ATA", "CONNECT"));
+  TcpCaller third;  // b is busy: no line but the silent one, which is not rung
+  ASSERT_TRUE(third.Connect(d.raw_port));
+  EXPECT_TRUE(third.Expect("All lines are busy"));
+  a.Drain(100);
+  EXPECT_EQ(a.received.find("RING"), std::string::npos);
+  ASSERT_TRUE(a.Command("AT"));  // its node is back
+  TcpCaller later;
+  ASSERT_TRUE(later.Connect(d.raw_port));
+  EXPECT_TRUE(a.WaitFor("RING"));
+  EXPECT_TRUE(WaitCalls(d, "rings line " + d.Path("a")));
+}
+
 TEST(FrontDoor, ConnectionThatNeverNegotiatesIsClosedAfterThirtySeconds) {
   ModemDaemon d;
   d.dir = TempDir();

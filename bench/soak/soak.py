@@ -492,7 +492,7 @@ def start_board(opts):
     # Every caller comes from 127.0.0.1: the modem bank's per-address limits are off.
     modem = os.path.join(board, "soak-zunmodem")
     with open(modem, "w") as f:
-        f.write("#!/bin/sh\nexec %s --per-address 0 --rate 0 \"$@\"\n"
+        f.write("#!/bin/sh\nexec %s --per-address 0 --rate 0 --connections-per-address 0 \"$@\"\n"
                 % os.path.join(opts.build, "src", "modem", "zunmodem"))
     os.chmod(modem, 0o755)
     env = dict(os.environ,

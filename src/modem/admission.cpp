@@ -5,6 +5,7 @@
 // protocol (an SSH client shows only what comes on its channel, a browser what comes
 // on its WebSocket) and then let go like any other call, with its "ended" line.
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -118,6 +119,59 @@ void AdmitCaller(Daemon& daemon, std::unique_ptr<CallerLink> link, Charset chars
 
 namespace {
 
+constexpr int64_t kMinuteMs = 60000;
+// At the descriptor limit the listeners rest this long (or until a call ends).
+constexpr int64_t kLimitPauseMs = 1000;
+
+// The descriptor limit is met: the reserve is given up to take the waiting connection
+// off the backlog and close it at once (so the listener does not stay ready and spin),
+// the reserve is taken back, and the listeners rest a while.
+void AtDescriptorLimit(Daemon& daemon, Listener& listener, int64_t now_ms) {
+  Door& door = daemon.door;
+  if (door.reserve_fd >= 0) {
+    close(door.reserve_fd);
+    door.reserve_fd = -1;
+    int fd = accept4(listener.fd, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd >= 0) close(fd);
+    KeepDescriptorReserve(door);
+  }
+  door.paused_until_ms = now_ms + kLimitPauseMs;
+  if (door.limit_logged_ms < 0 || now_ms - door.limit_logged_ms >= kMinuteMs) {
+    door.limit_logged_ms = now_ms;
+    ModemLog("at the limit of open descriptors (" + std::to_string(door.held.size()) +
+             " connections): new callers are turned away until some leave (ulimit -n)");
+  }
+}
+
+// The listener's caps, before any handshake: false when the connection is closed
+// unanswered (logged at most once a minute per listener). A trusted proxy carries
+// many callers: it is held to the listener's cap in all only.
+bool DoorLetsIn(Daemon& daemon, size_t index, int fd, const std::string& key, bool proxy, int64_t now_ms) {
+  Door& door = daemon.door;
+  Listener& listener = daemon.listeners[index];
+  int from_key = 0;
+  auto it = listener.open_by_key.find(key);
+  if (it != listener.open_by_key.end()) from_key = it->second;
+  const char* full = door.connections > 0 && listener.open >= door.connections ? "in all"
+                     : !proxy && door.connections_per_address > 0 && from_key >= door.connections_per_address
+                         ? "from one address"
+                         : nullptr;
+  if (full) {
+    if (Tracing(kTraceHunt)) Trace(kTraceHunt, key + ": " + listener.name + " holds its most connections " + full);
+    if (listener.full_logged_ms < 0 || now_ms - listener.full_logged_ms >= kMinuteMs) {
+      listener.full_logged_ms = now_ms;
+      ModemLog(listener.name + ": holds its most connections " + full + " (" + key +
+               "); more are closed unanswered");
+    }
+    close(fd);
+    return false;
+  }
+  ++listener.open;
+  ++listener.open_by_key[key];
+  door.held[fd] = Door::Held{int(index), key};
+  return true;
+}
+
 // The connection goes on as a call from address:port (web: to the web server).
 void TakeConnection(Daemon& daemon, Listener& listener, int fd, const std::string& address, uint16_t port,
                     int64_t now_ms) {
@@ -134,29 +188,54 @@ void TakeConnection(Daemon& daemon, Listener& listener, int fd, const std::strin
   AdmitCaller(daemon, std::move(link), listener.option.charset, now_ms);
 }
 
-void DropProxyWait(ProxyWait& wait, const std::string& why) {
+void DropProxyWait(Daemon& daemon, ProxyWait& wait, const std::string& why) {
   if (!why.empty()) ModemLog("proxy " + wait.peer + ":" + std::to_string(wait.peer_port) + ": " + why);
-  if (wait.fd >= 0) close(wait.fd);
+  if (wait.fd >= 0) {
+    close(wait.fd);
+    ConnectionClosed(daemon, wait.fd);
+  }
   wait.fd = -1;
 }
 
 }  // namespace
 
+void KeepDescriptorReserve(Door& door) {
+  if (door.reserve_fd < 0) door.reserve_fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+}
+
+void ConnectionClosed(Daemon& daemon, int fd) {
+  auto it = daemon.door.held.find(fd);
+  if (it == daemon.door.held.end()) return;
+  Listener& listener = daemon.listeners[size_t(it->second.listener)];
+  --listener.open;
+  auto by_key = listener.open_by_key.find(it->second.key);
+  if (by_key != listener.open_by_key.end() && --by_key->second <= 0) listener.open_by_key.erase(by_key);
+  daemon.door.held.erase(it);
+  daemon.door.paused_until_ms = -1;  // a descriptor came free
+}
+
 void AcceptCallers(Daemon& daemon, Listener& listener, int64_t now_ms) {
+  const size_t index = size_t(&listener - daemon.listeners.data());
   for (;;) {
     int fd = accept4(listener.fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0) {
       if (errno == EINTR) continue;
-      if (errno != EAGAIN && errno != EWOULDBLOCK) ModemLog(std::string("accept: ") + strerror(errno));
+      if (errno == EMFILE || errno == ENFILE) {
+        AtDescriptorLimit(daemon, listener, now_ms);
+      } else if (errno != EAGAIN && errno != EWOULDBLOCK) {
+        ModemLog(std::string("accept: ") + strerror(errno));
+      }
       return;
     }
-    KeepAlive(fd);
     std::string address;
     uint16_t port = 0;
     SocketPeer(fd, address, port);
+    bool trusted = IsTrustedProxy(daemon.trusted_proxies, address);
+    if (!DoorLetsIn(daemon, index, fd, AddressKey(address, daemon.limits.v6_prefix), trusted, now_ms)) continue;
+    KeepAlive(fd);
     // Only a proxy the sysop named may say whom it carries; anybody else on a :proxy
     // listener is taken as the caller it is.
-    if (listener.option.proxy && IsTrustedProxy(daemon.trusted_proxies, address)) {
+    if (listener.option.proxy && trusted) {
       ProxyWait wait;
       wait.fd = fd;
       wait.listener = size_t(&listener - daemon.listeners.data());
@@ -181,7 +260,7 @@ void ReadProxyHeader(Daemon& daemon, size_t index, int64_t now_ms) {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
     if (n <= 0) {
-      DropProxyWait(wait, "");  // gone before it said whom it carries
+      DropProxyWait(daemon, wait, "");  // gone before it said whom it carries
       return;
     }
     wait.got.append(buf, size_t(n));
@@ -190,10 +269,10 @@ void ReadProxyHeader(Daemon& daemon, size_t index, int64_t now_ms) {
   std::string error;
   switch (ParseProxyHeader(wait.got, header, error)) {
     case ProxyParse::NeedMore:
-      if (now_ms - wait.since_ms >= kNegotiationMs) DropProxyWait(wait, "no PROXY header in time");
+      if (now_ms - wait.since_ms >= kNegotiationMs) DropProxyWait(daemon, wait, "no PROXY header in time");
       return;
     case ProxyParse::Bad:
-      DropProxyWait(wait, error);
+      DropProxyWait(daemon, wait, error);
       return;
     case ProxyParse::Done:
       break;

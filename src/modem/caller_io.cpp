@@ -106,7 +106,9 @@ void EndCall(Daemon& daemon, Caller& caller, int64_t now_ms) {
   } else {
     RefusalEnded(daemon.limits, caller.key);
   }
+  int fd = caller.link->Fd();
   caller.link.reset();
+  ConnectionClosed(daemon, fd);
   caller.stage = CallerStage::Ended;
   daemon.ended_slots.push_back(caller.slot);
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "lineproto/line_protocol.h"
@@ -70,6 +71,25 @@ struct Listener {
   ListenOption option;
   int fd = -1;
   std::string name;  // "telnet 127.0.0.1:2323", for the logs
+  // Connections it holds now, in all and by address key; counted from the accept to
+  // the close, before any handshake.
+  int open = 0;
+  std::unordered_map<std::string, int> open_by_key;
+  int64_t full_logged_ms = -1;  // when it last logged a connection turned away unanswered
+};
+
+// The door before admission: what each listener may hold, and the descriptor limit.
+struct Door {
+  int connections = 1024;             // per listener in all; 0: no cap
+  int connections_per_address = 16;   // per listener from one address; 0: no cap
+  int reserve_fd = -1;                // kept open to be given up at the descriptor limit
+  int64_t paused_until_ms = -1;       // at the limit: listeners not watched until then
+  int64_t limit_logged_ms = -1;       // the limit is logged at most once a minute
+  struct Held {
+    int listener;
+    std::string key;
+  };
+  std::unordered_map<int, Held> held;  // an open connection's descriptor: whose it is
 };
 
 // A connection from a trusted proxy on a :proxy listener, its PROXY header being read
@@ -95,6 +115,7 @@ struct Daemon {
   std::string board_name_file;  // read again on SIGHUP for the web page's heading
   CallLog call_log;
   AddressLimits limits;
+  Door door;
   LoginFailures login_failures;
   std::vector<TrustedProxy> trusted_proxies;
   std::vector<ProxyWait> proxy_waits;
@@ -156,6 +177,10 @@ void AcceptCallers(Daemon& daemon, Listener& listener, int64_t now_ms);
 void ReadProxyHeader(Daemon& daemon, size_t index, int64_t now_ms);
 // Waits whose connection is finished are dropped; the earliest deadline of the rest.
 int64_t SweepProxyWaits(Daemon& daemon, int64_t now_ms);
+// The descriptor of a connection the door let in has been closed.
+void ConnectionClosed(Daemon& daemon, int fd);
+// Opens the reserve descriptor (at start, and again after the limit was met).
+void KeepDescriptorReserve(Door& door);
 // A new connection with its link made (link->info names the listener and the caller's
 // address): checked against the limits, logged, and told why when refused; an admitted
 // caller rings the hunt group as soon as its link is ready. charset: the listener's.

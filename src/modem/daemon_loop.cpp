@@ -35,6 +35,8 @@ int64_t Housekeeping(Daemon& d, int64_t now) {
   int64_t deadline = -1;
   if (d.web) {
     WebTurn(*d.web);
+    for (int fd : d.web->closed) ConnectionClosed(d, fd);
+    d.web->closed.clear();
     TakeWebCalls(d, now);
   }
   for (auto& line : d.lines) {
@@ -50,11 +52,12 @@ int64_t Housekeeping(Daemon& d, int64_t now) {
   }
   RemoveEndedCallers(d);
   Later(deadline, SweepProxyWaits(d, now));
+  if (d.door.paused_until_ms > now) Later(deadline, d.door.paused_until_ms);
   if (d.web) Later(deadline, WebDeadline(*d.web, now));
   return deadline;
 }
 
-void BuildWatches(const Daemon& d, std::vector<pollfd>& fds, std::vector<Watch>& watches) {
+void BuildWatches(const Daemon& d, int64_t now, std::vector<pollfd>& fds, std::vector<Watch>& watches) {
   fds.clear();
   watches.clear();
   auto add = [&](Slot slot, size_t index, int fd, short events) {
@@ -63,7 +66,9 @@ void BuildWatches(const Daemon& d, std::vector<pollfd>& fds, std::vector<Watch>&
   };
   add(Slot::Stop, 0, d.stop_fd, POLLIN);
   if (d.reopen_fd >= 0) add(Slot::Reopen, 0, d.reopen_fd, POLLIN);
-  for (size_t i = 0; i < d.listeners.size(); ++i) add(Slot::Listener, i, d.listeners[i].fd, POLLIN);
+  // At the descriptor limit the listeners rest, so a full backlog does not spin the loop.
+  if (now >= d.door.paused_until_ms)
+    for (size_t i = 0; i < d.listeners.size(); ++i) add(Slot::Listener, i, d.listeners[i].fd, POLLIN);
   for (size_t i = 0; i < d.proxy_waits.size(); ++i)
     if (d.proxy_waits[i].fd >= 0) add(Slot::ProxyWait, i, d.proxy_waits[i].fd, POLLIN);
   for (size_t i = 0; i < d.lines.size(); ++i) {
@@ -132,7 +137,7 @@ int RunDaemon(Daemon& d) {
   for (;;) {
     int64_t now = ClockMs();
     int64_t deadline = Housekeeping(d, now);
-    BuildWatches(d, fds, watches);
+    BuildWatches(d, now, fds, watches);
     int r = poll(fds.data(), fds.size(), PollTimeout(deadline, now));
     if (r < 0 && errno != EINTR) {
       ModemLog(std::string("poll failed: ") + strerror(errno));

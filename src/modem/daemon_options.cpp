@@ -122,6 +122,7 @@ std::string DaemonUsage() {
          "                [--webs [ADDR:]PORT]... [--tls-cert FILE --tls-key FILE]\n"
          "                [--trusted-proxy ADDR[/BITS]]... (a listener's port may end in :proxy)\n"
          "                [--login-failures N] [--login-window MINUTES] [--login-block MINUTES]\n"
+         "                [--connections N] [--connections-per-address N] [--ipv6-prefix BITS]\n"
          "  --line PATH[:SPEED]  a line: its UART socket PATH; CONNECT reports SPEED\n"
          "                       (default 19200), at most the UART's speed unless\n"
          "                       SPEED ends in '!'\n"
@@ -155,6 +156,11 @@ std::string DaemonUsage() {
          "  --per-address N      calls at once from one address (default 2; 0: any)\n"
          "  --rate M             connections a minute from one address (default 10; 0: any)\n"
          "  --no-answer-rings N  send an unanswered caller off after N rings (default 10)\n"
+         "  --connections N      connections one listener holds at once, handshakes and\n"
+         "                       page loads included (default 1024; 0: any)\n"
+         "  --connections-per-address N  of them from one address (default 16; 0: any)\n"
+         "  --ipv6-prefix BITS   IPv6 callers sharing this prefix count as one address\n"
+         "                       (default 64; 128: each address alone)\n"
          "  --login-failures N   refuse an address after N failed logins (a node's wrong\n"
          "                       passwords) within --login-window MINUTES (default 3 in\n"
          "                       10) for --login-block MINUTES (default 30); 0: never\n"
@@ -178,7 +184,8 @@ bool ParseDaemonOptions(int argc, char** argv, DaemonOptions& options, std::stri
                                          "--log", "--ssh-key", "--per-address", "--rate", "--web",
                                          "--board-name", "--board-name-file", "--rlogin", "--telnets", "--webs", "--tls-cert", "--tls-key",
                                          "--login-failures", "--login-window", "--trusted-proxy",
-                                         "--login-block"};
+                                         "--login-block", "--connections", "--connections-per-address",
+                                         "--ipv6-prefix"};
     if (std::find(std::begin(kNames), std::end(kNames), name) == std::end(kNames)) {
       error = "unknown option " + arg;
       return false;
@@ -246,6 +253,16 @@ bool ParseDaemonOptions(int argc, char** argv, DaemonOptions& options, std::stri
         if (given_tls_file.empty()) given_tls_file = name;
         else if (given_tls_file != name) given_tls_file = "both";
       }
+    } else if (name == "--connections" || name == "--connections-per-address" || name == "--ipv6-prefix") {
+      uint64_t n = 0;
+      uint64_t min = name == "--ipv6-prefix" ? 1 : 0, max = name == "--ipv6-prefix" ? 128 : 1000000;
+      if (!ParseNumber(value, min, max, n)) {
+        error = "bad number " + value + " for " + name + " (" + std::to_string(min) + " to " + std::to_string(max) + ")";
+        return false;
+      }
+      (name == "--connections"             ? options.connections
+       : name == "--connections-per-address" ? options.connections_per_address
+                                             : options.ipv6_prefix) = int(n);
     } else if (name == "--per-address" || name == "--rate") {
       uint64_t n = 0;
       if (!ParseNumber(value, 0, 100000, n)) {

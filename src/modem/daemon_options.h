@@ -62,6 +62,11 @@ struct DaemonOptions {
   std::vector<std::string> trusted_proxies;
   int per_address = 2;  // calls at once from one address
   int rate = 10;        // connection attempts a minute from one address
+  // Connections one listener holds at once (handshakes, refusals being told and page
+  // loads included), from one address and in all; 0: no cap.
+  int connections_per_address = 16;
+  int connections = 1024;
+  int ipv6_prefix = 64;  // IPv6 addresses counted as one host by this many leading bits
   int login_failures = 3;        // failed logins from one address that block it (0: never)
   int login_window_minutes = 10;  // within this time
   int login_block_minutes = 30;   // for this long

@@ -193,9 +193,17 @@ int Callback(lws* wsi, lws_callback_reasons reason, void* user, void* in, size_t
     case LWS_CALLBACK_WSI_CREATE:
       ++ServerOf(wsi).connections;
       return 0;
-    case LWS_CALLBACK_WSI_DESTROY:
-      --ServerOf(wsi).connections;
+    case LWS_CALLBACK_WSI_DESTROY: {
+      WebServer& server = ServerOf(wsi);
+      --server.connections;
+      auto adopted = server.adopted.find(wsi);
+      if (adopted != server.adopted.end()) {
+        server.listener_of.erase(adopted->second);
+        server.closed.push_back(adopted->second);
+        server.adopted.erase(adopted);
+      }
       return 0;
+    }
     case LWS_CALLBACK_HTTP:
       return StartFile(wsi, *session, static_cast<const char*>(in));
     case LWS_CALLBACK_HTTP_WRITEABLE:
@@ -353,6 +361,7 @@ void WebAdopt(WebServer& server, int fd, const std::string& listener, bool tls, 
   if (server.connections >= kWebConnectionLimit || !vhost) {
     ModemLog("web: too many connections, one refused");
     close(fd);
+    server.closed.push_back(fd);
     return;
   }
   server.listener_of[fd] = listener;
@@ -361,7 +370,14 @@ void WebAdopt(WebServer& server, int fd, const std::string& listener, bool tls, 
   } else {
     server.caller_of[fd] = {address, port};
   }
-  lws_adopt_socket_vhost(vhost, fd);  // on failure it closes the descriptor itself
+  // On failure it closes the descriptor itself.
+  lws* wsi = lws_adopt_socket_vhost(vhost, fd);
+  if (wsi) {
+    server.adopted[wsi] = fd;
+  } else {
+    server.listener_of.erase(fd);
+    server.closed.push_back(fd);
+  }
 }
 
 int WebPollFd(const WebServer& server) { return server.loop ? uv_backend_fd(server.loop.get()) : -1; }

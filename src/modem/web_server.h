@@ -58,6 +58,8 @@ struct WebServer {
   // An adopted descriptor's caller as a PROXY header named it (address, port).
   std::map<int, std::pair<std::string, uint16_t>> caller_of;
   std::vector<TrustedProxy> trusted_proxies;  // whose X-Forwarded-For is believed
+  std::map<lws*, int> adopted;   // an adopted connection's descriptor, until it is closed
+  std::vector<int> closed;       // adopted descriptors closed since the owner last looked
   int connections = 0;           // HTTP and WebSocket connections held
   WebServer();
   ~WebServer();

@@ -109,7 +109,11 @@ int main(int argc, char** argv) {
     line->caller_pace.enabled = pacing;
     daemon.lines.push_back(std::move(line));
   }
-  for (const ListenOption& opt : options.listeners) daemon.listeners.push_back(Listener{opt, -1, ""});
+  for (const ListenOption& opt : options.listeners) {
+    Listener listener;
+    listener.option = opt;
+    daemon.listeners.push_back(listener);
+  }
   daemon.limits.per_address = options.per_address;
   daemon.limits.per_minute = options.rate;
   for (const std::string& text : options.trusted_proxies) {
@@ -117,6 +121,10 @@ int main(int argc, char** argv) {
     ParseTrustedProxy(text, proxy, error);  // checked with the options
     daemon.trusted_proxies.push_back(proxy);
   }
+  daemon.limits.v6_prefix = options.ipv6_prefix;
+  daemon.door.connections = options.connections;
+  daemon.door.connections_per_address = options.connections_per_address;
+  KeepDescriptorReserve(daemon.door);
   daemon.login_failures.failures = options.login_failures;
   daemon.login_failures.window_ms = int64_t(options.login_window_minutes) * 60000;
   daemon.login_failures.block_ms = int64_t(options.login_block_minutes) * 60000;

@@ -44,7 +44,8 @@ ModemBank::ModemBank(const std::string& dir, int speed, const std::string& chars
     dup2(log, 2);
     std::string calls = dir + "/calls.log";
     std::vector<std::string> args = {bin, "--line", line, "--raw", raw, "--telnet", telnet,
-                                      "--log", calls, "--per-address", "0", "--rate", "0"};
+                                      "--log", calls, "--per-address", "0", "--rate", "0",
+                                      "--connections-per-address", "0"};
     args.insert(args.end(), extra.begin(), extra.end());
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());

@@ -52,7 +52,7 @@ class ModemLines {
     argv.push_back("--log");
     argv.push_back(dir + "/calls.log");
     // The test's callers all come from one address.
-    for (const char* arg : {"--per-address", "0", "--rate", "0"}) argv.push_back(arg);
+    for (const char* arg : {"--per-address", "0", "--rate", "0", "--connections-per-address", "0"}) argv.push_back(arg);
     std::string log = dir + "/zunmodem.log";
     pid_ = fork();
     if (pid_ == 0) {

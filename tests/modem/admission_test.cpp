@@ -2,7 +2,13 @@
 // per address, IPv6 callers and IPv4 callers on an IPv6 listener, and the character
 // set of a call whose bytes come before its terminal type.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <vector>
 
 #include "daemon_fixture.h"
 
@@ -68,6 +74,87 @@ TEST(Admission, Ipv6CallersAndIpv4CallersOnAnIpv6Listener) {
   EXPECT_NE(calls.find("from 127.0.0.1:"), std::string::npos) << calls;
   EXPECT_NE(calls.find("from ::1:"), std::string::npos) << calls;
   EXPECT_EQ(calls.find("ffff"), std::string::npos) << calls;
+}
+
+// Half-open web requests from one address fill only that address's share of the
+// listener; a browser elsewhere is served, and a closed request gives its place back.
+TEST(Admission, OneAddressCannotFillTheWebListener) {
+  ModemDaemon d;
+  d.dir = TempDir();
+  ASSERT_TRUE(d.Start({"--line", d.Path("l1"), "--web", "[::]:0", "--connections-per-address", "4"})) << d.Log();
+  const std::string request = "GET /xterm.css HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n";
+  TcpCaller slow[4];
+  for (TcpCaller& c : slow) {
+    ASSERT_TRUE(c.Connect("127.0.0.1", d.web_port));
+    c.Send("GET / HTTP/1.1\r\n");  // never finished
+  }
+  TcpCaller fifth;
+  ASSERT_TRUE(fifth.Connect("127.0.0.1", d.web_port));
+  fifth.Send(request);
+  EXPECT_TRUE(fifth.WaitClosed(2000));
+  EXPECT_EQ(fifth.received(), "");
+  TcpCaller other;
+  ASSERT_TRUE(other.Connect("::1", d.web_port));
+  other.Send(request);
+  EXPECT_TRUE(other.Expect("HTTP/1.1 200 OK"));
+  EXPECT_TRUE(d.WaitForLog("holds its most connections from one address (127.0.0.1)")) << d.Log();
+  for (TcpCaller& c : slow) c.Close();
+  bool served = false;
+  for (int i = 0; i < 50 && !served; ++i) {  // the closes reach the web server's loop
+    TcpCaller again;
+    ASSERT_TRUE(again.Connect("127.0.0.1", d.web_port));
+    again.Send(request);
+    served = again.Expect("HTTP/1.1 200 OK", 500);
+  }
+  EXPECT_TRUE(served);
+}
+
+// With its descriptors all used, zunmodem turns callers away without spinning, says so
+// once, and takes callers again when some leave.
+TEST(Admission, AtTheDescriptorLimitCallersWaitAndTheLoopRests) {
+  ModemDaemon d;
+  d.dir = TempDir();
+  ASSERT_TRUE(d.Start({"--line", d.Path("l1"), "--raw", "0"}));
+  UartPeer uart;
+  ASSERT_TRUE(uart.Connect(d.Path("l1")));
+  ASSERT_TRUE(uart.Command("ATE0"));
+  size_t open_now = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(d.pid) + "/fd")) {
+    (void)entry;
+    ++open_now;
+  }
+  rlimit limit{};
+  ASSERT_EQ(prlimit(d.pid, RLIMIT_NOFILE, nullptr, &limit), 0);
+  rlimit tight{rlim_t(open_now + 2), limit.rlim_max};
+  ASSERT_EQ(prlimit(d.pid, RLIMIT_NOFILE, &tight, nullptr), 0);
+  std::vector<std::unique_ptr<TcpCaller>> callers;
+  for (int i = 0; i < 8; ++i) {
+    callers.push_back(std::make_unique<TcpCaller>());
+    ASSERT_TRUE(callers.back()->Connect(d.raw_port));
+  }
+  ASSERT_TRUE(d.WaitForLog("at the limit of open descriptors")) << d.Log();
+  // The backlog waits; the loop does not spin on it.
+  auto cpu = [&] {
+    std::ifstream stat("/proc/" + std::to_string(d.pid) + "/stat");
+    std::string field;
+    for (int i = 0; i < 13 && stat >> field;) ++i;
+    long utime = 0, stime = 0;
+    stat >> utime >> stime;
+    return utime + stime;
+  };
+  long before = cpu();
+  usleep(1000000);
+  EXPECT_LT(cpu() - before, sysconf(_SC_CLK_TCK) / 4) << "more than a quarter of a core";
+  EXPECT_EQ(Count(d.Log(), "at the limit of open descriptors"), 1u) << d.Log();
+  callers.clear();  // they leave: the next caller is taken
+  ASSERT_EQ(prlimit(d.pid, RLIMIT_NOFILE, &limit, nullptr), 0);
+  bool rang = false;
+  for (int i = 0; i < 20 && !rang; ++i) {
+    TcpCaller next;
+    ASSERT_TRUE(next.Connect(d.raw_port));
+    rang = uart.WaitFor("RING", 300);
+  }
+  EXPECT_TRUE(rang) << d.Log();
 }
 
 // A telnet client types before it has answered for its terminal type: the call waits

@@ -124,7 +124,7 @@ bool ModemDaemon::Start(const std::vector<std::string>& args, double clock_rate)
     argv.push_back(calls_path);
   }
   // Every test caller comes from one address: the limits only where a test sets them.
-  for (const char* limit : {"--per-address", "--rate"}) {
+  for (const char* limit : {"--per-address", "--rate", "--connections-per-address"}) {
     if (std::find(args.begin(), args.end(), limit) != args.end()) continue;
     argv.push_back(limit);
     argv.push_back("0");

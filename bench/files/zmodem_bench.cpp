@@ -15,7 +15,8 @@
 // zunmodem and the node with ZUN_PACE=1 (bytes no faster than the line), and RATE sets
 // ZUN_CLOCK_RATE for both, so a paced megabyte at 2400 bps takes minutes, not hours (the
 // protocol programs' own timeouts stay in real time, which a high rate makes lenient).
-//   bench_zmodem [SIZE=20M] [ROUNDS=5] [SPEED=19200] [PACE=0] [RATE=1]
+// WAYS: both, down or up.
+//   bench_zmodem [SIZE=20M] [ROUNDS=5] [SPEED=19200] [PACE=0] [RATE=1] [WAYS=both]
 #include <unistd.h>
 
 #include <algorithm>
@@ -247,6 +248,8 @@ int main(int argc, char** argv) {
   int speed = argc > 3 ? int(std::clamp(std::atol(argv[3]), 300L, 115200L)) : 19200;
   bool paced = argc > 4 && std::string(argv[4]) == "1";
   std::string rate = argc > 5 ? argv[5] : "1";
+  std::string ways = argc > 6 ? argv[6] : "both";
+  bool down_too = ways != "up", up_too = ways != "down";
   // zunmodem, the node and zunline all take these from here.
   if (paced) setenv("ZUN_PACE", "1", 1);
   setenv("ZUN_CLOCK_RATE", rate.c_str(), 1);
@@ -271,13 +274,16 @@ int main(int argc, char** argv) {
   Figures down, up;
   for (int round = 1; round <= rounds; ++round) {
     double straight = 0, node_s = 0;
-    if (!StraightDownload(dir, bank, self, data, straight)) return 1;
-    // A node of its own for each call, as a sysop's batch loop starts one per call.
-    if (!WithNode(dir, bank, [&](NodeRun& node) { return DownloadThroughNode(dir, bank, node, data, node_s); }))
-      return 1;
-    down.straight.push_back(kib / straight);
-    down.node.push_back(kib / node_s);
-    down.ratio.push_back(straight / node_s);
+    if (down_too) {
+      if (!StraightDownload(dir, bank, self, data, straight)) return 1;
+      // A node of its own for each call, as a sysop's batch loop starts one per call.
+      if (!WithNode(dir, bank, [&](NodeRun& node) { return DownloadThroughNode(dir, bank, node, data, node_s); }))
+        return 1;
+      down.straight.push_back(kib / straight);
+      down.node.push_back(kib / node_s);
+      down.ratio.push_back(straight / node_s);
+    }
+    if (!up_too) continue;
     if (!WithNode(dir, bank,
                   [&](NodeRun& node) { return UploadThroughNode(dir, bank, node, round, data, node_s); }))
       return 1;
@@ -291,7 +297,7 @@ int main(int argc, char** argv) {
       "the file compared byte for byte; the caller's program's wall time from start to end. Through the node:\n"
       "ZMS.BAT / ZMR.BAT on the caller's line. Straight: zunline running sz / rz on the same line.\n",
       size_arg.c_str(), data.size(), rounds, speed, paced ? "paced" : "no pacing", rate.c_str());
-  Print("download (sz at the board, rz at the caller)", down);
-  Print("upload (sz at the caller, rz at the board)", up);
+  if (down_too) Print("download (sz at the board, rz at the caller)", down);
+  if (up_too) Print("upload (sz at the caller, rz at the board)", up);
   return 0;
 }

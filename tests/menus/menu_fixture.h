@@ -137,6 +137,10 @@ class CallerConversation {
   }
   size_t StepsDone() const { return next_step_.load(); }
   ComPeerBackend& peer() { return *peer_; }
+  // The caller hangs up: the modem's carrier goes.
+  void DropCarrier() {
+    if (modem_) modem_->SetLines(kComLineCts | kComLineDsr);
+  }
 
  private:
   void Run() {

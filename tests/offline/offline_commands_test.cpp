@@ -262,5 +262,34 @@ TEST_F(OfflineTest, BrokenOrRefusedPacketsPostNothing) {
   EXPECT_FALSE(DosFileExists("QWK1\\ZUN.REP"));
 }
 
+// The protocol program has the whole packet when the caller hangs up: the node ends the
+// call and posts nothing, whatever the program says.
+TEST_F(OfflineTest, ACarrierDropDuringTheUploadPostsNothing) {
+  Post(0, "ALL", "Hello");
+  std::string error;
+  ASSERT_TRUE(WriteZipArchive("REP.IN", {{"ZUN.MSG", RepBlocks("ZUN", {TestReply{}})}}, error));
+  Write("TSR.BAT", "cp REP.IN \"$3\"\n: > ARRIVED\nwhile [ ! -f DROPPED ]; do sleep 0.05; done\nexit 0\n");
+  board.ShareWithChild();
+  EXPECT_EXIT(
+      {
+        alarm(20);
+        line.Disconnect();
+        line.Connect();
+        LocalSession = false;
+        line.Start({{"<43> ", "z\r"}});
+        std::thread drop([this] {
+          while (!Exists("ARRIVED")) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+          line.DropCarrier();
+          Write("DROPPED", "");
+        });
+        drop.detach();
+        UploadRep();
+        std::exit(9);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(Headers("0").size(), 1u);
+  EXPECT_NE(Log().find("Carrier Dropped"), std::string::npos) << Log();
+}
+
 }  // namespace
 }  // namespace zun

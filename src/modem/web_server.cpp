@@ -78,7 +78,9 @@ int Status(lws* wsi, unsigned int code) {
 
 int StartFile(lws* wsi, WebSession& session, const char* uri) {
   WebServer& server = ServerOf(wsi);
-  if (lws_hdr_total_length(wsi, WSI_TOKEN_GET_URI) <= 0) return Status(wsi, HTTP_STATUS_METHOD_NOT_ALLOWED);
+  // HEAD is answered as GET is, headers alone (what link checkers and monitors ask).
+  const bool head = lws_hdr_total_length(wsi, WSI_TOKEN_HEAD_URI) > 0;
+  if (!head && lws_hdr_total_length(wsi, WSI_TOKEN_GET_URI) <= 0) return Status(wsi, HTTP_STATUS_METHOD_NOT_ALLOWED);
   const WebAsset* asset = FindWebAsset(server.assets, uri);
   if (!asset) return Status(wsi, HTTP_STATUS_NOT_FOUND);
   unsigned char headers[LWS_PRE + 2048];
@@ -91,6 +93,7 @@ int StartFile(lws* wsi, WebSession& session, const char* uri) {
       add("x-content-type-options:", "nosniff") || add("content-security-policy:", kSecurityPolicy) ||
       add("cache-control:", "no-cache") || lws_finalize_write_http_header(wsi, start, &p, end))
     return -1;
+  if (head) return lws_http_transaction_completed(wsi) ? -1 : 0;
   session.asset = asset;
   session.sent = 0;
   lws_callback_on_writable(wsi);

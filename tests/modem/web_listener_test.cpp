@@ -161,6 +161,11 @@ TEST_F(WebBank, OnlyThePageAndXtermFilesAreServedWithTheirTypes) {
   EXPECT_NE(GetPath("/xterm.js").find(loader), std::string::npos);
   EXPECT_EQ(Status(Get("POST / HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\nConnection: close\r\n\r\n")),
             "HTTP/1.1 405 Method Not Allowed");
+  // HEAD: GET's headers (its length too) and no body.
+  const std::string head = Get("HEAD / HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+  EXPECT_EQ(Status(head), "HTTP/1.1 200 OK") << head;
+  EXPECT_NE(head.find("content-length: " + std::to_string(page_file.size())), std::string::npos) << head;
+  EXPECT_EQ(head.substr(head.find("\r\n\r\n") + 4), "") << head;
 }
 
 TEST_F(WebBank, BadRequestsCostOnlyTheirOwnConnection) {

@@ -160,11 +160,15 @@ bool AppendMessages(std::vector<NewMessage>& messages) {
   std::optional<long> header_size = FileSize(header_file);
   if (!text_size || !header_size) return false;
   long text_start = *text_size / long(kLineRecordSize);
+  const size_t most = size_t(std::min(kMaxStoredLines, kMessageLineCount));
+  size_t total = 0;
+  for (const NewMessage& m : messages) total += std::min(m.lines.size(), most);
   std::vector<uint8_t> lines, headers(messages.size() * kMessageHeaderSize);
+  lines.reserve(total * kLineRecordSize);
   long next_line = text_start;
   for (size_t i = 0; i < messages.size(); ++i) {
     MessageHeader& h = messages[i].header;
-    size_t count = std::min(messages[i].lines.size(), size_t(std::min(kMaxStoredLines, kMessageLineCount)));
+    size_t count = std::min(messages[i].lines.size(), most);
     h.TextStart = int32_t(next_line);
     h.TextEnd = int32_t(next_line + long(count));
     h.Number = PackOffset + records + int32_t(i) + 1;

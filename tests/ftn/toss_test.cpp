@@ -155,11 +155,16 @@ TEST_F(TossTest, AReplyIsLinkedToTheMessageItAnswers) {
 TEST_F(TossTest, AMessageLongerThanABaseMessageIsStoredInParts) {
   std::string text;
   for (int k = 1; k <= 450; ++k) text += "line " + std::to_string(k) + "\r";
-  Inbound("0001.pkt", PacketFrom("21:1/100", {Echo("FSX_GEN", "0000long", text)}));
+  // A reply to it threads to its first part, whether it came with it or in a later toss.
+  const std::string reply_kludge = "\x01REPLY: 21:1/100 0000long\r";
+  Inbound("0001.pkt", PacketFrom("21:1/100", {Echo("FSX_GEN", "0000long", text),
+                                              Echo("FSX_GEN", "0000rep1", "an answer", reply_kludge)}));
   TossFigures f;
   ASSERT_TRUE(Toss(config, f));
   std::vector<StoredMessage> echo = Base(1);
-  ASSERT_EQ(echo.size(), 3u);
+  ASSERT_EQ(echo.size(), 4u);
+  EXPECT_EQ(echo[3].header.ReplyTo, 1);
+  echo.pop_back();
   EXPECT_TRUE(Has(echo[0].lines, "\x01ZUNPART: 1/3"));
   EXPECT_TRUE(Has(echo[2].lines, "line 450"));
   EXPECT_TRUE(Has(echo[2].lines, "SEEN-BY: 1/100"));
@@ -171,9 +176,12 @@ TEST_F(TossTest, AMessageLongerThanABaseMessageIsStoredInParts) {
   ASSERT_EQ(all.size(), 450u);
   EXPECT_EQ(all[449], "line 450");
   // A second toss knows every part.
-  Inbound("0002.pkt", PacketFrom("21:1/100", {Echo("FSX_GEN", "0000long", text)}));
+  Inbound("0002.pkt", PacketFrom("21:1/100", {Echo("FSX_GEN", "0000long", text),
+                                              Echo("FSX_GEN", "0000rep2", "another", reply_kludge)}));
   ASSERT_TRUE(Toss(config, f));
-  EXPECT_EQ(Base(1).size(), 3u);
+  echo = Base(1);
+  ASSERT_EQ(echo.size(), 5u);
+  EXPECT_EQ(echo[4].header.ReplyTo, 1);
 }
 
 }  // namespace

@@ -42,7 +42,10 @@ uint32_t Fnv1a(const std::string& text) {
 std::vector<std::vector<std::string>> StoredParts(MessageBody body) {
   std::vector<std::string> kludges, text, tail;
   kludges.reserve(body.kludges.size());
-  for (const std::string& k : body.kludges) kludges.push_back(("\x01" + k).substr(0, kWidth));
+  for (const std::string& k : body.kludges) {
+    std::string& line = kludges.emplace_back(1, '\x01');
+    line.append(k, 0, kWidth - 1);
+  }
   text.reserve(body.lines.size());
   for (std::string& l : body.lines) WrapInto(std::move(l), text);
   std::vector<NetNode> seen, path;
@@ -50,8 +53,8 @@ std::vector<std::vector<std::string>> StoredParts(MessageBody body) {
   std::sort(seen.begin(), seen.end());
   seen.erase(std::unique(seen.begin(), seen.end()), seen.end());
   for (const std::string& p : body.path) ParseNetNodes(p, path);
-  for (const std::string& s : FormatNetNodes(seen, kSeenByWidth)) tail.push_back("SEEN-BY: " + s);
-  for (const std::string& p : FormatNetNodes(path, kPathWidth)) tail.push_back("\x01PATH: " + p);
+  for (const std::string& s : FormatNetNodes(seen, kSeenByWidth)) tail.push_back(std::string("SEEN-BY: ").append(s));
+  for (const std::string& p : FormatNetNodes(path, kPathWidth)) tail.push_back(std::string("\x01PATH: ").append(p));
 
   const size_t room = size_t(kMessageLineCount);
   std::vector<std::vector<std::string>> parts;
@@ -116,21 +119,21 @@ std::string LocalMsgid(const FtnAddress& aka, const std::string& tag, const Mess
   return FormatFtnAddress(aka) + " " + serial;
 }
 
+int32_t* NumberOfMsgid(AreaIndex& index, const std::string& msgid) {
+  std::string key = "I" + msgid;
+  auto it = index.number_of_key.find(key);
+  if (it == index.number_of_key.end()) it = index.number_of_key.find(key + "#1");
+  return it == index.number_of_key.end() ? nullptr : &it->second;
+}
+
 void LoadAreaIndex(const std::string& tag, const FtnAddress& aka, AreaIndex& index) {
   for (int32_t m = PackOffset + 1; m <= HighestMessage(); ++m) {
     if (!ReadMessage(m)) continue;
     std::vector<std::string> lines(MessageLines.begin() + 1, MessageLines.begin() + 1 + CurrentLineCount);
     bool network = std::any_of(lines.begin(), lines.end(),
                                [](const std::string& l) { return !l.empty() && l[0] == '\x01'; });
-    if (!network) {
-      std::string msgid = LocalMsgid(aka, tag, CurrentHeader);
-      index.keys.insert("I" + msgid);
-      index.number_of_msgid[msgid] = m;
-      continue;
-    }
-    index.keys.insert(DupeKey(lines, CurrentHeader));
-    std::string msgid = StoredKludge(lines, "MSGID");
-    if (!msgid.empty() && !index.number_of_msgid.count(msgid)) index.number_of_msgid[msgid] = m;
+    // The first message with a key keeps it.
+    index.number_of_key.emplace(network ? DupeKey(lines, CurrentHeader) : "I" + LocalMsgid(aka, tag, CurrentHeader), m);
   }
 }
 

@@ -9,9 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <set>
 #include <unordered_map>
-#include <unordered_set>
 #include <sstream>
 
 #include "pc/dosfs.h"
@@ -144,6 +142,7 @@ struct Tosser {
   // Where each message goes; the order within a base is the packet's.
   std::vector<Incoming> Sort(const Packet& packet, int link) {
     std::vector<Incoming> out;
+    out.reserve(packet.messages.size());
     const FtnUplink& uplink = config.uplinks[size_t(link)];
     const std::string link_kludge = std::string(kLinkKludge) + ": " + FormatFtnAddress(uplink.address);
     for (const PackedMessage& m : packet.messages) {
@@ -186,33 +185,36 @@ struct Tosser {
     return out;
   }
 
+  // Messages waiting to be appended to a base, with where each one's number goes in
+  // the base's index: their keys are there already (a dupe within the queue is caught
+  // too), and those that could not be stored are taken out again.
+  struct Queue {
+    std::vector<NewMessage> messages;
+    std::vector<int32_t*> numbers;
+  };
+
   // Appends the queued messages in one go; when the disk cannot take them all, one by
   // one, so what fits is kept. False when one could not be stored.
-  bool Flush(int32_t base, std::vector<NewMessage>& queue, std::unordered_set<std::string>& keys) {
-    if (queue.empty()) return true;
-    AreaIndex& index = indexes[base];
-    bool ok = AppendMessages(queue);
-    size_t stored = ok ? queue.size() : 0;
+  bool Flush(int32_t base, Queue& queue) {
+    std::vector<NewMessage>& messages = queue.messages;
+    if (messages.empty()) return true;
+    bool ok = AppendMessages(messages);
+    size_t stored = ok ? messages.size() : 0;
     if (!ok) {
-      for (; stored < queue.size(); ++stored) {
-        std::vector<NewMessage> one(1, queue[stored]);
+      for (; stored < messages.size(); ++stored) {
+        std::vector<NewMessage> one(1, messages[stored]);
         if (!AppendMessages(one)) break;
-        queue[stored] = one[0];
+        messages[stored] = one[0];
       }
+      AreaIndex& index = indexes[base];
+      for (size_t i = stored; i < messages.size(); ++i)
+        index.number_of_key.erase(DupeKey(messages[i].lines, messages[i].header));
     }
-    if (ok) {
-      index.keys.merge(keys);
-    } else {
-      for (size_t i = 0; i < stored; ++i) index.keys.insert(DupeKey(queue[i].lines, queue[i].header));
-    }
-    for (size_t i = 0; i < stored; ++i) {
-      std::string msgid = StoredKludge(queue[i].lines, "MSGID");
-      if (!msgid.empty()) index.number_of_msgid.emplace(std::move(msgid), queue[i].header.Number);
-    }
+    for (size_t i = 0; i < stored; ++i) *queue.numbers[i] = messages[i].header.Number;
     figures.messages += long(stored);
-    bool all = stored == queue.size();
-    queue.clear();
-    keys.clear();
+    bool all = stored == messages.size();
+    messages.clear();
+    queue.numbers.clear();
     if (!all) FtnLog("message base " + BaseText(base) + " could not take a message (disk full?): the packet is kept");
     return all;
   }
@@ -220,39 +222,38 @@ struct Tosser {
   // Stores the messages of one packet, base by base. False when a message could not
   // be stored.
   bool Store(std::vector<Incoming>& incoming) {
-    std::vector<int32_t> bases;
-    for (const Incoming& in : incoming)
-      if (std::find(bases.begin(), bases.end(), in.base) == bases.end()) bases.push_back(in.base);
-    for (int32_t base : bases) {
+    // Each base (in the order of its first message) with its messages, in their order.
+    std::vector<std::pair<int32_t, std::vector<Incoming*>>> bases;
+    for (Incoming& in : incoming) {
+      auto it = std::find_if(bases.begin(), bases.end(), [&](const auto& b) { return b.first == in.base; });
+      if (it == bases.end()) it = bases.insert(bases.end(), {in.base, {}});
+      it->second.push_back(&in);
+    }
+    for (auto& [base, messages] : bases) {
       if (!OpenForToss(base)) return false;
       AreaIndex& index = indexes[base];
-      std::vector<NewMessage> queue;
-      std::unordered_set<std::string> queued_msgids, queued_keys;
-      for (Incoming& in : incoming) {
-        if (in.base != base) continue;
+      Queue queue;
+      queue.messages.reserve(messages.size());
+      queue.numbers.reserve(messages.size());
+      for (Incoming* next : messages) {
+        Incoming& in = *next;
+        int32_t* reply = in.reply_msgid.empty() ? nullptr : NumberOfMsgid(index, in.reply_msgid);
         // A reply to a message still in the queue needs that message's number.
-        if (!in.reply_msgid.empty() && queued_msgids.count(in.reply_msgid)) {
-          if (!Flush(base, queue, queued_keys)) return CloseAfterFailure();
-          queued_msgids.clear();
-        }
-        std::string msgid = KludgeValue(in.body.kludges, "MSGID");
+        if (reply && *reply == 0 && !Flush(base, queue)) return CloseAfterFailure();
         for (std::vector<std::string>& lines : StoredParts(std::move(in.body))) {
-          std::string key = DupeKey(lines, in.header);
-          if (index.keys.count(key) || queued_keys.count(key)) {
+          auto [key, added] = index.number_of_key.emplace(DupeKey(lines, in.header), 0);
+          if (!added) {
             ++figures.dupes;
             continue;
           }
-          NewMessage m;
+          NewMessage& m = queue.messages.emplace_back();
           m.header = in.header;
-          auto reply = index.number_of_msgid.find(in.reply_msgid);
-          m.header.ReplyTo = in.reply_msgid.empty() || reply == index.number_of_msgid.end() ? 0 : reply->second;
+          m.header.ReplyTo = reply ? *reply : 0;
           m.lines = std::move(lines);
-          queue.push_back(std::move(m));
-          queued_keys.insert(std::move(key));
+          queue.numbers.push_back(&key->second);
         }
-        if (!msgid.empty()) queued_msgids.insert(msgid);
       }
-      if (!Flush(base, queue, queued_keys)) return CloseAfterFailure();
+      if (!Flush(base, queue)) return CloseAfterFailure();
       CloseBase();
     }
     return true;

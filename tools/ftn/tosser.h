@@ -40,15 +40,18 @@ std::vector<std::vector<std::string>> StoredParts(MessageBody body);
 // The lines of a stored message as a body again (01h lines as kludges, SEEN-BY ...).
 MessageBody StoredBody(const std::vector<std::string>& lines);
 
-// What a base holds of network messages: the dupe keys and the MSGIDs of its messages
-// by number (a caller's message has the MSGID its scan gives it).
+// What a base holds of network messages: every message's dupe key with its number (0
+// while it waits to be appended). A message with a MSGID is known by "I" and the MSGID
+// (its first part by "I<msgid>#1"), which threads replies too; a caller's message has
+// the MSGID its scan gives it.
 struct AreaIndex {
-  std::unordered_set<std::string> keys;
-  std::unordered_map<std::string, int32_t> number_of_msgid;
+  std::unordered_map<std::string, int32_t> number_of_key;
 };
 // The key a stored message is known by: its MSGID, or its origin, date, subject and
 // author (and its part, for a message stored in parts).
 std::string DupeKey(const std::vector<std::string>& lines, const MessageHeader& header);
+// Where the number of the message with this MSGID is kept; nullptr when none is known.
+int32_t* NumberOfMsgid(AreaIndex& index, const std::string& msgid);
 // The value of a kludge among a stored message's lines; "" when none.
 std::string StoredKludge(const std::vector<std::string>& lines, std::string_view name);
 // The MSGID the scan gives a caller's message of this base.

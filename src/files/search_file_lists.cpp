@@ -45,9 +45,13 @@ SearchResult SearchOneList(int area, const std::string& text, uint16_t& counter)
   SendText(GetPrompt(kAreaHeaderPrompt) + n + "...\r\n");
   CountLine(counter);
   std::string wanted = UpperStr(text);
-  std::string line;
+  std::string line, upper;
   while (ReadTextLine(reader, line)) {
-    if (UpperStr(line).find(wanted) == std::string::npos) continue;
+    // Upper-cased as UpperStr does, into one buffer for every line of the list.
+    upper.assign(line);
+    for (char& c : upper)
+      if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    if (upper.find(wanted) == std::string::npos) continue;
     SendText(GetPrompt(kFoundLinePrompt) + line + "\r\n");
     CountLine(counter);
   }

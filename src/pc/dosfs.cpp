@@ -287,6 +287,16 @@ bool TextBytesWaiting(DosTextReader& reader) {
   return true;
 }
 
+// The first CR, LF or Ctrl-Z in [begin, end), or end: memchr looks for the LF a whole
+// line at a time, and the other two are only looked for before it.
+const char* LineStop(const char* begin, const char* end) {
+  const char* stop = static_cast<const char*>(std::memchr(begin, '\n', size_t(end - begin)));
+  if (!stop) stop = end;
+  for (char c : {'\r', kTextEnd})
+    if (const void* at = std::memchr(begin, c, size_t(stop - begin))) stop = static_cast<const char*>(at);
+  return stop;
+}
+
 // Past the LF of a CR LF whose CR ended the last line, once bytes are there to look at.
 void SkipLfAfterCr(DosTextReader& reader) {
   if (!reader.after_cr || !TextBytesWaiting(reader)) return;
@@ -303,8 +313,7 @@ bool ReadTextLine(DosTextReader& reader, std::string& line) {
   while (TextBytesWaiting(reader)) {
     const char* begin = reader.block.data() + reader.at;
     const char* end = reader.block.data() + reader.block.size();
-    const char* stop = begin;
-    while (stop < end && *stop != '\r' && *stop != '\n' && *stop != kTextEnd) ++stop;
+    const char* stop = LineStop(begin, end);
     line.append(begin, stop);
     got_any = got_any || stop > begin;
     reader.at += size_t(stop - begin);

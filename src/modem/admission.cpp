@@ -59,8 +59,8 @@ void Refuse(Daemon& daemon, std::unique_ptr<Caller> caller, const std::string& r
   LogCallEvent(daemon.call_log, info, "refused: " + refusal);
   caller->cause = HangUpCause::Refused;
   Caller& refused = AddCaller(daemon, std::move(caller));
-  bool untold = RefusalsPending(daemon.limits, refused.key) >= kMaxPendingRefusals;
-  RefusalStarted(daemon.limits, refused.key);  // its end, whichever, counts it out again
+  bool untold = RefusalsPending(*refused.limits, refused.key) >= kMaxPendingRefusals;
+  RefusalStarted(*refused.limits, refused.key);  // its end, whichever, counts it out again
   if (untold) {
     if (Tracing(kTraceHunt)) Trace(kTraceHunt, info.address + ": too many refusals pending, not told");
     EndCall(daemon, refused, now_ms);
@@ -99,11 +99,15 @@ void SocketPeer(int fd, std::string& address, uint16_t& port) {
 void AdmitCaller(Daemon& daemon, std::unique_ptr<CallerLink> link, Charset charset, int64_t now_ms) {
   auto caller = std::make_unique<Caller>();
   caller->link = std::move(link);
-  caller->key = AddressKey(caller->link->info.address, daemon.limits.v6_prefix);
+  // A listener with limits of its own counts its callers apart.
+  caller->limits = &daemon.limits;
+  for (const Listener& l : daemon.listeners)
+    if (l.limits && l.name == caller->link->info.listener) caller->limits = l.limits.get();
+  caller->key = AddressKey(caller->link->info.address, caller->limits->v6_prefix);
   caller->charset.charset = charset;
   caller->record.start_ms = now_ms;
   std::string refusal = LoginBlockRefusal(daemon.login_failures, caller->key, now_ms);
-  if (refusal.empty()) refusal = AdmitAddress(daemon.limits, caller->key, now_ms);
+  if (refusal.empty()) refusal = AdmitAddress(*caller->limits, caller->key, now_ms);
   if (!refusal.empty()) {
     Refuse(daemon, std::move(caller), refusal, now_ms);
     return;

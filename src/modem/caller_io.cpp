@@ -101,10 +101,11 @@ void EndCall(Daemon& daemon, Caller& caller, int64_t now_ms) {
     FlushLineClient(line);
   }
   LogCallEnd(daemon.call_log, caller.link->info, caller.record, caller.cause, now_ms);
+  AddressLimits& limits = caller.limits ? *caller.limits : daemon.limits;
   if (caller.admitted) {
-    ReleaseAddress(daemon.limits, caller.key);
+    ReleaseAddress(limits, caller.key);
   } else {
-    RefusalEnded(daemon.limits, caller.key);
+    RefusalEnded(limits, caller.key);
   }
   int fd = caller.link->Fd();
   caller.link.reset();

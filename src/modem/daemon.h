@@ -42,6 +42,7 @@ struct Caller {
   int line = -1;             // the line it rings or talks on, while OnLine
   int64_t close_by_ms = -1;  // while Closing: a caller that will not take the rest is cut off then
   std::string key;           // its address as the limits count it (AddressKey)
+  AddressLimits* limits = nullptr;  // the limits it is counted in: its listener's or the bank's
   bool admitted = false;     // set when it came in: it holds a place in its address's limit
   HangUpCause cause = HangUpCause::CallerLeft;  // why it ends
   bool name_typed = false;  // its login name was typed at a name prompt already
@@ -76,6 +77,8 @@ struct Listener {
   int open = 0;
   std::unordered_map<std::string, int> open_by_key;
   int64_t full_logged_ms = -1;  // when it last logged a connection turned away unanswered
+  // Its own call limits, when the sysop gave it some (:per-address, :rate).
+  std::shared_ptr<AddressLimits> limits;
 };
 
 // The door before admission: what each listener may hold, and the descriptor limit.

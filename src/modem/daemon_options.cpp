@@ -58,10 +58,27 @@ bool ParseListen(const std::string& given, CallerKind kind, ListenOption& listen
                    : kind == CallerKind::Web ? Charset::Utf8  // what the page's terminal decodes
                                              : Charset::Auto;
   std::string text = given;
-  constexpr char kProxyMark[] = ":proxy";
-  if (text.size() > 6 && text.compare(text.size() - 6, 6, kProxyMark) == 0) {
-    listen.proxy = true;
-    text.resize(text.size() - 6);
+  // Words after the port, any order: ":proxy", ":per-address=N", ":rate=M" (and the
+  // character set, below).
+  for (;;) {
+    size_t colon = text.rfind(':');
+    if (colon == std::string::npos) break;
+    std::string word = text.substr(colon + 1);
+    size_t eq = word.find('=');
+    std::string key = word.substr(0, eq);
+    if (word == "proxy") {
+      listen.proxy = true;
+    } else if (eq != std::string::npos && (key == "per-address" || key == "rate")) {
+      uint64_t n = 0;
+      if (!ParseNumber(word.substr(eq + 1), 0, 100000, n)) {
+        error = "bad count in " + given + " (" + key + "=0 to 100000)";
+        return false;
+      }
+      (key == "rate" ? listen.rate : listen.per_address) = int(n);
+    } else {
+      break;
+    }
+    text.resize(colon);
   }
   size_t last = text.rfind(':');
   if (last != std::string::npos && last + 1 < text.size() &&
@@ -137,6 +154,8 @@ std::string DaemonUsage() {
          "  --board-name NAME    the board's name on that page (default ZUN)\n"
          "  --board-name-file FILE  the name from FILE's first line instead, read again\n"
          "                       on SIGHUP\n"
+         "  :per-address=N :rate=M  after a port: this listener's own limits, counted\n"
+         "                       apart from the other listeners'\n"
          "  :proxy               after a port (and CHARSET): connections from a trusted\n"
          "                       proxy start with a PROXY header (v1 or v2) naming the caller\n"
          "  --trusted-proxy ADDR[/BITS]  a proxy whose PROXY headers and X-Forwarded-For\n"

@@ -43,6 +43,9 @@ struct ListenOption {
   Charset charset = Charset::Auto;
   bool tls = false;  // --telnets, --webs: TLS on the connection
   bool proxy = false;  // ":proxy": a trusted proxy's connections start with a PROXY header
+  // ":per-address=N", ":rate=M": this listener's own limits (-1: the bank's).
+  int per_address = -1;
+  int rate = -1;
   // The listener's kind as the logs and the sysop name it: "telnets", "ssh", ...
   std::string Label() const;
 };

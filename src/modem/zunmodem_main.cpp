@@ -116,6 +116,13 @@ int main(int argc, char** argv) {
   }
   daemon.limits.per_address = options.per_address;
   daemon.limits.per_minute = options.rate;
+  for (Listener& l : daemon.listeners) {
+    if (l.option.per_address < 0 && l.option.rate < 0) continue;
+    l.limits = std::make_shared<AddressLimits>();
+    l.limits->per_address = l.option.per_address >= 0 ? l.option.per_address : options.per_address;
+    l.limits->per_minute = l.option.rate >= 0 ? l.option.rate : options.rate;
+    l.limits->v6_prefix = daemon.limits.v6_prefix;
+  }
   for (const std::string& text : options.trusted_proxies) {
     TrustedProxy proxy;
     ParseTrustedProxy(text, proxy, error);  // checked with the options

@@ -1,0 +1,36 @@
+// Limits per listener: a listener given its own (:per-address, :rate) counts its callers
+// apart from the others, which keep the bank's.
+#include <gtest/gtest.h>
+
+#include "daemon_fixture.h"
+
+namespace zun {
+namespace {
+
+TEST(ListenerLimits, AListenersOwnLimitsCountItsCallersApart) {
+  ModemDaemon d;
+  d.dir = TempDir();
+  ASSERT_TRUE(d.Start({"--line", d.Path("a"), "--line", d.Path("b"), "--line", d.Path("c"), "--raw",
+                       "0:per-address=1", "--telnet", "0:cp437", "--per-address", "2"}));
+  UartPeer a, b, c;
+  for (auto [uart, name] : {std::pair{&a, "a"}, {&b, "b"}, {&c, "c"}}) {
+    ASSERT_TRUE(uart->Connect(d.Path(name)));
+    ASSERT_TRUE(uart->Command("ATE0"));
+  }
+  TcpCaller raw1, raw2, telnet1, telnet2;
+  ASSERT_TRUE(raw1.Connect(d.raw_port));
+  ASSERT_TRUE(a.WaitFor("RING"));
+  ASSERT_TRUE(raw2.Connect(d.raw_port));  // the raw listener's one call is taken
+  EXPECT_TRUE(raw2.Expect("Too many calls from your address at once"));
+  // The telnet listener's limit is the bank's, and the raw call does not count in it.
+  ASSERT_TRUE(telnet1.Connect(d.telnet_port));
+  ASSERT_TRUE(b.WaitFor("RING"));
+  ASSERT_TRUE(telnet2.Connect(d.telnet_port));
+  EXPECT_TRUE(c.WaitFor("RING"));
+  ProcessResult r = RunProgram({ZunBinary("zunmodem"), "--line", d.Path("x"), "--raw", "0:rate=many"});
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_NE(r.output.find("bad count"), std::string::npos) << r.output;
+}
+
+}  // namespace
+}  // namespace zun

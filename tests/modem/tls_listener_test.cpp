@@ -13,16 +13,18 @@
 namespace zun {
 namespace {
 
-// The SHA-256 fingerprint of the certificate the port shows, "" when none came (a
-// second try on a machine too busy for the first).
-std::string Fingerprint(int port, bool again = true) {
+// The SHA-256 fingerprint of the certificate the port shows, "" when none came (more
+// tries on a machine too busy for the first).
+std::string Fingerprint(int port, int tries = 3) {
   ProcessResult r = RunProgram({"/bin/sh", "-c",
                                 "openssl s_client -connect 127.0.0.1:" + std::to_string(port) +
                                     " </dev/null 2>/dev/null | openssl x509 -noout -fingerprint -sha256"},
                                10000);
   size_t at = r.output.find('=');
   if (r.exit_code == 0 && at != std::string::npos) return r.output.substr(at + 1);
-  return again ? Fingerprint(port, false) : "";
+  if (tries <= 1) return "";
+  usleep(500000);
+  return Fingerprint(port, tries - 1);
 }
 
 void MakeCertificate(const std::string& dir, const std::string& name) {

@@ -17,6 +17,7 @@ bool ParsePackLine(const std::string& line, int32_t* offset) {
 }
 
 std::string ReadBaseDescriptor(int32_t base) {
+  FinishPendingPack(BaseText(base));
   DosTextReader reader;
   if (!OpenText(reader, BaseFileName(BaseText(base), ".USR"))) RuntimeError(OpenErrorNumber());
   std::string line;
@@ -33,6 +34,7 @@ std::string ReadBaseDescriptor(int32_t base) {
 
 bool ReadDescriptorFile(const std::string& base_text, BaseDescriptor& out) {
   out = BaseDescriptor{};
+  FinishPendingPack(base_text);
   DosTextReader reader;
   if (!OpenText(reader, BaseFileName(base_text, ".USR"))) return false;
   std::string line;

@@ -68,6 +68,8 @@ void OpenBase(int32_t base) {
   CloseBase();
   DropHeadersAhead();
   std::string text = BaseText(base);
+  // A base half way through a pack that cannot be finished reads as missing.
+  if (!FinishPendingPack(text)) return;
   // A base on a read-only disk (or with read-only files) is still read; its saves are
   // refused.
   auto open = [](const std::string& name) {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -179,6 +180,30 @@ bool BaseOpenToCaller(int32_t base, BaseDescriptor& descriptor);
 // the header in memory and the message lines are as they were afterwards. At most
 // kMaxStoredLines lines. False when nothing was written.
 bool PostMessage(int32_t base, MessageHeader& header, const std::vector<std::string>& lines);
+
+// ---- Maintenance (the sysop's zunbases) --------------------------------------------
+// Packs base n: killed messages at the front leave M<n>.MES (the descriptor's pack
+// offset counts them), every killed message's lines leave M<n>.TXT; numbers and
+// last-read pointers keep meaning the same messages. All or nothing through the
+// journal M<n>.PKJ, under the write lock of M<n>.MES. step, when given, is called
+// after each stage (1-4 before the commit, 11 and on while copying, 20 done): a test
+// stops the tool there.
+struct PackResult {
+  bool packed = false;      // the base's files changed
+  int32_t dropped = 0;      // killed messages that left the front
+  int32_t emptied = 0;      // killed messages further on, kept without lines
+  int32_t pack_offset = 0;  // the descriptor's afterwards
+  int64_t lines_before = 0, lines_after = 0;
+  std::string error;        // when false is returned
+};
+using PackStep = std::function<void(int)>;
+bool PackBase(int32_t base, PackResult& result, const PackStep& step = nullptr);
+// Whether a pack of the base (its text: "5") committed and is not yet copied over it.
+bool PackPending(const std::string& base_text);
+// Finishes such a pack (waiting for the lock of M<n>.MES); true when none is pending
+// afterwards. The node calls it before it reads a base's descriptor or opens the base,
+// and opens no base whose pack it cannot finish.
+bool FinishPendingPack(const std::string& base_text);
 
 // The descriptor's pack line: "PACK: <offset>"; false when the line is not one.
 bool ParsePackLine(const std::string& line, int32_t* offset);

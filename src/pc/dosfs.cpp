@@ -147,6 +147,10 @@ bool TruncateFile(FILE* file, long size) {
   return ftruncate(fileno(file), off_t(size)) == 0;
 }
 
+bool SyncFile(FILE* file) {
+  return file && std::fflush(file) == 0 && fsync(fileno(file)) == 0;
+}
+
 bool DosFileExists(const std::string& dos_path) {
   std::string host = HostPath(dos_path);
   return Exists(host) && !IsDirectory(host);

@@ -42,6 +42,8 @@ std::optional<long> StoredFileSize(FILE* file);
 // Cuts an open file back to size bytes (its buffer flushed first): how a save that could
 // not be finished leaves the file as it was. False when the file cannot be cut.
 bool TruncateFile(FILE* file, long size);
+// Flushes an open file and waits until the disk holds what was written.
+bool SyncFile(FILE* file);
 bool DosFileExists(const std::string& dos_path);
 bool DosDelete(const std::string& dos_path);
 bool DosRename(const std::string& from, const std::string& to);

@@ -1,6 +1,7 @@
 #include "shared/text.h"
 
 #include <cstdio>
+#include <ctime>
 
 namespace zun {
 
@@ -50,6 +51,20 @@ std::string FormatDate(int year, int month, int day) {
   char buf[16];
   std::snprintf(buf, sizeof buf, "%02d-%02d-%02d", month % 100, day % 100, year % 100);
   return buf;
+}
+
+long DayNumber(const std::string& date) {
+  if (date.size() != 8 || date[2] != '-' || date[5] != '-') return -1;
+  bool ok1 = false, ok2 = false, ok3 = false;
+  long month = ParseDecimal(date.substr(0, 2), &ok1), day = ParseDecimal(date.substr(3, 2), &ok2),
+       year = ParseDecimal(date.substr(6, 2), &ok3);
+  if (!ok1 || !ok2 || !ok3 || month < 1 || month > 12 || day < 1 || day > 31) return -1;
+  std::tm tm{};
+  tm.tm_year = int(year >= 80 ? year : year + 100);
+  tm.tm_mon = int(month - 1);
+  tm.tm_mday = int(day);
+  tm.tm_hour = 12;
+  return long(timegm(&tm) / 86400) - 3652;
 }
 
 std::string FormatTime(int hour, int minute, int second) {

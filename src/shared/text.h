@@ -25,6 +25,9 @@ std::string TrimBlanks(const std::string& value);
 std::string Blanks(int n);
 // MM-DD-YY from a full year, month and day (two digits each, leading zeros).
 std::string FormatDate(int year, int month, int day);
+// Days since 1 January 1980 of an MM-DD-YY date (years 80-99 in the 1900s, 00-79 in
+// the 2000s); -1 for anything else ("no calls").
+long DayNumber(const std::string& date);
 // HH:MM:SS on the 24-hour clock.
 std::string FormatTime(int hour, int minute, int second);
 // Reads a decimal number the way the sysop's control files and the command line do:

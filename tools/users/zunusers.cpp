@@ -71,22 +71,6 @@ long Who(const std::string& who) {
   return FindUser(who);
 }
 
-// Days since 1 January 1980 of an MM-DD-YY date (years 80-99 in the 1900s); -1 for
-// anything else ("no calls").
-long DayNumber(const std::string& date) {
-  if (date.size() != 8 || date[2] != '-' || date[5] != '-') return -1;
-  bool ok1 = false, ok2 = false, ok3 = false;
-  long month = ParseDecimal(date.substr(0, 2), &ok1), day = ParseDecimal(date.substr(3, 2), &ok2),
-       year = ParseDecimal(date.substr(6, 2), &ok3);
-  if (!ok1 || !ok2 || !ok3 || month < 1 || month > 12 || day < 1 || day > 31) return -1;
-  std::tm tm{};
-  tm.tm_year = int(year >= 80 ? year : year + 100);
-  tm.tm_mon = int(month - 1);
-  tm.tm_mday = int(day);
-  tm.tm_hour = 12;
-  return long(timegm(&tm) / 86400) - 3652;
-}
-
 long Today() {
   DosDateTime t = GetDosDateTime();
   return DayNumber(FormatDate(t.year, t.month, t.day));

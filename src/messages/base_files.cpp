@@ -17,6 +17,19 @@ namespace {
 DosFile header_file;  // M<n>.MES
 DosFile text_file;    // M<n>.TXT
 HeaderBlock ahead;   // headers of header_file read ahead for a scan
+std::string open_text;  // the open base's number as text
+
+// The open base's pack offset as its descriptor holds it now: a pack run meanwhile
+// (zunbases, the board running) may have moved it. Kept when the descriptor cannot
+// be read.
+void RefreshPackOffset() {
+  DosTextReader reader;
+  if (!OpenText(reader, BaseFileName(open_text, ".USR"))) return;
+  std::string line;
+  int32_t offset = 0;
+  if (!ReadTextLine(reader, line)) return;
+  PackOffset = ParsePackLine(line, &offset) ? offset : 0;
+}
 
 constexpr int32_t kBlockRecords = 256;  // about 40 KB of headers per read
 
@@ -78,6 +91,8 @@ void OpenBase(int32_t base) {
   };
   header_file = open(BaseFileName(text, ".MES"));
   text_file = open(BaseFileName(text, ".TXT"));
+  open_text = text;
+  if (header_file) RefreshPackOffset();
 }
 
 void CloseBase() {
@@ -156,6 +171,8 @@ bool AppendMessages(std::vector<NewMessage>& messages) {
   DropHeadersAhead();
   // Another node appending to this base waits here until these messages are whole.
   RegionLock lock(header_file, 0, LONG_MAX, RegionLockKind::Write);
+  // A pack waited for here may have taken messages off the front.
+  RefreshPackOffset();
   // A record cut short by a crash is overwritten rather than left to shift the rest.
   int32_t records = MessageCount();
   std::optional<long> text_size = FileSize(text_file);

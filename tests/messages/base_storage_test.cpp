@@ -130,6 +130,32 @@ TEST_F(BaseStorageTest, NumbersFollowThePackOffset) {
   EXPECT_FALSE(ReadMessage(179));
 }
 
+// A pack run while a node has the base open takes two messages off the front: the
+// node's next save still gets the next number, and reads by number find the same
+// messages (the node's open files and locks stay valid: the pack writes in place).
+TEST_F(BaseStorageTest, APackWhileTheBaseIsOpenKeepsEveryNumber) {
+  MakeBase(4, "PACK: 10\r\nBusy\r\n");
+  ReadBaseDescriptor(4);
+  OpenBase(4);
+  for (int k = 0; k < 4; ++k) Append("m" + std::to_string(k), {"line " + std::to_string(k)});
+  for (int32_t m : {11, 12}) {
+    ASSERT_TRUE(ReadMessage(m));
+    CurrentHeader.Status = kStatusKilled;
+    ASSERT_TRUE(RewriteHeader(m));
+  }
+  PackResult result;
+  ASSERT_TRUE(PackBase(4, result)) << result.error;
+  EXPECT_EQ(result.pack_offset, 12);
+  EXPECT_EQ(Append("after", {"new"}), 15);
+  EXPECT_EQ(PackOffset, 12);
+  ASSERT_TRUE(ReadMessage(13));
+  EXPECT_EQ(CurrentHeader.Subject, "m2");
+  EXPECT_EQ(MessageLines[1], "line 2");
+  ASSERT_TRUE(ReadMessage(15));
+  EXPECT_EQ(MessageLines[1], "new");
+  EXPECT_EQ(Size("M4.TXT"), 3 * kLineRecordSize);
+}
+
 TEST_F(BaseStorageTest, MessagesKeepTheirLines) {
   MakeBase(0, "Main\r\n");
   OpenBase(0);

@@ -39,10 +39,13 @@ int RunZunftn(const std::string& command, std::chrono::microseconds delay) {
 }
 
 // Kills the command ever later, until one run gets to its end by itself; then once
-// more to its end. The number of runs that were killed.
+// more to its end. The number of runs that were killed. The delay grows by a third each
+// time, so a fast build (a toss of a few milliseconds) is cut as often as a sanitizer
+// build's (hundreds of milliseconds), each in a few dozen runs.
 int KillUntilItFinishes(const std::string& command) {
   int killed = 0;
-  for (auto delay = std::chrono::microseconds(500);; delay += std::chrono::microseconds(700 + 300 * killed)) {
+  for (auto delay = std::chrono::microseconds(100);;
+       delay = std::chrono::microseconds(delay.count() + delay.count() / 3 + 1)) {
     int rc = RunZunftn(command, delay);
     if (rc >= 0) {
       EXPECT_EQ(rc, 0);

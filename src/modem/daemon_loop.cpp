@@ -37,6 +37,14 @@ int64_t Housekeeping(Daemon& d, int64_t now) {
     WebTurn(*d.web);
     for (int fd : d.web->closed) ConnectionClosed(d, fd);
     d.web->closed.clear();
+    for (const WebRefusal& r : d.web->refused) {
+      CallInfo info;
+      info.listener = r.listener;
+      info.address = r.address;
+      info.port = r.port;
+      LogCallEvent(d.call_log, info, "refused: Host " + r.host + " is not a name of this board (--web-name), 403");
+    }
+    d.web->refused.clear();
     TakeWebCalls(d, now);
   }
   for (auto& line : d.lines) {

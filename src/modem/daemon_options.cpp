@@ -1,6 +1,7 @@
 #include "modem/daemon_options.h"
 
 #include "modem/proxy_header.h"
+#include "modem/web_server.h"
 
 #include <algorithm>
 #include <cctype>
@@ -137,6 +138,7 @@ std::string DaemonUsage() {
          "                [--no-answer-rings N]\n"
          "                [--rlogin [ADDR:]PORT[:CHARSET]]... [--telnets [ADDR:]PORT[:CHARSET]]...\n"
          "                [--webs [ADDR:]PORT]... [--tls-cert FILE --tls-key FILE]\n"
+         "                [--web-name NAME]...\n"
          "                [--trusted-proxy ADDR[/BITS]]... (a listener's port may end in :proxy)\n"
          "                [--login-failures N] [--login-window MINUTES] [--login-block MINUTES]\n"
          "                [--connections N] [--connections-per-address N] [--ipv6-prefix BITS]\n"
@@ -152,6 +154,9 @@ std::string DaemonUsage() {
          "  --web [ADDR:]PORT    serve a terminal page to web browsers; each page's\n"
          "                       WebSocket is a call, always in UTF-8\n"
          "  --board-name NAME    the board's name on that page (default ZUN)\n"
+         "  --web-name NAME      a host name the web page is reached by (repeatable);\n"
+         "                       a request for any other name is refused (403): only IP\n"
+         "                       addresses, localhost and these names are answered\n"
          "  --board-name-file FILE  the name from FILE's first line instead, read again\n"
          "                       on SIGHUP\n"
          "  :per-address=N :rate=M  after a port: this listener's own limits, counted\n"
@@ -203,7 +208,7 @@ bool ParseDaemonOptions(int argc, char** argv, DaemonOptions& options, std::stri
                                          "--log", "--ssh-key", "--per-address", "--rate", "--web",
                                          "--board-name", "--board-name-file", "--rlogin", "--telnets", "--webs", "--tls-cert", "--tls-key",
                                          "--login-failures", "--login-window", "--trusted-proxy",
-                                         "--login-block", "--connections", "--connections-per-address",
+                                         "--login-block", "--web-name", "--connections", "--connections-per-address",
                                          "--ipv6-prefix"};
     if (std::find(std::begin(kNames), std::end(kNames), name) == std::end(kNames)) {
       error = "unknown option " + arg;
@@ -257,6 +262,13 @@ bool ParseDaemonOptions(int argc, char** argv, DaemonOptions& options, std::stri
         return false;
       }
       options.trusted_proxies.push_back(value);
+    } else if (name == "--web-name") {
+      std::string host;
+      if (!ParseWebName(value, host)) {
+        error = "bad --web-name " + value + " (a host name, no port: bbs.example.org)";
+        return false;
+      }
+      options.web_names.push_back(host);
     } else if (name == "--board-name-file") {
       options.board_name_file = value;
     } else if (name == "--log" || name == "--ssh-key" || name == "--tls-cert" || name == "--tls-key") {

@@ -75,6 +75,9 @@ struct DaemonOptions {
   int login_block_minutes = 30;   // for this long
   std::string board_name = "ZUN";  // heads the web listener's page
   std::string board_name_file;     // instead: its first line, read again on SIGHUP
+  // --web-name: host names the web listeners answer to (lower case), besides IP
+  // literals and localhost; a request whose Host is another name is refused.
+  std::vector<std::string> web_names;
   bool show_help = false;
 };
 

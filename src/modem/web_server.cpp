@@ -56,6 +56,13 @@ std::string Header(lws* wsi, lws_token_indexes token) {
   return text;
 }
 
+// The name the browser asked for: Host, or HTTP/2's :authority (over TLS the page may
+// come that way).
+std::string HostOf(lws* wsi) {
+  std::string host = Header(wsi, WSI_TOKEN_HOST);
+  return host.empty() ? Header(wsi, WSI_TOKEN_HTTP_COLON_AUTHORITY) : host;
+}
+
 // A page elsewhere may not open a call in the visitor's browser: when the browser
 // names the page's origin, it must be this host.
 bool SameOrigin(lws* wsi) {
@@ -64,11 +71,51 @@ bool SameOrigin(lws* wsi) {
   for (const char* scheme : {"http://", "https://"}) {
     size_t n = strlen(scheme);
     if (origin.compare(0, n, scheme) == 0) {
-      std::string host = Header(wsi, WSI_TOKEN_HOST);
+      std::string host = HostOf(wsi);
       return !host.empty() && strcasecmp(origin.c_str() + n, host.c_str()) == 0;
     }
   }
   return false;
+}
+
+// The caller behind a connection: a trusted proxy says whom it carries, by its
+// X-Forwarded-For (the entry it added), else the PROXY header it began the connection
+// with; otherwise the socket's peer.
+void CallerOf(lws* wsi, std::string& address, uint16_t& port) {
+  WebServer& server = ServerOf(wsi);
+  int fd = lws_get_socket_fd(wsi);
+  SocketPeer(fd, address, port);
+  bool trusted = IsTrustedProxy(server.trusted_proxies, address);
+  std::string forwarded = trusted ? ForwardedForAddress(Header(wsi, WSI_TOKEN_X_FORWARDED_FOR)) : "";
+  auto proxied = server.caller_of.find(fd);
+  if (!forwarded.empty()) {
+    address = forwarded;
+    port = 0;  // the proxy does not say the caller's port
+  } else if (proxied != server.caller_of.end()) {
+    address = proxied->second.first;
+    port = proxied->second.second;
+  }
+}
+
+std::string ListenerOf(lws* wsi) {
+  WebServer& server = ServerOf(wsi);
+  auto named = server.listener_of.find(lws_get_socket_fd(wsi));
+  return named != server.listener_of.end() ? named->second : "web";
+}
+
+// A request for a name the board does not answer to is refused, and told to the call
+// log (a name pointed at this machine by someone else's site).
+bool HostRefused(lws* wsi) {
+  WebServer& server = ServerOf(wsi);
+  std::string host = HostOf(wsi);
+  if (WebHostAllowed(host, server.names)) return false;
+  WebRefusal refusal;
+  refusal.listener = ListenerOf(wsi);
+  CallerOf(wsi, refusal.address, refusal.port);
+  for (char c : host.substr(0, 80)) refusal.host += c > ' ' && c < 0x7f ? c : '?';
+  if (refusal.host.empty()) refusal.host = "(none)";
+  server.refused.push_back(refusal);
+  return true;
 }
 
 int Status(lws* wsi, unsigned int code) {
@@ -78,6 +125,7 @@ int Status(lws* wsi, unsigned int code) {
 
 int StartFile(lws* wsi, WebSession& session, const char* uri) {
   WebServer& server = ServerOf(wsi);
+  if (HostRefused(wsi)) return Status(wsi, HTTP_STATUS_FORBIDDEN);
   // HEAD is answered as GET is, headers alone (what link checkers and monitors ask).
   const bool head = lws_hdr_total_length(wsi, WSI_TOKEN_HEAD_URI) > 0;
   if (!head && lws_hdr_total_length(wsi, WSI_TOKEN_GET_URI) <= 0) return Status(wsi, HTTP_STATUS_METHOD_NOT_ALLOWED);
@@ -133,22 +181,8 @@ void CallOpened(lws* wsi, WebSession& session) {
   WebServer& server = ServerOf(wsi);
   auto call = std::make_unique<WebCall>();
   call->wsi = wsi;
-  int fd = lws_get_socket_fd(wsi);
-  SocketPeer(fd, call->address, call->port);
-  // A trusted proxy says whom it carries: its X-Forwarded-For (the entry it added),
-  // else the PROXY header it began the connection with.
-  bool trusted = IsTrustedProxy(server.trusted_proxies, call->address);
-  std::string forwarded = trusted ? ForwardedForAddress(Header(wsi, WSI_TOKEN_X_FORWARDED_FOR)) : "";
-  auto proxied = server.caller_of.find(fd);
-  if (!forwarded.empty()) {
-    call->address = forwarded;
-    call->port = 0;  // the proxy does not say the caller's port
-  } else if (proxied != server.caller_of.end()) {
-    call->address = proxied->second.first;
-    call->port = proxied->second.second;
-  }
-  auto named = server.listener_of.find(fd);
-  call->listener = named != server.listener_of.end() ? named->second : "web";
+  CallerOf(wsi, call->address, call->port);
+  call->listener = ListenerOf(wsi);
   session.call = call.get();
   call->session = &session;
   server.opened.push_back(call.get());
@@ -212,6 +246,10 @@ int Callback(lws* wsi, lws_callback_reasons reason, void* user, void* in, size_t
     case LWS_CALLBACK_HTTP_WRITEABLE:
       return SendFileChunk(wsi, *session);
     case LWS_CALLBACK_FILTER_PROTOCOL_CONNECTION:
+      if (HostRefused(wsi)) {
+        lws_return_http_status(wsi, HTTP_STATUS_FORBIDDEN, nullptr);
+        return -1;
+      }
       // Version 13 is what every browser speaks; the library would take older drafts.
       return Header(wsi, WSI_TOKEN_GET_URI) == kCallPath && Header(wsi, WSI_TOKEN_VERSION) == "13" &&
                      SameOrigin(wsi)

@@ -46,6 +46,13 @@ struct WebTls {
   std::string cert_path, key_path;
 };
 
+// A request refused for its Host, for the call log (the owner writes it).
+struct WebRefusal {
+  std::string listener, address;
+  uint16_t port = 0;
+  std::string host;  // as the request gave it, made printable
+};
+
 struct WebServer {
   std::unique_ptr<uv_loop_s> loop;
   lws_context* context = nullptr;
@@ -58,6 +65,8 @@ struct WebServer {
   // An adopted descriptor's caller as a PROXY header named it (address, port).
   std::map<int, std::pair<std::string, uint16_t>> caller_of;
   std::vector<TrustedProxy> trusted_proxies;  // whose X-Forwarded-For is believed
+  std::vector<std::string> names;  // host names answered besides IP literals and localhost
+  std::vector<WebRefusal> refused;  // requests refused for their Host since the owner looked
   std::map<lws*, int> adopted;   // an adopted connection's descriptor, until it is closed
   std::vector<int> closed;       // adopted descriptors closed since the owner last looked
   int connections = 0;           // HTTP and WebSocket connections held
@@ -70,6 +79,12 @@ constexpr int kWebConnectionLimit = 64;
 // A message from the browser longer than this ends the call (keys are short; a paste
 // of a page or two fits).
 constexpr size_t kWebMessageLimit = 64 * 1024;
+
+// web_host.cpp. A --web-name as given, in lower case without a final dot; false when it
+// is no host name (a port, a space). Whether a request's Host header (any port) is an
+// IP address, localhost or one of names: only then is the request answered.
+bool ParseWebName(const std::string& text, std::string& name);
+bool WebHostAllowed(const std::string& host, const std::vector<std::string>& names);
 
 // False with a reason when the files or libwebsockets cannot be set up.
 bool StartWebServer(WebServer& server, const std::string& board_name, const WebTls& tls, std::string& error);

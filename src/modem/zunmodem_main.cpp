@@ -188,6 +188,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     web.trusted_proxies = daemon.trusted_proxies;
+    web.names = options.web_names;
     daemon.web = &web;
   }
 

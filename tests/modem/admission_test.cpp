@@ -82,7 +82,7 @@ TEST(Admission, OneAddressCannotFillTheWebListener) {
   ModemDaemon d;
   d.dir = TempDir();
   ASSERT_TRUE(d.Start({"--line", d.Path("l1"), "--web", "[::]:0", "--connections-per-address", "4"})) << d.Log();
-  const std::string request = "GET /xterm.css HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n";
+  const std::string request = "GET /xterm.css HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
   TcpCaller slow[4];
   for (TcpCaller& c : slow) {
     ASSERT_TRUE(c.Connect("127.0.0.1", d.web_port));

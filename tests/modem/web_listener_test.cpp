@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "daemon_fixture.h"
+#include "modem/web_server.h"
 
 namespace zun {
 namespace {
@@ -159,10 +160,10 @@ TEST_F(WebBank, OnlyThePageAndXtermFilesAreServedWithTheirTypes) {
   const std::string loader = tree("xterm_loader.js");
   ASSERT_GT(loader.size(), 100u);
   EXPECT_NE(GetPath("/xterm.js").find(loader), std::string::npos);
-  EXPECT_EQ(Status(Get("POST / HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\nConnection: close\r\n\r\n")),
+  EXPECT_EQ(Status(Get("POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 0\r\nConnection: close\r\n\r\n")),
             "HTTP/1.1 405 Method Not Allowed");
   // HEAD: GET's headers (its length too) and no body.
-  const std::string head = Get("HEAD / HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+  const std::string head = Get("HEAD / HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
   EXPECT_EQ(Status(head), "HTTP/1.1 200 OK") << head;
   EXPECT_NE(head.find("content-length: " + std::to_string(page_file.size())), std::string::npos) << head;
   EXPECT_EQ(head.substr(head.find("\r\n\r\n") + 4), "") << head;
@@ -175,12 +176,12 @@ TEST_F(WebBank, BadRequestsCostOnlyTheirOwnConnection) {
   int small = 4096;
   setsockopt(stuck.fd(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
   std::string pipelined;
-  for (int i = 0; i < 20; ++i) pipelined += "GET /xterm.js HTTP/1.1\r\nHost: x\r\n\r\n";
+  for (int i = 0; i < 20; ++i) pipelined += "GET /xterm.js HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
   stuck.Send(pipelined);
   ASSERT_TRUE(silent.Connect(daemon.web_port));
-  silent.Send("GET / HTTP/1.1\r\nHost: x\r\n");
+  silent.Send("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n");
 
-  const std::string big_header = "GET / HTTP/1.1\r\nHost: x\r\nX-Filler: " + std::string(16000, 'a') + "\r\n\r\n";
+  const std::string big_header = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Filler: " + std::string(16000, 'a') + "\r\n\r\n";
   EXPECT_NE(Status(Get(big_header)).substr(0, 9), "HTTP/1.1 2") << "oversized headers are not served";
   std::string k = kUpgrade;
   const std::vector<std::pair<std::string, std::string>> upgrades = {
@@ -283,7 +284,7 @@ TEST(WebListener, LimitsCountCallsNotPageLoads) {
   for (int i = 0; i < 70; ++i) {  // more than the web connections held at once, one after another
     TcpCaller page;
     ASSERT_TRUE(page.Connect(daemon.web_port));
-    page.Send("GET /xterm.css HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+    page.Send("GET /xterm.css HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
     EXPECT_TRUE(page.Expect("HTTP/1.1 200 OK")) << i;
   }
   TcpCaller first, second;
@@ -304,6 +305,67 @@ TEST(WebListener, LimitsCountCallsNotPageLoads) {
   }
   EXPECT_NE(calls.find("refused: Too many calls from your address at once"), std::string::npos) << calls;
   EXPECT_NE(calls.find("ended: refused"), std::string::npos) << calls;
+}
+
+TEST(WebListener, OnlyTheBoardsOwnHostNamesAreAnswered) {
+  const std::vector<std::string> names = {"bbs.example.org"};
+  const std::vector<std::pair<std::string, bool>> cases = {
+      {"127.0.0.1", true},         {"127.0.0.1:8023", true},    {"192.0.2.7:80", true},
+      {"[::1]", true},             {"[::1]:8023", true},        {"[2001:db8::1]:443", true},
+      {"localhost", true},         {"LocalHost:8023", true},    {"localhost.", true},
+      {"bbs.example.org", true},   {"BBS.Example.ORG:8443", true}, {"bbs.example.org.:80", true},
+      {"", false},                 {"evil.example", false},     {"evil.example:8023", false},
+      {"bbs.example.org.evil.example", false}, {"example.org", false}, {"localhost.evil.example", false},
+      {"::1", false},              {"[::1", false},             {"[::1]x", false},
+      {"[127.0.0.1]", false},      {"127.0.0.1:", false},       {"127.0.0.1:80x", false},
+      {"2130706433", false},       {"bbs.example.org:80:80", false}, {"bbs example.org", false},
+  };
+  for (const auto& [host, allowed] : cases) EXPECT_EQ(WebHostAllowed(host, names), allowed) << host;
+  std::string name;
+  EXPECT_TRUE(ParseWebName("BBS.Example.org.", name));
+  EXPECT_EQ(name, "bbs.example.org");
+  for (const char* bad : {"", ".", "bbs.example.org:8023", "a..b", "bbs/x", "http://bbs"})
+    EXPECT_FALSE(ParseWebName(bad, name)) << bad;
+}
+
+// A name pointed at this machine by another site (the browser sends it as Host, and as
+// Origin too) is neither served the page nor let open a call; the sysop's names are.
+TEST(WebListener, AnotherNamePointedAtTheBoardIsRefused) {
+  ModemDaemon daemon;
+  daemon.dir = TempDir();
+  ASSERT_TRUE(daemon.Start({"--line", daemon.Path("l1"), "--web", "0", "--web-name", "BBS.example.org"}))
+      << daemon.Log();
+  UartPeer uart;
+  ASSERT_TRUE(uart.Connect(daemon.Path("l1")));
+  ASSERT_TRUE(uart.Command("ATE0"));
+  auto ask = [&](const std::string& request) {
+    TcpCaller c;
+    if (!c.Connect(daemon.web_port)) return std::string();
+    c.Send(request);
+    c.WaitClosed(3000);
+    return Status(c.Unread());
+  };
+  const std::string rebound = "rebind.evil.example:" + std::to_string(daemon.web_port);
+  EXPECT_EQ(ask("GET / HTTP/1.1\r\nHost: " + rebound + "\r\nConnection: close\r\n\r\n"), "HTTP/1.1 403 Forbidden");
+  EXPECT_EQ(ask("GET / HTTP/1.1\r\nConnection: close\r\n\r\n"), "HTTP/1.1 403 Forbidden");
+  std::string upgrade = std::string(kUpgrade).replace(std::string(kUpgrade).find("127.0.0.1"), 9, rebound);
+  EXPECT_NE(ask(upgrade + "Origin: http://" + rebound + "\r\n\r\n").find(" 403 Forbidden"), std::string::npos);
+  EXPECT_EQ(ask("GET / HTTP/1.1\r\nHost: bbs.example.org:8023\r\nConnection: close\r\n\r\n"), "HTTP/1.1 200 OK");
+  TcpCaller browser;
+  ASSERT_TRUE(browser.Connect(daemon.web_port));
+  browser.Send(std::string(kUpgrade).replace(std::string(kUpgrade).find("127.0.0.1"), 9, "bbs.example.org") +
+               "Origin: http://bbs.example.org\r\n\r\n");
+  EXPECT_TRUE(browser.Expect("101 Switching Protocols"));
+  EXPECT_TRUE(uart.WaitFor("RING"));
+  std::string calls = daemon.Calls();
+  for (int i = 0; i < 100 && calls.find("(none)") == std::string::npos; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    calls = daemon.Calls();
+  }
+  EXPECT_NE(calls.find(" from 127.0.0.1:"), std::string::npos) << calls;
+  EXPECT_NE(calls.find(" refused: Host " + rebound + " is not a name of this board"), std::string::npos) << calls;
+  EXPECT_NE(calls.find(" refused: Host (none) is not a name"), std::string::npos) << calls;
+  EXPECT_EQ(daemon.Stop(), 0) << daemon.Log();
 }
 
 // Behind a reverse proxy the proxy's X-Forwarded-For names the caller, for the call

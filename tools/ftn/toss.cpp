@@ -139,10 +139,8 @@ struct Tosser {
     FtnLog("bad mail: " + reason + " (from " + in.header.From + ", \"" + in.header.Subject + "\")");
   }
 
-  // Where each message goes; the order within a base is the packet's.
-  std::vector<Incoming> Sort(const Packet& packet, int link) {
-    std::vector<Incoming> out;
-    out.reserve(packet.messages.size());
+  // Where each message goes, appended to out; the order within a base is the packet's.
+  void Sort(const Packet& packet, int link, std::vector<Incoming>& out) {
     const FtnUplink& uplink = config.uplinks[size_t(link)];
     const std::string link_kludge = std::string(kLinkKludge) + ": " + FormatFtnAddress(uplink.address);
     for (const PackedMessage& m : packet.messages) {
@@ -182,7 +180,6 @@ struct Tosser {
       }
       out.push_back(std::move(in));
     }
-    return out;
   }
 
   // Messages waiting to be appended to a base, with where each one's number goes in
@@ -291,8 +288,7 @@ struct Tosser {
       FtnLog(name + ": wrong packet password from " + FormatFtnAddress(packet.header.orig));
       return Result::kRefused;
     }
-    std::vector<Incoming> incoming = Sort(packet, link);
-    pending.insert(pending.end(), std::make_move_iterator(incoming.begin()), std::make_move_iterator(incoming.end()));
+    Sort(packet, link, pending);
     ++figures.packets;
     return error.empty() ? Result::kWhole : Result::kDamaged;
   }
@@ -368,6 +364,7 @@ bool Toss(const FtnConfig& config, TossFigures& figures) {
   // in leave the inbound (or go to bad/ when damaged) once all of them are stored.
   constexpr size_t kGroup = 5000;
   std::vector<Incoming> pending;
+  pending.reserve(kGroup * 2);
   std::vector<std::pair<fs::path, Tosser::Result>> taken;
   auto store = [&]() {
     if (!tosser.Store(pending)) return false;

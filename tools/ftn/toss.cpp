@@ -360,9 +360,9 @@ bool Toss(const FtnConfig& config, TossFigures& figures) {
     auto ta = fs::last_write_time(a, e1), tb = fs::last_write_time(b, e2);
     return ta != tb ? ta < tb : a < b;
   });
-  // Messages are stored a few thousand at a time across packets; the files they came
+  // Messages are stored some twenty thousand at a time across packets (each base is opened once a group); the files they came
   // in leave the inbound (or go to bad/ when damaged) once all of them are stored.
-  constexpr size_t kGroup = 5000;
+  constexpr size_t kGroup = 20000;
   std::vector<Incoming> pending;
   pending.reserve(kGroup * 2);
   std::vector<std::pair<fs::path, Tosser::Result>> taken;

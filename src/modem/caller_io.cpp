@@ -148,7 +148,7 @@ int64_t CallerHousekeeping(Daemon& daemon, Caller& caller, int64_t now_ms) {
   // A connection that never speaks its protocol (a port scanner, a stuck client)
   // is not left holding a place in the hunt group or the address limit.
   if (caller.stage != CallerStage::Closing && !caller.link->Negotiated()) {
-    int64_t cut_at = caller.record.start_ms + kNegotiationMs;
+    int64_t cut_at = caller.record.start_ms + (caller.link->AwaitsPresence() ? daemon.presence_wait_ms : kNegotiationMs);
     if (now_ms >= cut_at) {
       caller.cause = HangUpCause::Idle;
       EndCall(daemon, caller, now_ms);

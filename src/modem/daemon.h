@@ -125,12 +125,14 @@ struct Daemon {
   SshServer* ssh = nullptr;  // when an SSH listener is set up
   WebServer* web = nullptr;  // when a web listener is set up
   TlsServer* tls = nullptr;  // when a TLS listener is set up
+  int64_t presence_wait_ms = 10000;  // --negotiation-wait: a telnet caller shows itself by then
 };
 
 // Backlogs above which the other side is no longer read, so a slow end holds the
 // fast one back through the sockets instead of filling memory.
 constexpr size_t kBacklogBytes = 256 * 1024;
-// A connection that has not shown it speaks its protocol by then is closed.
+// A connection that has not shown it speaks its protocol by then is closed (a telnet
+// one by Daemon::presence_wait_ms).
 constexpr int64_t kNegotiationMs = 30000;
 // How long a caller's bytes wait for its terminal type (which chooses the character
 // set) before the call goes on without one.

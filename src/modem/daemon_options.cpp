@@ -142,6 +142,7 @@ std::string DaemonUsage() {
          "                [--trusted-proxy ADDR[/BITS]]... (a listener's port may end in :proxy)\n"
          "                [--login-failures N] [--login-window MINUTES] [--login-block MINUTES]\n"
          "                [--connections N] [--connections-per-address N] [--ipv6-prefix BITS]\n"
+         "                [--negotiation-wait SECONDS]\n"
          "  --line PATH[:SPEED]  a line: its UART socket PATH; CONNECT reports SPEED\n"
          "                       (default 19200), at most the UART's speed unless\n"
          "                       SPEED ends in '!'\n"
@@ -180,6 +181,9 @@ std::string DaemonUsage() {
          "  --per-address N      calls at once from one address (default 2; 0: any)\n"
          "  --rate M             connections a minute from one address (default 10; 0: any)\n"
          "  --no-answer-rings N  send an unanswered caller off after N rings (default 10)\n"
+         "  --negotiation-wait SECONDS  a telnet caller rings a line once its client has\n"
+         "                       answered or sent anything; one silent this long is\n"
+         "                       closed, no line rung (default 10)\n"
          "  --connections N      connections one listener holds at once, handshakes and\n"
          "                       page loads included (default 1024; 0: any)\n"
          "  --connections-per-address N  of them from one address (default 16; 0: any)\n"
@@ -208,7 +212,7 @@ bool ParseDaemonOptions(int argc, char** argv, DaemonOptions& options, std::stri
                                          "--log", "--ssh-key", "--per-address", "--rate", "--web",
                                          "--board-name", "--board-name-file", "--rlogin", "--telnets", "--webs", "--tls-cert", "--tls-key",
                                          "--login-failures", "--login-window", "--trusted-proxy",
-                                         "--login-block", "--web-name", "--connections", "--connections-per-address",
+                                         "--login-block", "--web-name", "--negotiation-wait", "--connections", "--connections-per-address",
                                          "--ipv6-prefix"};
     if (std::find(std::begin(kNames), std::end(kNames), name) == std::end(kNames)) {
       error = "unknown option " + arg;
@@ -294,6 +298,13 @@ bool ParseDaemonOptions(int argc, char** argv, DaemonOptions& options, std::stri
       (name == "--connections"             ? options.connections
        : name == "--connections-per-address" ? options.connections_per_address
                                              : options.ipv6_prefix) = int(n);
+    } else if (name == "--negotiation-wait") {
+      uint64_t n = 0;
+      if (!ParseNumber(value, 1, 3600, n)) {
+        error = "bad number " + value + " for --negotiation-wait (1 to 3600 seconds)";
+        return false;
+      }
+      options.negotiation_wait_seconds = int(n);
     } else if (name == "--per-address" || name == "--rate") {
       uint64_t n = 0;
       if (!ParseNumber(value, 0, 100000, n)) {

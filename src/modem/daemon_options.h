@@ -70,6 +70,7 @@ struct DaemonOptions {
   int connections_per_address = 16;
   int connections = 1024;
   int ipv6_prefix = 64;  // IPv6 addresses counted as one host by this many leading bits
+  int negotiation_wait_seconds = 10;  // a telnet caller answers (rings a line) by then, or is closed
   int login_failures = 3;        // failed logins from one address that block it (0: never)
   int login_window_minutes = 10;  // within this time
   int login_block_minutes = 30;   // for this long

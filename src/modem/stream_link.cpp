@@ -103,8 +103,17 @@ class StreamLink final : public CallerLink {
 
   void CloseAfterFlush() override { closing_ = true; }
 
-  // An rlogin call rings once its hello has told the name and terminal.
-  bool Ready() const override { return session_.kind != CallerKind::Rlogin || session_.rlogin.done; }
+  // An rlogin call rings once its hello has told the name and terminal, a telnet call
+  // once the client has answered (or sent anything, or finished its TLS handshake: a
+  // plain TLS client says nothing before the board's prompt): a silent connection
+  // rings nothing.
+  bool Ready() const override {
+    if (session_.kind == CallerKind::Rlogin) return session_.rlogin.done;
+    return !AwaitsPresence();
+  }
+  bool AwaitsPresence() const override {
+    return session_.kind == CallerKind::Telnet && !session_.heard && !(tls_ && tls_->Established());
+  }
   bool Negotiated() const override {
     if (tls_ && !tls_->Established()) return false;
     if (session_.kind == CallerKind::Rlogin) return session_.rlogin.done;

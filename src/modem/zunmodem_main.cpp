@@ -129,6 +129,7 @@ int main(int argc, char** argv) {
     daemon.trusted_proxies.push_back(proxy);
   }
   daemon.limits.v6_prefix = options.ipv6_prefix;
+  daemon.presence_wait_ms = int64_t(options.negotiation_wait_seconds) * 1000;
   daemon.door.connections = options.connections;
   daemon.door.connections_per_address = options.connections_per_address;
   KeepDescriptorReserve(daemon.door);

@@ -38,9 +38,10 @@ class Bank : public ::testing::Test {
     ASSERT_TRUE(uart.WaitStatus(kMsrCtsMask | kMsrDsrMask, true));
     ASSERT_TRUE(uart.Command("ATE0"));
   }
-  // A raw caller answered with ATA, carrier up.
+  // A caller answered with ATA, carrier up (a telnet one rings once its client spoke).
   void Answered(TcpCaller& caller, int port) {
     ASSERT_TRUE(caller.Connect(port));
+    if (port == daemon.telnet_port) caller.Send(std::string("\xff\xfc\x18", 3));  // WONT TTYPE
     ASSERT_TRUE(uart.WaitFor("RING")) << daemon.Log();
     ASSERT_TRUE(uart.Command("ATA", "CONNECT 2400\r\n"));
     ASSERT_TRUE(uart.WaitStatus(kMsrDcdMask, true));
@@ -146,6 +147,7 @@ TEST_F(Bank, OffHookLineOrNoUartMakesCallersHearBusy) {
   ASSERT_TRUE(daemon.WaitForLog("UART gone")) << daemon.Log();
   TcpCaller nobody;
   ASSERT_TRUE(nobody.Connect(daemon.telnet_port));
+  nobody.Send(std::string("\xff\xfc\x18", 3));  // WONT TTYPE: a telnet client is there
   EXPECT_TRUE(nobody.Expect("busy"));
   EXPECT_TRUE(nobody.WaitClosed());
 

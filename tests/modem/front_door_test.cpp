@@ -139,7 +139,10 @@ TEST(FrontDoor, ALineThatLetACallRingOutIsPassedOverUntilItsNodeShowsLife) {
   EXPECT_TRUE(WaitCalls(d, "rings line " + d.Path("a")));
 }
 
-TEST(FrontDoor, ConnectionThatNeverNegotiatesIsClosedAfterThirtySeconds) {
+// A telnet connection rings a line only once its client has said anything; one that
+// never does is closed after the short wait, no line rung, so silent connections
+// cannot hold the lines. A raw caller has nothing to negotiate and rings at once.
+TEST(FrontDoor, ConnectionThatNeverNegotiatesRingsNothingAndIsClosedSoon) {
   ModemDaemon d;
   d.dir = TempDir();
   ASSERT_TRUE(d.Start({"--line", d.Path("l1"), "--line", d.Path("l2"), "--line", d.Path("l3"),
@@ -153,16 +156,38 @@ TEST(FrontDoor, ConnectionThatNeverNegotiatesIsClosedAfterThirtySeconds) {
   ASSERT_TRUE(l3.Command("ATS0=1"));
   TcpCaller silent, talker, raw;
   ASSERT_TRUE(silent.Connect(d.telnet_port));
-  ASSERT_TRUE(uart.WaitFor("RING")) << d.Log() << d.Calls();
-  ASSERT_TRUE(raw.Connect(d.raw_port));  // a raw caller has nothing to negotiate
-  EXPECT_TRUE(silent.WaitClosed(3000));  // 30 s at 100 times the speed
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_TRUE(silent.WaitClosed(3000));  // 10 s at 100 times the speed
+  EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(80));
   EXPECT_TRUE(WaitCalls(d, "ended: never negotiated"));
-  raw.Drain(200);
-  EXPECT_FALSE(raw.closed());
+  EXPECT_EQ(d.Calls().find("rings line"), std::string::npos) << d.Calls();
+  EXPECT_FALSE(uart.WaitFor("RING", 100));
+  ASSERT_TRUE(raw.Connect(d.raw_port));  // a raw caller has nothing to negotiate
+  ASSERT_TRUE(uart.WaitFor("RING")) << d.Log() << d.Calls();
   ASSERT_TRUE(talker.Connect(d.telnet_port));
   talker.Send(std::string("\xff\xfc\x18", 3));  // WONT TTYPE: it speaks telnet
-  talker.Drain(600);
+  EXPECT_TRUE(l2.WaitFor("RING")) << d.Calls();
+  raw.Drain(600);  // past the short wait and more
+  EXPECT_FALSE(raw.closed());
   EXPECT_FALSE(talker.closed());
+}
+
+TEST(FrontDoor, TheShortWaitIsSettable) {
+  ModemDaemon d;
+  d.dir = TempDir();
+  ASSERT_TRUE(d.Start({"--line", d.Path("l1"), "--telnet", "0", "--negotiation-wait", "25"}, 100));
+  UartPeer uart;
+  ASSERT_TRUE(uart.Connect(d.Path("l1")));
+  TcpCaller silent;
+  ASSERT_TRUE(silent.Connect(d.telnet_port));
+  silent.Drain(150);  // past 10 s
+  EXPECT_FALSE(silent.closed());
+  EXPECT_TRUE(silent.WaitClosed(3000));
+  EXPECT_TRUE(WaitCalls(d, "ended: never negotiated"));
+  for (const char* bad : {"0", "x", "3601"}) {
+    ProcessResult r = RunProgram({ZunBinary("zunmodem"), "--line", d.Path("x"), "--negotiation-wait", bad});
+    EXPECT_EQ(r.exit_code, 2) << bad;
+  }
 }
 
 TEST(FrontDoor, CallLogHasOneLinePerEventAndNoCallerInput) {

@@ -24,8 +24,10 @@ TEST(ListenerLimits, AListenersOwnLimitsCountItsCallersApart) {
   EXPECT_TRUE(raw2.Expect("Too many calls from your address at once"));
   // The telnet listener's limit is the bank's, and the raw call does not count in it.
   ASSERT_TRUE(telnet1.Connect(d.telnet_port));
+  telnet1.Send(std::string("\xff\xfc\x18", 3));  // WONT TTYPE: telnet rings once its client spoke
   ASSERT_TRUE(b.WaitFor("RING"));
   ASSERT_TRUE(telnet2.Connect(d.telnet_port));
+  telnet2.Send(std::string("\xff\xfc\x18", 3));
   EXPECT_TRUE(c.WaitFor("RING"));
   ProcessResult r = RunProgram({ZunBinary("zunmodem"), "--line", d.Path("x"), "--raw", "0:rate=many"});
   EXPECT_EQ(r.exit_code, 2);

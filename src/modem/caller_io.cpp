@@ -123,6 +123,8 @@ bool CallerWantsInput(const Daemon& daemon, const Caller& caller) {
 int64_t CallerHousekeeping(Daemon& daemon, Caller& caller, int64_t now_ms) {
   if (caller.stage == CallerStage::Ended) return -1;
   FlushCaller(caller);
+  // A link may get ready while flushing (a TLS handshake finished), not only in Service.
+  if (caller.stage == CallerStage::Waiting && caller.link->Ready()) RingHuntGroup(daemon, caller, now_ms);
   if (caller.stage == CallerStage::Lost) {
     if (caller.line >= 0 && caller.cause == HangUpCause::CallerLeft) caller.cause = HangUpCause::CarrierLost;
     EndCall(daemon, caller, now_ms);

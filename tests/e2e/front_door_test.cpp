@@ -4,10 +4,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <string>
 
-#include "node_harness.h"
+#include "caller_script.h"
 
 namespace zun {
 namespace {
@@ -16,22 +15,6 @@ bool ClientsInstalled() {
   return access("/usr/bin/python3", X_OK) == 0 && access("/usr/bin/ssh", X_OK) == 0 &&
          access("/usr/bin/telnet", X_OK) == 0 && access("/usr/bin/tmux", X_OK) == 0 &&
          system("/usr/bin/python3 -c 'import pexpect' 2>/dev/null") == 0;
-}
-
-// Runs tests/e2e/<script> on the built programs; its output ends in "OK" when it passed.
-void RunCallerScript(const std::string& script) {
-  const std::string source = ZUN_SOURCE_DIR;
-  std::string command = "/usr/bin/python3 " + source + "/tests/e2e/" + script + " " + source +
-                        "/tools/zunrun " + BinaryPath("src/node/zun") + " " + BinaryPath("src/modem/zunmodem") +
-                        " " + BinaryPath("src/modem/zunline") + " " + BinaryPath("tools/zunnewboard") + " 2>&1";
-  FILE* out = popen(command.c_str(), "r");
-  ASSERT_NE(out, nullptr);
-  std::string output;
-  char buf[4096];
-  for (size_t n; (n = fread(buf, 1, sizeof buf, out)) > 0;) output.append(buf, n);
-  int status = pclose(out);
-  EXPECT_EQ(status, 0) << output;
-  EXPECT_NE(output.find("OK"), std::string::npos) << output;
 }
 
 TEST(FrontDoor, SshAndTelnetCallersInUtf8TerminalsAndACp437CallerShareTheBoard) {

@@ -137,18 +137,10 @@ void SetUpViews(ScreenEditor& editor) {
 bool SlashCommand(ScreenEditor& editor, EditorOutcome& outcome) {
   std::string line = editor.text.Lines[size_t(editor.text.Row)];
   while (!line.empty() && line.back() == ' ') line.pop_back();
-  if (line.size() != 2 || line[0] != '/') return false;
-  char command = char(std::toupper(static_cast<unsigned char>(line[1])));
-  if (std::string("SAQTH?").find(command) == std::string::npos) return false;
+  if (line.size() != 2 || line[0] != '/' || !IsEditorCommand(line[1])) return false;
   editor.text.Lines[size_t(editor.text.Row)].clear();
   editor.text.Col = 0;
-  switch (command) {
-    case 'S': outcome = SaveFromEditor(editor); break;
-    case 'A': outcome = AbortFromEditor(editor); break;
-    case 'Q': RunQuoteWindow(editor); break;
-    case 'T': EditSubject(editor); break;
-    default: ShowEditorHelp(editor); break;
-  }
+  outcome = RunEditorCommand(editor, line[1]);
   return true;
 }
 

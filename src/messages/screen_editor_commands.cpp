@@ -59,10 +59,12 @@ EditorOutcome AbortFromEditor(ScreenEditor& editor) {
   return EditorOutcome::kAborted;
 }
 
-EditorOutcome RunEditorCommandLine(ScreenEditor& editor) {
-  EditorKeyEvent key =
-      AskOnStatusLine(editor, "Command: S)ave  A)bort  Q)uote  T)itle  H)elp, any other key goes back");
-  switch (Upper(key)) {
+bool IsEditorCommand(char letter) {
+  return std::string("SAQTH?").find(char(std::toupper(static_cast<unsigned char>(letter)))) != std::string::npos;
+}
+
+EditorOutcome RunEditorCommand(ScreenEditor& editor, char letter) {
+  switch (char(std::toupper(static_cast<unsigned char>(letter)))) {
     case 'S': return SaveFromEditor(editor);
     case 'A': return AbortFromEditor(editor);
     case 'Q': RunQuoteWindow(editor); break;
@@ -71,6 +73,12 @@ EditorOutcome RunEditorCommandLine(ScreenEditor& editor) {
     default: break;
   }
   return EditorOutcome::kGoOn;
+}
+
+EditorOutcome RunEditorCommandLine(ScreenEditor& editor) {
+  EditorKeyEvent key =
+      AskOnStatusLine(editor, "Command: S)ave  A)bort  Q)uote  T)itle  H)elp, any other key goes back");
+  return key.key == EditKey::kCharacter ? RunEditorCommand(editor, key.character) : EditorOutcome::kGoOn;
 }
 
 void EditSubject(ScreenEditor& editor) {
@@ -121,15 +129,12 @@ void RunQuoteWindow(ScreenEditor& editor) {
       case EditKey::kHome: w.current = 0; break;
       case EditKey::kEnd: w.current = last; break;
       case EditKey::kEnter:
-        w.picked[size_t(w.current)] = !w.picked[size_t(w.current)];
-        w.current = std::min(last, w.current + 1);
-        break;
       case EditKey::kCharacter:
-        if (key.character == ' ') {
+        if (Upper(key) == 'A') {
+          std::fill(w.picked.begin(), w.picked.end(), true);
+        } else if (key.key == EditKey::kEnter || key.character == ' ') {
           w.picked[size_t(w.current)] = !w.picked[size_t(w.current)];
           w.current = std::min(last, w.current + 1);
-        } else if (Upper(key) == 'A') {
-          std::fill(w.picked.begin(), w.picked.end(), true);
         }
         break;
       default: break;

@@ -59,6 +59,10 @@ void SayOnStatusLine(ScreenEditor& editor, const std::string& note);
 EditorKeyEvent AskOnStatusLine(ScreenEditor& editor, const std::string& question);
 
 enum class EditorOutcome { kGoOn, kSaved, kAborted };
+// The commands by their letters, from the command line and from a slash line alike:
+// S save, A abort, Q quote, T title, H or ? help.
+bool IsEditorCommand(char letter);
+EditorOutcome RunEditorCommand(ScreenEditor& editor, char letter);
 EditorOutcome RunEditorCommandLine(ScreenEditor& editor);
 EditorOutcome SaveFromEditor(ScreenEditor& editor);
 EditorOutcome AbortFromEditor(ScreenEditor& editor);

@@ -125,7 +125,7 @@ TEST(Admission, AtTheDescriptorLimitCallersWaitAndTheLoopRests) {
   }
   rlimit limit{};
   ASSERT_EQ(prlimit(d.pid, RLIMIT_NOFILE, nullptr, &limit), 0);
-  rlimit tight{rlim_t(open_now + 2), limit.rlim_max};
+  rlimit tight{rlim_t(open_now + 1), limit.rlim_max};
   ASSERT_EQ(prlimit(d.pid, RLIMIT_NOFILE, &tight, nullptr), 0);
   std::vector<std::unique_ptr<TcpCaller>> callers;
   for (int i = 0; i < 8; ++i) {

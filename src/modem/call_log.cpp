@@ -91,6 +91,7 @@ const char* HangUpCauseText(HangUpCause cause) {
     case HangUpCause::Busy: return "busy";
     case HangUpCause::Refused: return "refused";
     case HangUpCause::Idle: return "never negotiated";
+    case HangUpCause::Silent: return "silent";
     case HangUpCause::Stopped: return "zunmodem stopped";
   }
   return "?";

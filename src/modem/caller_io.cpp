@@ -41,6 +41,21 @@ void ReleaseHeldOutput(Daemon& daemon, Caller& caller) {
   FlushLineClient(line);
 }
 
+// When a caller that has not shown it is there is let go, or -1: a handshake gets the
+// long wait, a telnet caller the short one to answer once it can, and a raw caller
+// (which rang at once) the short one to say something after the board last spoke.
+int64_t SilenceCutAt(const Daemon& daemon, Caller& caller, int64_t now_ms) {
+  const CallerLink& link = *caller.link;
+  if (caller.stage == CallerStage::Closing) return -1;
+  if (link.AwaitsPresence()) {
+    if (caller.presence_from_ms < 0) caller.presence_from_ms = now_ms;
+    return caller.presence_from_ms + daemon.presence_wait_ms;
+  }
+  if (!link.Negotiated()) return caller.record.start_ms + kNegotiationMs;
+  if (caller.stage != CallerStage::OnLine || !link.Unheard() || caller.record.answered_ms < 0) return -1;
+  return std::max(caller.record.answered_ms, caller.board_said_ms) + daemon.presence_wait_ms;
+}
+
 }  // namespace
 
 Caller& AddCaller(Daemon& daemon, std::unique_ptr<Caller> caller) {
@@ -148,11 +163,11 @@ int64_t CallerHousekeeping(Daemon& daemon, Caller& caller, int64_t now_ms) {
     if (CallerWantsInput(daemon, caller) && caller.link->HasInput()) deadline = now_ms;
   }
   // A connection that never speaks its protocol (a port scanner, a stuck client)
-  // is not left holding a place in the hunt group or the address limit.
-  if (caller.stage != CallerStage::Closing && !caller.link->Negotiated()) {
-    int64_t cut_at = caller.record.start_ms + (caller.link->AwaitsPresence() ? daemon.presence_wait_ms : kNegotiationMs);
+  // is not left holding a place in the hunt group or the address limit, nor a line.
+  int64_t cut_at = SilenceCutAt(daemon, caller, now_ms);
+  if (cut_at >= 0) {
     if (now_ms >= cut_at) {
-      caller.cause = HangUpCause::Idle;
+      caller.cause = caller.stage == CallerStage::OnLine ? HangUpCause::Silent : HangUpCause::Idle;
       EndCall(daemon, caller, now_ms);
       return -1;
     }

@@ -63,11 +63,15 @@ class CallerLink {
   // The client has shown it speaks the protocol (an answer to our negotiation, or
   // bytes); a connection that never does is closed after a while.
   virtual bool Negotiated() const = 0;
-  // The call rings only once the client has shown it is there (telnet: any byte, or a
-  // finished TLS handshake), and has not yet: a connection that never shows itself
-  // holds no line, and is given the bank's short wait (--negotiation-wait) to do so
-  // rather than the long one of a handshake a person may be reading.
+  // The call rings only once the client has shown it is there (telnet: any byte, over
+  // TLS once its handshake is done), and has not yet: a connection that never shows
+  // itself holds no line, and is given the bank's short wait (--negotiation-wait) to do
+  // so rather than the long one of a handshake a person may be reading.
   virtual bool AwaitsPresence() const { return false; }
+  // A caller that says nothing before it has seen the board's words (raw TCP: a plain
+  // nc, a BBS client) and has said nothing yet: it rings at once, and is let go when it
+  // stays silent the bank's short wait after the board last spoke to it.
+  virtual bool Unheard() const { return false; }
   // Caller data already received and held inside the link (not in the socket), to
   // be taken by Service once the modem wants it.
   virtual bool HasInput() const { return false; }

@@ -46,6 +46,10 @@ struct Caller {
   bool admitted = false;     // set when it came in: it holds a place in its address's limit
   HangUpCause cause = HangUpCause::CallerLeft;  // why it ends
   bool name_typed = false;  // its login name was typed at a name prompt already
+  // Since when it owes a sign that it is there (telnet: its connection, over TLS the
+  // end of its handshake), while it does (CallerLink::AwaitsPresence); -1 otherwise.
+  int64_t presence_from_ms = -1;
+  int64_t board_said_ms = -1;  // when the board's words last went to it
 };
 
 struct Line {
@@ -125,7 +129,9 @@ struct Daemon {
   SshServer* ssh = nullptr;  // when an SSH listener is set up
   WebServer* web = nullptr;  // when a web listener is set up
   TlsServer* tls = nullptr;  // when a TLS listener is set up
-  int64_t presence_wait_ms = 10000;  // --negotiation-wait: a telnet caller shows itself by then
+  // --negotiation-wait: a telnet caller shows itself by then, a raw caller says
+  // something by then after the board last spoke to it.
+  int64_t presence_wait_ms = 10000;
 };
 
 // Backlogs above which the other side is no longer read, so a slow end holds the

@@ -214,6 +214,7 @@ void PumpLine(Daemon& daemon, Line& line) {
 
   line.caller_pace.chars_per_second = m.connected_speed / 10.0;
   Caller* caller = LineCaller(daemon, line);
+  if (caller && m.call == CallState::Connected && caller->record.answered_ms < 0) caller->record.answered_ms = now;
   // The node's words wait in the modem until the caller's character set is chosen,
   // unless the modem hangs up: its last words go out in the best choice there is.
   if (caller && caller->charset.charset == Charset::Auto && m.hang_up_caller)
@@ -230,7 +231,10 @@ void PumpLine(Daemon& daemon, Line& line) {
     } else {
       out = ReleasePaced(line.caller_pace, now);
     }
-    if (!out.empty()) SendToCaller(*caller, out);
+    if (!out.empty()) {
+      caller->board_said_ms = now;
+      SendToCaller(*caller, out);
+    }
   } else if (!caller) {
     m.to_caller.clear();
   }

@@ -104,21 +104,19 @@ class StreamLink final : public CallerLink {
   void CloseAfterFlush() override { closing_ = true; }
 
   // An rlogin call rings once its hello has told the name and terminal, a telnet call
-  // once the client has answered (or sent anything, or finished its TLS handshake: a
-  // plain TLS client says nothing before the board's prompt): a silent connection
-  // rings nothing.
+  // once the client has answered or sent anything (over TLS too: a finished handshake
+  // says only that a TLS client is there): a silent connection rings nothing. A raw
+  // call rings at once: its client waits for the board's words.
   bool Ready() const override {
     if (session_.kind == CallerKind::Rlogin) return session_.rlogin.done;
-    return !AwaitsPresence();
+    if (tls_ && !tls_->Established()) return false;
+    return session_.kind == CallerKind::Raw || session_.heard;
   }
   bool AwaitsPresence() const override {
-    return session_.kind == CallerKind::Telnet && !session_.heard && !(tls_ && tls_->Established());
+    return session_.kind == CallerKind::Telnet && !session_.heard && (!tls_ || tls_->Established());
   }
-  bool Negotiated() const override {
-    if (tls_ && !tls_->Established()) return false;
-    if (session_.kind == CallerKind::Rlogin) return session_.rlogin.done;
-    return session_.heard || session_.kind == CallerKind::Raw;
-  }
+  bool Unheard() const override { return session_.kind == CallerKind::Raw && !session_.heard; }
+  bool Negotiated() const override { return Ready(); }
   // Typing read while the modem did not take it (with the negotiation's answers), or
   // held decrypted inside TLS.
   bool HasInput() const override { return !session_.to_modem.empty() || (tls_ && tls_->HasPending()); }

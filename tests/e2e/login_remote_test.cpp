@@ -98,7 +98,9 @@ TEST(LoginRemote, TlsTelnetClientsLogIn) {
   }
   NodeRun node(dir, {"1"}, LineEnv(bank));
   ASSERT_TRUE(node.WaitForText("Ready for calls"));
-  std::vector<ClientStep> steps = {{"expect", "CN = zunmodem"}};
+  // openssl's client speaks no telnet: like any silent telnet connection it rings a
+  // line once its user has pressed a key.
+  std::vector<ClientStep> steps = {{"expect", "CN = zunmodem"}, {"send", "\r"}};
   steps.insert(steps.end(), login.begin(), login.end());
   EXPECT_EQ(RunClientDialogue({"openssl", "s_client", "-connect", "127.0.0.1:" + std::to_string(port)}, steps), "ok");
   std::string calls = dir.Read("calls.log");

@@ -141,20 +141,15 @@ TEST(FrontDoor, ALineThatLetACallRingOutIsPassedOverUntilItsNodeShowsLife) {
 
 // A telnet connection rings a line only once its client has said anything; one that
 // never does is closed after the short wait, no line rung, so silent connections
-// cannot hold the lines. A raw caller has nothing to negotiate and rings at once.
+// cannot hold the lines.
 TEST(FrontDoor, ConnectionThatNeverNegotiatesRingsNothingAndIsClosedSoon) {
   ModemDaemon d;
   d.dir = TempDir();
-  ASSERT_TRUE(d.Start({"--line", d.Path("l1"), "--line", d.Path("l2"), "--line", d.Path("l3"),
-                       "--telnet", "0", "--raw", "0"}, 100));
-  UartPeer uart, l2, l3;
+  ASSERT_TRUE(d.Start({"--line", d.Path("l1"), "--telnet", "0"}, 100));
+  UartPeer uart;
   ASSERT_TRUE(uart.Connect(d.Path("l1")));
-  ASSERT_TRUE(l2.Connect(d.Path("l2")));
-  ASSERT_TRUE(l3.Connect(d.Path("l3")));
   ASSERT_TRUE(uart.Command("ATS0=1"));  // answered at once: no-answer is not what ends it
-  ASSERT_TRUE(l2.Command("ATS0=1"));
-  ASSERT_TRUE(l3.Command("ATS0=1"));
-  TcpCaller silent, talker, raw;
+  TcpCaller silent, talker;
   ASSERT_TRUE(silent.Connect(d.telnet_port));
   const auto started = std::chrono::steady_clock::now();
   EXPECT_TRUE(silent.WaitClosed(3000));  // 10 s at 100 times the speed
@@ -162,14 +157,53 @@ TEST(FrontDoor, ConnectionThatNeverNegotiatesRingsNothingAndIsClosedSoon) {
   EXPECT_TRUE(WaitCalls(d, "ended: never negotiated"));
   EXPECT_EQ(d.Calls().find("rings line"), std::string::npos) << d.Calls();
   EXPECT_FALSE(uart.WaitFor("RING", 100));
-  ASSERT_TRUE(raw.Connect(d.raw_port));  // a raw caller has nothing to negotiate
-  ASSERT_TRUE(uart.WaitFor("RING")) << d.Log() << d.Calls();
   ASSERT_TRUE(talker.Connect(d.telnet_port));
   talker.Send(std::string("\xff\xfc\x18", 3));  // WONT TTYPE: it speaks telnet
-  EXPECT_TRUE(l2.WaitFor("RING")) << d.Calls();
-  raw.Drain(600);  // past the short wait and more
-  EXPECT_FALSE(raw.closed());
+  EXPECT_TRUE(uart.WaitFor("CONNECT")) << d.Calls();
+  talker.Drain(600);  // past the short wait and more
   EXPECT_FALSE(talker.closed());
+}
+
+// A raw client (nc, a BBS client) says nothing before it has seen the board's words:
+// its call rings at once. Once answered it must say something within the short wait
+// of the board's last words, or the line is let go (a silent connection held one for
+// minutes, until the node's own time-out); a screen still being drawn keeps it.
+TEST(FrontDoor, RawCallerThatStaysSilentAfterTheBoardSpokeIsLetGo) {
+  ModemDaemon d;
+  d.dir = TempDir();
+  ASSERT_TRUE(d.Start({"--line", d.Path("l1"), "--line", d.Path("l2"), "--raw", "0"}, 20));
+  UartPeer l1, l2;
+  ASSERT_TRUE(l1.Connect(d.Path("l1")));
+  ASSERT_TRUE(l2.Connect(d.Path("l2")));
+  ASSERT_TRUE(l1.Command("ATE0"));
+  ASSERT_TRUE(l2.Command("ATE0"));
+  TcpCaller silent, typist;
+  ASSERT_TRUE(silent.Connect(d.raw_port));
+  ASSERT_TRUE(l1.WaitFor("RING"));
+  ASSERT_TRUE(l1.Command("ATA", "CONNECT"));
+  // The board draws its screen for 20 s (twice the short wait) in steps of 2 s.
+  for (int i = 0; i < 10; ++i) {
+    l1.Send(".");
+    ASSERT_TRUE(silent.Expect(".")) << i;
+    usleep(100000);
+  }
+  EXPECT_FALSE(silent.closed());
+  l1.Send("Name? ");
+  const auto prompted = std::chrono::steady_clock::now();
+  EXPECT_TRUE(silent.WaitClosed(5000));  // 10 s at 20 times the speed
+  EXPECT_GE(std::chrono::steady_clock::now() - prompted, std::chrono::milliseconds(400));
+  EXPECT_TRUE(l1.WaitFor("NO CARRIER"));
+  EXPECT_TRUE(WaitCalls(d, "ended: silent, line " + d.Path("l1")));
+
+  ASSERT_TRUE(typist.Connect(d.raw_port));
+  ASSERT_TRUE(l2.WaitFor("RING"));
+  ASSERT_TRUE(l2.Command("ATA", "CONNECT"));
+  l2.Send("Name? ");
+  ASSERT_TRUE(typist.Expect("Name? "));
+  typist.Send("J");
+  ASSERT_TRUE(l2.WaitFor("J"));
+  typist.Drain(1000);  // twice the short wait: one who typed is never cut for silence
+  EXPECT_FALSE(typist.closed());
 }
 
 TEST(FrontDoor, TheShortWaitIsSettable) {

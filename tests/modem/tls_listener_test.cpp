@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "daemon_fixture.h"
+#include "tls_caller.h"
 
 namespace zun {
 namespace {
@@ -97,6 +98,28 @@ TEST(TlsListener, SighupTakesARenewedCertificateAndABrokenOneLeavesTheOldInUse) 
   ASSERT_TRUE(d.WaitForLog("the certificate in use stays", 10000)) << d.Log();
   EXPECT_EQ(Fingerprint(d.telnets_port), second);
   EXPECT_EQ(Fingerprint(d.webs_port), second);
+}
+
+// A finished handshake says only that a TLS client is there, not a telnet caller: one
+// that then says nothing rings no line and is closed after the short wait, as a plain
+// telnet connection is; one that answers rings.
+TEST(TlsListener, TelnetCallerSilentAfterItsHandshakeRingsNothing) {
+  ModemDaemon d;
+  d.dir = TempDir();
+  ASSERT_TRUE(d.Start({"--line", d.Path("l1"), "--telnets", "0"}, 100));
+  UartPeer uart;
+  ASSERT_TRUE(uart.Connect(d.Path("l1")));
+  ASSERT_TRUE(uart.Command("ATE0"));
+  TlsCaller silent, talker;
+  ASSERT_TRUE(silent.Connect(d.telnets_port)) << d.Log();
+  EXPECT_TRUE(silent.WaitClosed(3000));  // 10 s at 100 times the speed
+  EXPECT_FALSE(uart.WaitFor("RING", 100));
+  std::string calls = d.Calls();
+  EXPECT_NE(calls.find("ended: never negotiated"), std::string::npos) << calls;
+  EXPECT_EQ(calls.find("rings line"), std::string::npos) << calls;
+  ASSERT_TRUE(talker.Connect(d.telnets_port));
+  ASSERT_TRUE(talker.Send(std::string("\xff\xfc\x18", 3)));  // WONT TTYPE
+  EXPECT_TRUE(uart.WaitFor("RING")) << d.Calls();
 }
 
 TEST(TlsListener, SysopsFilesMustBothBeGivenAndReadable) {

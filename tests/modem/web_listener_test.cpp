@@ -14,6 +14,7 @@
 
 #include "daemon_fixture.h"
 #include "modem/web_server.h"
+#include "tls_caller.h"
 
 namespace zun {
 namespace {
@@ -328,43 +329,65 @@ TEST(WebListener, OnlyTheBoardsOwnHostNamesAreAnswered) {
     EXPECT_FALSE(ParseWebName(bad, name)) << bad;
 }
 
+// One request on a connection of its own (plain or TLS): the status line of the answer.
+template <class Connection>
+std::string StatusOf(int port, const std::string& request) {
+  Connection c;
+  if (!c.Connect(port)) return std::string();
+  c.Send(request);
+  c.WaitClosed(3000);
+  return Status(c.Unread());
+}
+
 // A name pointed at this machine by another site (the browser sends it as Host, and as
 // Origin too) is neither served the page nor let open a call; the sysop's names are.
-TEST(WebListener, AnotherNamePointedAtTheBoardIsRefused) {
-  ModemDaemon daemon;
-  daemon.dir = TempDir();
-  ASSERT_TRUE(daemon.Start({"--line", daemon.Path("l1"), "--web", "0", "--web-name", "BBS.example.org"}))
-      << daemon.Log();
-  UartPeer uart;
-  ASSERT_TRUE(uart.Connect(daemon.Path("l1")));
-  ASSERT_TRUE(uart.Command("ATE0"));
-  auto ask = [&](const std::string& request) {
-    TcpCaller c;
-    if (!c.Connect(daemon.web_port)) return std::string();
-    c.Send(request);
-    c.WaitClosed(3000);
-    return Status(c.Unread());
-  };
-  const std::string rebound = "rebind.evil.example:" + std::to_string(daemon.web_port);
+// Over TLS the same.
+template <class Connection>
+void CheckHostNames(ModemDaemon& daemon, int port, UartPeer& uart, std::unique_ptr<Connection>& browser) {
+  auto ask = [&](const std::string& request) { return StatusOf<Connection>(port, request); };
+  const std::string rebound = "rebind.evil.example:" + std::to_string(port);
   EXPECT_EQ(ask("GET / HTTP/1.1\r\nHost: " + rebound + "\r\nConnection: close\r\n\r\n"), "HTTP/1.1 403 Forbidden");
   EXPECT_EQ(ask("GET / HTTP/1.1\r\nConnection: close\r\n\r\n"), "HTTP/1.1 403 Forbidden");
   std::string upgrade = std::string(kUpgrade).replace(std::string(kUpgrade).find("127.0.0.1"), 9, rebound);
   EXPECT_NE(ask(upgrade + "Origin: http://" + rebound + "\r\n\r\n").find(" 403 Forbidden"), std::string::npos);
   EXPECT_EQ(ask("GET / HTTP/1.1\r\nHost: bbs.example.org:8023\r\nConnection: close\r\n\r\n"), "HTTP/1.1 200 OK");
-  TcpCaller browser;
-  ASSERT_TRUE(browser.Connect(daemon.web_port));
-  browser.Send(std::string(kUpgrade).replace(std::string(kUpgrade).find("127.0.0.1"), 9, "bbs.example.org") +
-               "Origin: http://bbs.example.org\r\n\r\n");
-  EXPECT_TRUE(browser.Expect("101 Switching Protocols"));
+  browser = std::make_unique<Connection>();
+  ASSERT_TRUE(browser->Connect(port));
+  browser->Send(std::string(kUpgrade).replace(std::string(kUpgrade).find("127.0.0.1"), 9, "bbs.example.org") +
+                "Origin: https://bbs.example.org\r\n\r\n");
+  EXPECT_TRUE(browser->Expect("101 Switching Protocols"));
   EXPECT_TRUE(uart.WaitFor("RING"));
   std::string calls = daemon.Calls();
-  for (int i = 0; i < 100 && calls.find("(none)") == std::string::npos; ++i) {
+  for (int i = 0; i < 100 && calls.find(rebound + " is not") == std::string::npos; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     calls = daemon.Calls();
   }
   EXPECT_NE(calls.find(" from 127.0.0.1:"), std::string::npos) << calls;
   EXPECT_NE(calls.find(" refused: Host " + rebound + " is not a name of this board"), std::string::npos) << calls;
   EXPECT_NE(calls.find(" refused: Host (none) is not a name"), std::string::npos) << calls;
+}
+
+TEST(WebListener, AnotherNamePointedAtTheBoardIsRefused) {
+  ModemDaemon daemon;
+  daemon.dir = TempDir();
+  ASSERT_TRUE(daemon.Start({"--line", daemon.Path("l1"), "--line", daemon.Path("l2"), "--web", "0", "--webs", "0",
+                            "--web-name", "BBS.example.org"}))
+      << daemon.Log();
+  UartPeer l1, l2;
+  ASSERT_TRUE(l1.Connect(daemon.Path("l1")));
+  ASSERT_TRUE(l2.Connect(daemon.Path("l2")));
+  ASSERT_TRUE(l1.Command("ATE0"));
+  ASSERT_TRUE(l2.Command("ATE0"));
+  std::unique_ptr<TcpCaller> browser;  // kept on l1 while the TLS one rings l2
+  std::unique_ptr<TlsCaller> tls_browser;
+  {
+    SCOPED_TRACE("web");
+    CheckHostNames(daemon, daemon.web_port, l1, browser);
+  }
+  {
+    SCOPED_TRACE("webs");
+    CheckHostNames(daemon, daemon.webs_port, l2, tls_browser);
+  }
   EXPECT_EQ(daemon.Stop(), 0) << daemon.Log();
 }
 

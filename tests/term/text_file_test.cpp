@@ -76,7 +76,7 @@ TEST_F(TextFileTest, TypeTextFileBeforeLoginShowsUserLoggingIn) {
 TEST_F(TextFileTest, TypeTextFileStopsWhenTheCallerHangsUp) {
   board.ShareWithChild();
   std::string art = "\x1b[2J";
-  for (int n = 0; n < 400; ++n) art += "\x1b[1;3" + std::to_string(n % 8) + "mline " + std::to_string(n) + "\r\n";
+  for (int n = 0; n < 4000; ++n) art += "\x1b[1;3" + std::to_string(n % 8) + "mline " + std::to_string(n) + "\r\n";
   board.Write("ART.ANS", art);
   ConnectCaller();
   ReportAtExit();

@@ -3,6 +3,7 @@
 #pragma once
 #include <stdlib.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -83,6 +84,10 @@ class EditorProcess {
   ~EditorProcess() { Finish(); }
 
   void Send(const std::string& text) {
+    // An editor that ended at once (a missing file) has closed its input: the write
+    // fails instead of killing the test with SIGPIPE.
+    static const bool no_sigpipe = (signal(SIGPIPE, SIG_IGN), true);
+    (void)no_sigpipe;
     if (to_editor_ >= 0 && write(to_editor_, text.data(), text.size()) != ssize_t(text.size()))
       output_ += "(short write)";
   }

@@ -31,7 +31,7 @@ WebServer& Server() {
   static WebServer* server = [] {
     auto* s = new WebServer;
     std::string error;
-    FuzzCheck(StartWebServer(*s, "ZUN", WebTls{}, error), "the web listener does not start");
+    FuzzCheck(StartWebServer(*s, "ZUN", nullptr, error), "the web listener does not start");
     return s;
   }();
   return *server;

@@ -132,10 +132,6 @@ void ReloadCertificates(Daemon& daemon) {
     ModemLog("SIGHUP: " + error + "; the certificate in use stays");
     return;
   }
-  if (daemon.web && !WebReloadCertificate(*daemon.web, daemon.tls->cert_path, daemon.tls->key_path, error)) {
-    ModemLog("SIGHUP: webs: " + error + "; the certificate in use stays");
-    return;
-  }
   ModemLog("SIGHUP: TLS certificate " + daemon.tls->cert_path + " read again");
 }
 

@@ -13,11 +13,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
 
 #include "modem/daemon.h"
+#include "modem/tls_stream.h"
+#include "modem/web_relay.h"
 #include "shared/clock.h"
 
 namespace zun {
@@ -56,8 +59,7 @@ std::string Header(lws* wsi, lws_token_indexes token) {
   return text;
 }
 
-// The name the browser asked for: Host, or HTTP/2's :authority (over TLS the page may
-// come that way).
+// The name the browser asked for: Host, or HTTP/2's :authority.
 std::string HostOf(lws* wsi) {
   std::string host = Header(wsi, WSI_TOKEN_HOST);
   return host.empty() ? Header(wsi, WSI_TOKEN_HTTP_COLON_AUTHORITY) : host;
@@ -85,6 +87,8 @@ void CallerOf(lws* wsi, std::string& address, uint16_t& port) {
   WebServer& server = ServerOf(wsi);
   int fd = lws_get_socket_fd(wsi);
   SocketPeer(fd, address, port);
+  auto peer = server.peer_of.find(fd);
+  if (peer != server.peer_of.end()) address = peer->second;
   bool trusted = IsTrustedProxy(server.trusted_proxies, address);
   std::string forwarded = trusted ? ForwardedForAddress(Header(wsi, WSI_TOKEN_X_FORWARDED_FOR)) : "";
   auto proxied = server.caller_of.find(fd);
@@ -233,15 +237,17 @@ int Callback(lws* wsi, lws_callback_reasons reason, void* user, void* in, size_t
     case LWS_CALLBACK_WSI_DESTROY: {
       WebServer& server = ServerOf(wsi);
       --server.connections;
+      server.served.erase(wsi);
       auto adopted = server.adopted.find(wsi);
       if (adopted != server.adopted.end()) {
         server.listener_of.erase(adopted->second);
-        server.closed.push_back(adopted->second);
+        server.peer_of.erase(adopted->second);
         server.adopted.erase(adopted);
       }
       return 0;
     }
     case LWS_CALLBACK_HTTP:
+      ServerOf(wsi).served.insert(wsi);
       return StartFile(wsi, *session, static_cast<const char*>(in));
     case LWS_CALLBACK_HTTP_WRITEABLE:
       return SendFileChunk(wsi, *session);
@@ -251,8 +257,11 @@ int Callback(lws* wsi, lws_callback_reasons reason, void* user, void* in, size_t
         return -1;
       }
       // Version 13 is what every browser speaks; the library would take older drafts.
+      // A WebSocket is the first request of its connection, and the connection's own
+      // (no stream inside HTTP/2), where the relay reads its frames (a browser opens
+      // a connection for it).
       return Header(wsi, WSI_TOKEN_GET_URI) == kCallPath && Header(wsi, WSI_TOKEN_VERSION) == "13" &&
-                     SameOrigin(wsi)
+                     SameOrigin(wsi) && !ServerOf(wsi).served.count(wsi) && lws_get_network_wsi(wsi) == wsi
                  ? 0
                  : -1;
     case LWS_CALLBACK_ESTABLISHED:
@@ -289,7 +298,7 @@ void LogFromLibrary(int level, const char* line) {
 WebServer::WebServer() = default;
 WebServer::~WebServer() { StopWebServer(*this); }
 
-bool StartWebServer(WebServer& server, const std::string& board_name, const WebTls& tls, std::string& error) {
+bool StartWebServer(WebServer& server, const std::string& board_name, TlsServer* tls, std::string& error) {
   if (!LoadWebAssets(board_name, server.assets, error)) return false;
   lws_set_log_level(getenv("ZUN_WEB_DEBUG") ? 0xff : LLL_ERR, LogFromLibrary);
   server.loop = std::make_unique<uv_loop_t>();
@@ -308,7 +317,6 @@ bool StartWebServer(WebServer& server, const std::string& board_name, const WebT
   info.gid = -1;
   info.uid = -1;
   info.options = LWS_SERVER_OPTION_LIBUV | LWS_SERVER_OPTION_VALIDATE_UTF8;
-  if (!tls.cert_path.empty()) info.options |= LWS_SERVER_OPTION_DO_SSL_GLOBAL_INIT;
   info.max_http_header_data = 4096;
   info.max_http_header_pool = 16;
   info.timeout_secs = 10;
@@ -327,56 +335,12 @@ bool StartWebServer(WebServer& server, const std::string& board_name, const WebT
     StopWebServer(server);
     return false;
   }
-  if (tls.cert_path.empty()) return true;
-  // The same site over TLS on a vhost of its own: adopted connections choose by listener.
-  info.vhost_name = "webs";
-  info.ssl_cert_filepath = tls.cert_path.c_str();
-  info.ssl_private_key_filepath = tls.key_path.c_str();
-  info.ssl_cipher_list = nullptr;
-  server.tls_vhost = lws_create_vhost(server.context, &info);
-  if (!server.tls_vhost) {
-    error = "libwebsockets cannot use the TLS certificate " + tls.cert_path;
-    StopWebServer(server);
-    return false;
-  }
-  return true;
-}
-
-namespace {
-
-bool ReadWhole(const std::string& path, std::string& out) {
-  FILE* f = fopen(path.c_str(), "rb");
-  if (!f) return false;
-  char buf[8192];
-  out.clear();
-  for (size_t n; (n = fread(buf, 1, sizeof buf, f)) > 0;) out.append(buf, n);
-  bool ok = !ferror(f);
-  fclose(f);
-  return ok;
-}
-
-}  // namespace
-
-bool WebReloadCertificate(WebServer& server, const std::string& cert_path, const std::string& key_path,
-                          std::string& error) {
-  if (!server.tls_vhost) return true;
-  std::string cert, key;
-  if (!ReadWhole(cert_path, cert) || !ReadWhole(key_path, key)) {
-    error = "cannot read " + cert_path + " or " + key_path;
-    return false;
-  }
-  int rc = lws_tls_cert_updated(server.context, cert_path.c_str(), key_path.c_str(), cert.data(), cert.size(),
-                                key.data(), key.size());
-  // The key's copy is not kept around longer than needed.
-  std::fill(key.begin(), key.end(), '\0');
-  if (rc != 0) {
-    error = "libwebsockets refused the renewed certificate";
-    return false;
-  }
+  server.tls = tls;
   return true;
 }
 
 void StopWebServer(WebServer& server) {
+  StopWebRelays(server);
   // On a loop it does not own, the library closes its handles, the loop runs until
   // they are closed, and a second call frees what is left.
   if (server.context) {
@@ -386,7 +350,6 @@ void StopWebServer(WebServer& server) {
   }
   server.context = nullptr;
   server.vhost = nullptr;
-  server.tls_vhost = nullptr;
   if (server.loop) {
     uv_run(server.loop.get(), UV_RUN_DEFAULT);
     uv_loop_close(server.loop.get());
@@ -398,26 +361,34 @@ void StopWebServer(WebServer& server) {
 
 void WebAdopt(WebServer& server, int fd, const std::string& listener, bool tls, const std::string& address,
               uint16_t port) {
-  lws_vhost* vhost = tls ? server.tls_vhost : server.vhost;
-  if (server.connections >= kWebConnectionLimit || !vhost) {
+  if (server.connections >= kWebConnectionLimit || !server.vhost) {
     ModemLog("web: too many connections, one refused");
     close(fd);
     server.closed.push_back(fd);
     return;
   }
-  server.listener_of[fd] = listener;
-  if (address.empty()) {
-    server.caller_of.erase(fd);  // a descriptor number used before
-  } else {
-    server.caller_of[fd] = {address, port};
+  std::string peer;
+  uint16_t peer_port = 0;
+  SocketPeer(fd, peer, peer_port);
+  int end = StartWebRelay(server, fd, tls, peer);
+  if (end < 0) {
+    ModemLog("web: no socket pair for a connection (" + std::string(strerror(errno)) + "), one refused");
+    return;
   }
-  // On failure it closes the descriptor itself.
-  lws* wsi = lws_adopt_socket_vhost(vhost, fd);
-  if (wsi) {
-    server.adopted[wsi] = fd;
+  server.listener_of[end] = listener;
+  server.peer_of[end] = peer;
+  if (address.empty()) {
+    server.caller_of.erase(end);  // a descriptor number used before
   } else {
-    server.listener_of.erase(fd);
-    server.closed.push_back(fd);
+    server.caller_of[end] = {address, port};
+  }
+  // On failure it closes the descriptor itself, and the relay follows.
+  lws* wsi = lws_adopt_socket_vhost(server.vhost, end);
+  if (wsi) {
+    server.adopted[wsi] = end;
+  } else {
+    server.listener_of.erase(end);
+    server.peer_of.erase(end);
   }
 }
 
@@ -425,6 +396,7 @@ int WebPollFd(const WebServer& server) { return server.loop ? uv_backend_fd(serv
 
 void WebTurn(WebServer& server) {
   if (server.loop) uv_run(server.loop.get(), UV_RUN_NOWAIT);
+  SweepWebRelays(server);
   auto& v = server.calls;
   v.erase(std::remove_if(v.begin(), v.end(), [](const auto& c) { return c->released && c->gone; }), v.end());
 }

@@ -10,6 +10,7 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,11 +42,6 @@ struct WebCall {
   bool released = false;      // the owner is done with it; forgotten once gone
 };
 
-// The certificate and key of the HTTPS side (webs); empty paths: none.
-struct WebTls {
-  std::string cert_path, key_path;
-};
-
 // A request refused for its Host, for the call log (the owner writes it).
 struct WebRefusal {
   std::string listener, address;
@@ -53,17 +49,40 @@ struct WebRefusal {
   std::string host;  // as the request gave it, made printable
 };
 
+// What a browser has sent on its connection so far, as CheckBrowserBytes reads it.
+struct BrowserStream {
+  enum class Phase {
+    Request,  // the first request's headers
+    Frames,   // it asked for a WebSocket: frames follow
+    Other,    // anything else: not looked at
+  } phase = Phase::Request;
+  std::string request;        // the first request so far
+  uint8_t header[14] = {};    // the frame header being read
+  int header_got = 0;
+  uint64_t payload_left = 0;  // of the frame being passed
+};
+// web_frames.cpp. Reads the browser's next bytes; false (and why) when they break the
+// WebSocket protocol in a way the library lets pass: a frame that is not masked.
+bool CheckBrowserBytes(BrowserStream& stream, const char* bytes, size_t count, std::string& why);
+
+struct TlsServer;
+struct WebRelay;
+
 struct WebServer {
   std::unique_ptr<uv_loop_s> loop;
   lws_context* context = nullptr;
   lws_vhost* vhost = nullptr;
-  lws_vhost* tls_vhost = nullptr;  // the same site over TLS, when webs is set up
+  TlsServer* tls = nullptr;  // a webs listener's TLS, ended in the relay (web_relay.cpp)
+  std::vector<std::unique_ptr<WebRelay>> relays;  // each adopted connection's
   WebAssets assets;
   std::vector<std::unique_ptr<WebCall>> calls;
   std::vector<WebCall*> opened;  // new calls the owner has not taken yet
   std::map<int, std::string> listener_of;  // an adopted descriptor's listener
   // An adopted descriptor's caller as a PROXY header named it (address, port).
   std::map<int, std::pair<std::string, uint16_t>> caller_of;
+  // An adopted descriptor's far end on the network (the browser, or a proxy carrying it).
+  std::map<int, std::string> peer_of;
+  std::set<lws*> served;  // connections that have answered a request: no WebSocket on them
   std::vector<TrustedProxy> trusted_proxies;  // whose X-Forwarded-For is believed
   std::vector<std::string> names;  // host names answered besides IP literals and localhost
   std::vector<WebRefusal> refused;  // requests refused for their Host since the owner looked
@@ -86,11 +105,9 @@ constexpr size_t kWebMessageLimit = 64 * 1024;
 bool ParseWebName(const std::string& text, std::string& name);
 bool WebHostAllowed(const std::string& host, const std::vector<std::string>& names);
 
-// False with a reason when the files or libwebsockets cannot be set up.
-bool StartWebServer(WebServer& server, const std::string& board_name, const WebTls& tls, std::string& error);
-// The HTTPS side takes the certificate and key at these paths again (they were renewed).
-bool WebReloadCertificate(WebServer& server, const std::string& cert_path, const std::string& key_path,
-                          std::string& error);
+// False with a reason when the files or libwebsockets cannot be set up. tls: the
+// certificate of the webs listeners, when there are any.
+bool StartWebServer(WebServer& server, const std::string& board_name, TlsServer* tls, std::string& error);
 void StopWebServer(WebServer& server);
 
 // A connection accepted on a web port; it is closed when it cannot be taken.
@@ -98,6 +115,15 @@ void StopWebServer(WebServer& server);
 // trusted proxy's PROXY header named ("": the socket's peer).
 void WebAdopt(WebServer& server, int fd, const std::string& listener, bool tls, const std::string& address = "",
               uint16_t port = 0);
+
+// web_relay.cpp. The library is handed one end of a socket pair, not the connection:
+// the relay passes the bytes between them, ends TLS for a webs listener, and checks
+// the browser's framing on the way (CheckBrowserBytes). The library's end, or -1 when
+// the relay cannot be made (the connection is closed then).
+int StartWebRelay(WebServer& server, int fd, bool tls, const std::string& peer);
+// Relays that have finished are freed; all are ended when the server stops.
+void SweepWebRelays(WebServer& server);
+void StopWebRelays(WebServer& server);
 
 // The poll loop's side: the descriptor to watch for reading, a turn of the loop
 // (after the descriptor was readable or the deadline came), and the deadline on

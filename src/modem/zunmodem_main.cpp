@@ -179,12 +179,7 @@ int main(int argc, char** argv) {
   WebServer web;
   for (const ListenOption& opt : options.listeners) {
     if (opt.kind != CallerKind::Web || daemon.web) continue;
-    WebTls web_certificate;
-    if (web_tls) {
-      web_certificate.cert_path = options.tls_cert_path;
-      web_certificate.key_path = options.tls_key_path;
-    }
-    if (!StartWebServer(web, board_name, web_certificate, error)) {
+    if (!StartWebServer(web, board_name, web_tls ? daemon.tls : nullptr, error)) {
       ModemLog("--web: " + error);
       return 1;
     }

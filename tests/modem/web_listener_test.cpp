@@ -248,6 +248,67 @@ TEST_F(WebBank, AWebSocketIsACallInUtf8AndTheNodesHangUpClosesIt) {
   EXPECT_NE(calls.find("term xterm 80x25 ended: DTR"), std::string::npos) << calls;
 }
 
+// A client's frames are masked, and a server must fail the connection on one that is
+// not (the library alone would take it): its bytes and all after it never reach the
+// node, and the call ends as a lost one.
+TEST_F(WebBank, AnUnmaskedFrameFailsTheConnection) {
+  TcpCaller browser;
+  ASSERT_TRUE(browser.Connect(daemon.web_port));
+  browser.Send(std::string(kUpgrade) + "Origin: http://127.0.0.1\r\n\r\n");
+  ASSERT_TRUE(browser.Expect("\r\n\r\n"));
+  ASSERT_TRUE(uart.WaitFor("RING")) << daemon.Log();
+  ASSERT_TRUE(uart.Command("ATA", "CONNECT 2400\r\n"));
+  browser.Send(ClientFrame(2, "ok"));
+  ASSERT_TRUE(uart.WaitFor("ok"));
+  browser.Send(std::string("\x82\x04evil") + ClientFrame(2, "more"));
+  EXPECT_TRUE(browser.WaitClosed(3000));
+  EXPECT_TRUE(uart.WaitFor("NO CARRIER")) << uart.received;
+  EXPECT_EQ(uart.received.find("evil"), std::string::npos);
+  EXPECT_EQ(uart.received.find("more"), std::string::npos);
+  EXPECT_TRUE(daemon.WaitForLog("an unmasked WebSocket frame")) << daemon.Log();
+}
+
+// The frames are read where a WebSocket can begin, the first request of a connection:
+// one that served a file first is not let open a call.
+TEST_F(WebBank, AWebSocketIsOnlyTheFirstRequestOfItsConnection) {
+  TcpCaller c;
+  ASSERT_TRUE(c.Connect(daemon.web_port));
+  c.Send("GET /xterm.css HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n" + std::string(kUpgrade) +
+         "Origin: http://127.0.0.1\r\n\r\n");
+  EXPECT_TRUE(c.Expect("HTTP/1.1 200 OK"));
+  c.WaitClosed(3000);
+  EXPECT_EQ(c.received().find("101 Switching"), std::string::npos) << c.received();
+  EXPECT_FALSE(uart.WaitFor("RING", 300));
+}
+
+TEST(WebFrames, OnlyMaskedFramesPassAfterAWebSocketRequest) {
+  const std::string upgrade = "GET /ws HTTP/1.1\r\nHost: x\r\nUpgrade: WebSocket\r\n\r\n";
+  const std::string unmasked = "\x82\x01z";
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool passes;
+  };
+  const std::vector<Case> cases = {
+      {"masked frames of each length", upgrade + ClientFrame(2, "a") + ClientFrame(2, std::string(300, 'b')) +
+                                           ClientFrame(2, std::string(70000, 'c')) + ClientFrame(8, ""), true},
+      {"unmasked after masked", upgrade + ClientFrame(2, std::string(300, 'b')) + unmasked, false},
+      {"unmasked close at once", upgrade + std::string("\x88\x00", 2), false},
+      {"no WebSocket asked for", "GET / HTTP/1.1\r\nHost: x\r\n\r\n" + unmasked, true},
+      {"the word in another header", "GET /websocket HTTP/1.1\r\nX-Upgrade: websocket\r\n\r\n" + unmasked, true},
+  };
+  for (const Case& c : cases) {
+    for (size_t step : {c.bytes.size(), size_t(1), size_t(7)}) {
+      BrowserStream stream;
+      std::string why;
+      bool passes = true;
+      for (size_t at = 0; at < c.bytes.size() && passes; at += step)
+        passes = CheckBrowserBytes(stream, c.bytes.data() + at, std::min(step, c.bytes.size() - at), why);
+      EXPECT_EQ(passes, c.passes) << c.name << ", in pieces of " << step;
+    }
+  }
+}
+
 // A browser that stops reading holds back its own node only; the others are served,
 // and its leaving is a dropped carrier.
 TEST_F(WebBank, ABrowserThatNeverReadsHoldsBackOnlyItsOwnCall) {

@@ -372,7 +372,12 @@ void WebAdopt(WebServer& server, int fd, const std::string& listener, bool tls, 
   SocketPeer(fd, peer, peer_port);
   int end = StartWebRelay(server, fd, tls, peer);
   if (end < 0) {
-    ModemLog("web: no socket pair for a connection (" + std::string(strerror(errno)) + "), one refused");
+    // At the descriptor limit this comes with every connection: said once a minute.
+    int64_t now = ClockMs();
+    if (server.no_pair_logged_ms < 0 || now - server.no_pair_logged_ms >= 60000) {
+      server.no_pair_logged_ms = now;
+      ModemLog("web: no socket pair for a connection (" + std::string(strerror(errno)) + "), such are refused");
+    }
     return;
   }
   server.listener_of[end] = listener;

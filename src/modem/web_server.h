@@ -89,6 +89,7 @@ struct WebServer {
   std::map<lws*, int> adopted;   // an adopted connection's descriptor, until it is closed
   std::vector<int> closed;       // adopted descriptors closed since the owner last looked
   int connections = 0;           // HTTP and WebSocket connections held
+  int64_t no_pair_logged_ms = -1;  // when a connection refused for want of descriptors was logged
   WebServer();
   ~WebServer();
 };

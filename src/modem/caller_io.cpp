@@ -23,6 +23,19 @@ void LeaveLine(Daemon& daemon, Caller& caller) {
   caller.line = -1;
 }
 
+// The caller's place in its address's limit (a refused one: its pending refusal) is
+// given back, once.
+void GiveBackAddress(Daemon& daemon, Caller& caller) {
+  if (caller.address_given_back) return;
+  caller.address_given_back = true;
+  AddressLimits& limits = caller.limits ? *caller.limits : daemon.limits;
+  if (caller.admitted) {
+    ReleaseAddress(limits, caller.key);
+  } else {
+    RefusalEnded(limits, caller.key);
+  }
+}
+
 // An automatic character set is chosen once the terminal type is known, or once the
 // caller has had its time to say it: never from bytes that merely came first.
 bool SettleCharset(Caller& caller, int64_t now_ms) {
@@ -100,6 +113,10 @@ void StartClosing(Daemon& daemon, Caller& caller, HangUpCause cause, int64_t now
   if (caller.stage == CallerStage::Lost || caller.stage == CallerStage::Ended) return;
   caller.cause = cause;
   LeaveLine(daemon, caller);
+  // A call the board ended (or that found the lines busy) is over: its last words need
+  // not keep the caller from calling again. A refusal counts until it is closed, so a
+  // flood of them stays unanswered.
+  if (caller.admitted) GiveBackAddress(daemon, caller);
   caller.stage = CallerStage::Closing;
   caller.close_by_ms = now_ms + kLingerMs;
   caller.link->CloseAfterFlush();
@@ -116,12 +133,7 @@ void EndCall(Daemon& daemon, Caller& caller, int64_t now_ms) {
     FlushLineClient(line);
   }
   LogCallEnd(daemon.call_log, caller.link->info, caller.record, caller.cause, now_ms);
-  AddressLimits& limits = caller.limits ? *caller.limits : daemon.limits;
-  if (caller.admitted) {
-    ReleaseAddress(limits, caller.key);
-  } else {
-    RefusalEnded(limits, caller.key);
-  }
+  GiveBackAddress(daemon, caller);
   int fd = caller.link->Fd();
   caller.link.reset();
   ConnectionClosed(daemon, fd);

@@ -44,6 +44,7 @@ struct Caller {
   std::string key;           // its address as the limits count it (AddressKey)
   AddressLimits* limits = nullptr;  // the limits it is counted in: its listener's or the bank's
   bool admitted = false;     // set when it came in: it holds a place in its address's limit
+  bool address_given_back = false;  // that place (or its pending refusal) is given back
   HangUpCause cause = HangUpCause::CallerLeft;  // why it ends
   bool name_typed = false;  // its login name was typed at a name prompt already
   // Since when it owes a sign that it is there (telnet: its connection, over TLS the

@@ -50,6 +50,30 @@ TEST(FrontDoor, ThirdCallFromOneAddressIsRefusedWhileTwoAreOn) {
   EXPECT_TRUE(a.WaitFor("RING") || c.WaitFor("RING"));
 }
 
+// A call the board hung up is over at once: while its connection still says its last
+// words (a client that does not close at our end) it holds no place in its address's
+// limit, so the caller can call again at once.
+TEST(FrontDoor, ACallHungUpGivesBackItsPlaceAtOnce) {
+  ModemDaemon d;
+  d.dir = TempDir();
+  ASSERT_TRUE(d.Start({"--line", d.Path("l1"), "--raw", "0", "--per-address", "1"}));
+  UartPeer uart;
+  ASSERT_TRUE(uart.Connect(d.Path("l1")));
+  ASSERT_TRUE(uart.Command("ATE0"));
+  TcpCaller first, again;
+  ASSERT_TRUE(first.Connect(d.raw_port));
+  ASSERT_TRUE(uart.WaitFor("RING"));
+  ASSERT_TRUE(uart.Command("ATA", "CONNECT"));
+  uart.Control(kMcrRtsMask);  // the node hangs up; the first caller's client reads nothing
+  ASSERT_TRUE(uart.WaitFor("NO CARRIER"));
+  uart.Control(kUp);
+  ASSERT_TRUE(uart.WaitStatus(kMsrDcdMask, false));
+  ASSERT_TRUE(again.Connect(d.raw_port));
+  EXPECT_TRUE(uart.WaitFor("RING", 1000)) << d.Calls();
+  again.Drain(100);
+  EXPECT_EQ(again.Unread().find("Too many"), std::string::npos);
+}
+
 TEST(FrontDoor, EleventhAttemptInAMinuteIsRefused) {
   ModemDaemon d;
   d.dir = TempDir();
@@ -355,6 +379,9 @@ TEST(FrontDoor, RefusedSshCallerReadsWhyOnItsChannel) {
   ModemDaemon d;
   d.dir = TempDir();
   ASSERT_TRUE(d.Start({"--line", d.Path("l1"), "--ssh", "0", "--ssh-key", d.Path("key"), "--per-address", "1"}));
+  UartPeer uart;  // the first call rings here (one told the lines are busy would be over)
+  ASSERT_TRUE(uart.Connect(d.Path("l1")));
+  ASSERT_TRUE(uart.Command("ATE0"));
   auto open_shell = [&](ssh_session& s, ssh_channel& c) {
     s = ssh_new();
     unsigned int port = unsigned(d.ssh_port);
@@ -370,6 +397,7 @@ TEST(FrontDoor, RefusedSshCallerReadsWhyOnItsChannel) {
   ssh_session first, second;
   ssh_channel on_first, on_second;
   ASSERT_NO_FATAL_FAILURE(open_shell(first, on_first));  // holds the address's one place
+  ASSERT_TRUE(uart.WaitFor("RING"));
   ASSERT_NO_FATAL_FAILURE(open_shell(second, on_second));
   std::string said;
   char buf[256];

@@ -129,34 +129,17 @@ class StreamLink final : public CallerLink {
     return session_.kind == CallerKind::Telnet && session_.to_modem.size() < kHeldBytes;
   }
 
-  // Bytes from the socket, through TLS when the listener has it: the count, 0 when
-  // the caller closed, -1 when nothing is there now, -2 on an error.
+  // Bytes from the socket, through TLS when the listener has it (ConnectionRead).
   ssize_t Receive(char* buf, size_t size) {
-    if (tls_) {
-      ssize_t n = tls_->Read(buf, size);
-      TakeTlsNote();
-      return n;
-    }
-    for (;;) {
-      ssize_t n = recv(fd_, buf, size, 0);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return -1;
-      return n < 0 ? -2 : n;
-    }
+    ssize_t n = ConnectionRead(fd_, tls_.get(), buf, size);
+    if (tls_) TakeTlsNote();
+    return n;
   }
 
   ssize_t Transmit(const char* bytes, size_t size) {
-    if (tls_) {
-      ssize_t n = tls_->Write(bytes, size);
-      TakeTlsNote();
-      return n;
-    }
-    for (;;) {
-      ssize_t n = send(fd_, bytes, size, MSG_NOSIGNAL);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return -1;
-      return n < 0 ? -2 : n;
-    }
+    ssize_t n = ConnectionWrite(fd_, tls_.get(), bytes, size);
+    if (tls_) TakeTlsNote();
+    return n;
   }
 
   void TakeTlsNote() {

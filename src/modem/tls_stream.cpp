@@ -250,4 +250,24 @@ bool TlsStream::Established() const { return ssl_ && SSL_is_init_finished(ssl_);
 
 bool TlsStream::HasPending() const { return ssl_ && SSL_pending(ssl_) > 0; }
 
+ssize_t ConnectionRead(int fd, TlsStream* tls, char* bytes, size_t count) {
+  if (tls) return tls->Read(bytes, count);
+  for (;;) {
+    ssize_t n = recv(fd, bytes, count, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return -1;
+    return n < 0 ? -2 : n;
+  }
+}
+
+ssize_t ConnectionWrite(int fd, TlsStream* tls, const char* bytes, size_t count) {
+  if (tls) return tls->Write(bytes, count);
+  for (;;) {
+    ssize_t n = send(fd, bytes, count, MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return -1;
+    return n < 0 ? -2 : n;
+  }
+}
+
 }  // namespace zun

@@ -65,4 +65,10 @@ class TlsStream {
   bool shut_down_ = false;
 };
 
+// A connection's socket (non-blocking), through its TLS when it has one (tls may be
+// null): the count, 0 when the peer closed (reading), -1 when nothing can move now,
+// -2 on an error.
+ssize_t ConnectionRead(int fd, TlsStream* tls, char* bytes, size_t count);
+ssize_t ConnectionWrite(int fd, TlsStream* tls, const char* bytes, size_t count);
+
 }  // namespace zun

@@ -45,28 +45,6 @@ void Finish(WebRelay& r) {
   r.server->closed.push_back(r.net_fd);
 }
 
-// From the browser: the count, 0 when it closed, -1 when nothing is there now, -2 on
-// an error.
-ssize_t ReadNet(WebRelay& r, char* buf, size_t size) {
-  if (r.tls) return r.tls->Read(buf, size);
-  for (;;) {
-    ssize_t n = recv(r.net_fd, buf, size, 0);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return -1;
-    return n < 0 ? -2 : n;
-  }
-}
-
-ssize_t WriteNet(WebRelay& r, const char* bytes, size_t size) {
-  if (r.tls) return r.tls->Write(bytes, size);
-  for (;;) {
-    ssize_t n = send(r.net_fd, bytes, size, MSG_NOSIGNAL);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return -1;
-    return n < 0 ? -2 : n;
-  }
-}
-
 // Sends what the descriptor takes now; false when it is broken.
 bool SendPair(int fd, std::string& bytes) {
   while (!bytes.empty()) {
@@ -82,7 +60,7 @@ bool SendPair(int fd, std::string& bytes) {
 void FromBrowser(WebRelay& r) {
   char buf[16384];
   while (!r.net_eof && r.to_lib.size() < kRelayWindow) {
-    ssize_t n = ReadNet(r, buf, sizeof buf);
+    ssize_t n = ConnectionRead(r.net_fd, r.tls.get(), buf, sizeof buf);
     if (n == -1) break;
     if (n <= 0) {
       r.net_eof = true;
@@ -126,7 +104,7 @@ void ToBrowser(WebRelay& r) {
   }
   if (r.tls && !r.tls->Drain()) r.net_broken = true;
   while (!r.net_broken && !r.to_net.empty()) {
-    ssize_t n = WriteNet(r, r.to_net.data(), r.to_net.size());
+    ssize_t n = ConnectionWrite(r.net_fd, r.tls.get(), r.to_net.data(), r.to_net.size());
     if (n == -1) break;
     if (n < 0) {
       r.net_broken = true;

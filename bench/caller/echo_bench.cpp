@@ -34,9 +34,9 @@
 #include "menu_login.h"
 #include "lineproto/line_client.h"
 #include "pc/com_backend.h"
-#include "modem_harness.h"
-#include "multinode_harness.h"
-#include "node_harness.h"
+#include "harness/modem_harness.h"
+#include "harness/multinode_harness.h"
+#include "harness/node_harness.h"
 
 namespace {
 
@@ -214,8 +214,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bench_echo: zunnewboard failed\n");
     return 1;
   }
-  multinode::AppendUsers(dir, {BenchCaller(kCallerName, kCallerPassword, kToday, 900)});
-  multinode::ModemLines bank(dir.path(), 2, speed);
+  AppendUsers(dir, {BenchCaller(kCallerName, kCallerPassword, kToday, 900)});
+  ModemLines bank(dir.path(), 2, speed);
   NodeRun node(dir, {"1"}, {{"ZUN_COM1", bank.Com(1)}, {"ZUN_CLOCK", kClock}});
   if (!node.WaitForText("Ready for calls", 15000)) {
     std::fprintf(stderr, "bench_echo: the node is not waiting for calls:\n%s\n", node.Screen().c_str());

@@ -22,10 +22,10 @@
 #include "bench_caller.h"
 #include "big_base.h"
 #include "menu_login.h"
-#include "modem_harness.h"
-#include "multinode_harness.h"
-#include "node_harness.h"
-#include "starter_texts.h"
+#include "harness/modem_harness.h"
+#include "harness/multinode_harness.h"
+#include "harness/node_harness.h"
+#include "harness/starter_texts.h"
 
 namespace {
 
@@ -137,14 +137,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bench_mail_scan: zunnewboard failed\n");
     return 1;
   }
-  multinode::AppendUsers(dir, {BenchCaller(kCallerName, kCallerPassword, kToday, 900)});
+  AppendUsers(dir, {BenchCaller(kCallerName, kCallerPassword, kToday, 900)});
   BigBase spec;
   spec.caller = kCallerName;
   spec.to_caller = {4000, 11000, 17501, 24002, 29990};
   spec.from_caller = {8003, 21004};
   ExpectedMail expected =
       WriteBigBase([&](const std::string& name, const std::string& bytes) { dir.Write(name, bytes); }, 0, spec, 20);
-  multinode::ModemLines bank(dir.path(), 1);
+  ModemLines bank(dir.path(), 1);
   NodeRun node(dir, {"1"}, {{"ZUN_COM1", bank.Com(1)}, {"ZUN_CLOCK", kClock}});
   if (!node.WaitForText("Ready for calls", 15000)) {
     std::fprintf(stderr, "bench_mail_scan: the node is not waiting for calls:\n%s\n", node.Screen().c_str());

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "starter_texts.h"
+#include "harness/starter_texts.h"
 
 namespace zun {
 

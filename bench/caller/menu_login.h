@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "caller/tcp_caller.h"
-#include "node_harness.h"
+#include "harness/node_harness.h"
 
 namespace zun {
 

@@ -12,9 +12,9 @@
 
 #include "bench_caller.h"
 #include "menu_login.h"
-#include "modem_harness.h"
-#include "multinode_harness.h"
-#include "node_harness.h"
+#include "harness/modem_harness.h"
+#include "harness/multinode_harness.h"
+#include "harness/node_harness.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ double MsSince(BenchClock::time_point start) {
 
 // Logs in, logs off with G, and returns when the node has hung up (the caller's
 // socket closed), with the time of the hang-up.
-bool CallAndLogOff(const multinode::ModemLines& bank, NodeRun& node, BenchClock::time_point& hung_up) {
+bool CallAndLogOff(const ModemLines& bank, NodeRun& node, BenchClock::time_point& hung_up) {
   TcpCaller caller;
   if (!caller.Dial(bank.port(), 15000) || !LogInToMenu(caller, node, kCallerName, kCallerPassword)) return false;
   caller.Send("G\r");
@@ -53,8 +53,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bench_redial: zunnewboard failed\n");
     return 1;
   }
-  multinode::AppendUsers(dir, {BenchCaller(kCallerName, kCallerPassword, kToday, 900)});
-  multinode::ModemLines bank(dir.path(), 1);
+  AppendUsers(dir, {BenchCaller(kCallerName, kCallerPassword, kToday, 900)});
+  ModemLines bank(dir.path(), 1);
   NodeRun node(dir, {"1"}, {{"ZUN_COM1", bank.Com(1)}, {"ZUN_CLOCK", kClock}});
   if (!node.WaitForText("Ready for calls", 15000)) {
     std::fprintf(stderr, "bench_redial: the node is not waiting for calls:\n%s\n", node.Screen().c_str());

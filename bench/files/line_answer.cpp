@@ -1,14 +1,9 @@
 #include "line_answer.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <thread>
 
 namespace zun {
 namespace {
@@ -40,39 +35,6 @@ int AnswerThenRun(char** argv) {
   execvp(argv[0], argv);
   std::fprintf(stderr, "answering: cannot run %s: %s\n", argv[0], std::strerror(errno));
   return 127;
-}
-
-LineProgram::LineProgram(const std::vector<std::string>& argv, const std::string& log) {
-  pid_ = fork();
-  if (pid_ != 0) return;
-  int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (fd >= 0) dup2(fd, 2);
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  execv(args[0], args.data());
-  _exit(127);
-}
-
-LineProgram::~LineProgram() {
-  if (pid_ <= 0) return;
-  kill(pid_, SIGTERM);
-  if (Wait(3000) < 0) {
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-  }
-}
-
-int LineProgram::Wait(int timeout_ms) {
-  for (int waited = 0; pid_ > 0 && waited <= timeout_ms; waited += 5) {
-    int status = 0;
-    if (waitpid(pid_, &status, WNOHANG) == pid_) {
-      pid_ = -1;
-      return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return -1;
 }
 
 }  // namespace zun

@@ -3,7 +3,6 @@
 // the caller with a marker line, and then becomes the protocol program.
 #pragma once
 #include <string>
-#include <vector>
 
 namespace zun {
 
@@ -15,19 +14,5 @@ constexpr const char* kAnsweredMarker = "ANSWERED\r\n";
 // time, so nothing the caller sends after the marker is taken from the program.
 // Returns only when that fails: the exit code.
 int AnswerThenRun(char** argv);
-
-// A program run in the background with stderr to a log file.
-class LineProgram {
- public:
-  LineProgram(const std::vector<std::string>& argv, const std::string& log);
-  ~LineProgram();
-  LineProgram(const LineProgram&) = delete;
-  LineProgram& operator=(const LineProgram&) = delete;
-  // The exit code (128 + signal), or -1 when it has not ended within the time.
-  int Wait(int timeout_ms);
-
- private:
-  int pid_ = -1;
-};
 
 }  // namespace zun

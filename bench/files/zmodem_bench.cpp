@@ -28,9 +28,9 @@
 
 #include "caller/tcp_caller.h"
 #include "line_answer.h"
-#include "modem_harness.h"
-#include "multinode_harness.h"
-#include "node_harness.h"
+#include "harness/modem_harness.h"
+#include "harness/multinode_harness.h"
+#include "harness/node_harness.h"
 #include "bench_caller.h"
 #include "transfer_data.h"
 
@@ -97,13 +97,14 @@ bool SameFile(const BoardDir& dir, const std::string& path, const std::string& d
 
 // zunline runs the line's side of the transfer (line_program), the caller's program
 // runs at the other end.
-bool Straight(const BoardDir& dir, const multinode::ModemLines& bank, const std::string& self,
+bool Straight(const BoardDir& dir, const ModemLines& bank, const std::string& self,
               const std::vector<std::string>& line_program, bool upload, const std::string& data,
               double& seconds) {
   std::string socket = bank.Com(1).substr(5);  // after "line:"
   std::vector<std::string> argv = {BinaryPath("src/modem/zunline"), socket, "--", self, kAnswerThenRun};
   argv.insert(argv.end(), line_program.begin(), line_program.end());
-  LineProgram zunline(argv, dir.File("zunline.log"));
+  ChildProcess zunline;
+  zunline.Start(argv, ChildOptions().StderrTo(dir.File("zunline.log")));
   TcpCaller caller;
   caller.ReadExactly();  // the protocol program finds its first bytes in the socket
   if (!caller.Dial(bank.port())) return Fail("no line answered zunline's call", dir.Read("zunmodem.log"));
@@ -116,13 +117,13 @@ bool Straight(const BoardDir& dir, const multinode::ModemLines& bank, const std:
   return !upload || SameFile(dir, std::string("straight-up/") + kFileName, data);
 }
 
-bool StraightDownload(const BoardDir& dir, const multinode::ModemLines& bank, const std::string& self,
+bool StraightDownload(const BoardDir& dir, const ModemLines& bank, const std::string& self,
                       const std::string& data, double& seconds) {
   return Straight(dir, bank, self, {"sz", "-b", "-q", "--", dir.File(std::string("FILES/") + kFileName)}, false,
                   data, seconds);
 }
 
-bool StraightUpload(const BoardDir& dir, const multinode::ModemLines& bank, const std::string& self,
+bool StraightUpload(const BoardDir& dir, const ModemLines& bank, const std::string& self,
                     const std::string& data, double& seconds) {
   fs::remove_all(dir.File("straight-up"));
   fs::create_directory(dir.File("straight-up"));
@@ -139,7 +140,7 @@ bool WaitUntilReady(NodeRun& node) {
 }
 
 // The caller logs in and reaches the menu.
-bool LogIn(TcpCaller& caller, NodeRun& node, const multinode::ModemLines& bank) {
+bool LogIn(TcpCaller& caller, NodeRun& node, const ModemLines& bank) {
   if (!caller.Dial(bank.port())) return Fail("the node's line did not ring", "");
   bool logged_in = caller.Expect(multinode::kGraphicsPrompt, 15000);
   if (logged_in) caller.Send("N\r");
@@ -171,7 +172,7 @@ bool LogOff(TcpCaller& caller, NodeRun& node, const char* done) {
   return WaitUntilReady(node);
 }
 
-bool DownloadThroughNode(const BoardDir& dir, const multinode::ModemLines& bank, NodeRun& node,
+bool DownloadThroughNode(const BoardDir& dir, const ModemLines& bank, NodeRun& node,
                          const std::string& data, double& seconds) {
   TcpCaller caller;
   caller.ReadExactly();  // the protocol program finds its first bytes in the socket
@@ -184,7 +185,7 @@ bool DownloadThroughNode(const BoardDir& dir, const multinode::ModemLines& bank,
   return LogOff(caller, node, kDownloadDone);
 }
 
-bool UploadThroughNode(const BoardDir& dir, const multinode::ModemLines& bank, NodeRun& node, int round,
+bool UploadThroughNode(const BoardDir& dir, const ModemLines& bank, NodeRun& node, int round,
                        const std::string& data, double& seconds) {
   TcpCaller caller;
   caller.ReadExactly();  // the protocol program finds its first bytes in the socket
@@ -206,7 +207,7 @@ bool UploadThroughNode(const BoardDir& dir, const multinode::ModemLines& bank, N
 }
 
 template <typename Call>
-bool WithNode(const BoardDir& dir, const multinode::ModemLines& bank, Call call) {
+bool WithNode(const BoardDir& dir, const ModemLines& bank, Call call) {
   NodeRun node(dir, {"1"}, {{"ZUN_COM1", bank.Com(1)}, {"ZUN_CLOCK", kClock}});
   return WaitUntilReady(node) && call(node);
 }
@@ -263,13 +264,13 @@ int main(int argc, char** argv) {
     Fail("zunnewboard failed");
     return 1;
   }
-  multinode::AppendUsers(dir, {BenchCaller(kCallerName, kCallerPassword, kToday, kMinutesLeft)});
+  AppendUsers(dir, {BenchCaller(kCallerName, kCallerPassword, kToday, kMinutesLeft)});
   const std::string data = TransferData(size);
   dir.Write(std::string("FILES/") + kFileName, data);
   fs::create_directory(dir.File("caller"));
   dir.Write(std::string("caller/") + kFileName, data);
 
-  multinode::ModemLines bank(dir.path(), 1, speed);
+  ModemLines bank(dir.path(), 1, speed);
   const double kib = double(data.size()) / 1024;
   Figures down, up;
   for (int round = 1; round <= rounds; ++round) {

@@ -22,9 +22,9 @@
 #include <string>
 #include <vector>
 
-#include "modem_harness.h"
-#include "multinode_harness.h"
-#include "node_harness.h"
+#include "harness/modem_harness.h"
+#include "harness/multinode_harness.h"
+#include "harness/node_harness.h"
 #include "bench_caller.h"
 
 namespace {
@@ -153,7 +153,7 @@ bool SetUp(Board& b, int records) {
   for (int k = 2; k < records; ++k)
     users.push_back(zun::BenchCaller("FILLER CALLER " + std::to_string(k), "FILLER", kToday, 600));
   users.push_back(zun::BenchCaller(kCallerName, kCallerPassword, kToday, 600));
-  zun::multinode::AppendUsers(b.dir, users);
+  zun::AppendUsers(b.dir, users);
   if (b.dir.Read("ZUN.USR").size() != size_t(records) * zun::kUserRecordSize) {
     std::fprintf(stderr, "bench_login: the starter board's user file is not one record\n");
     return false;

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <memory>
 
+#include "harness/sample_callers.h"
 #include "node/node.h"
 #include "pc/ansi_console.h"
 #include "pc/com_ports.h"
@@ -25,23 +26,11 @@ namespace fs = std::filesystem;
 namespace {
 
 UserRecord BenchCaller() {
-  UserRecord u;
+  UserRecord u = SampleCaller();
   u.Name = kBenchCallerName;
-  u.From = "SPRINGFIELD, IL";
-  u.Phone = "(555)555-1234";
-  u.DOB = "07/04/60";
-  u.Computer = "IBM PC";
-  u.Password = "X";
-  u.FirstCall = "01-02-89";
-  u.LastCall = "06-30-89";
-  u.SecLevel = 20;
-  u.Calls = 5;
   u.CurrentBase = "A";
   u.HelpLev = 3;
   u.TimeLeft = 600;
-  u.LstDLchk = "00-00-00";
-  u.Option1 = "1";
-  u.Option2 = "|";
   return u;
 }
 

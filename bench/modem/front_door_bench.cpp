@@ -11,7 +11,7 @@
 
 #include <memory>
 
-#include "daemon_fixture.h"
+#include "harness/modem_harness.h"
 
 namespace zun {
 namespace {

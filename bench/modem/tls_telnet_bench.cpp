@@ -20,9 +20,9 @@
 
 #include "caller/tcp_caller.h"
 #include "line_answer.h"
-#include "modem_harness.h"
-#include "node_harness.h"
-#include "telnet_relay.h"
+#include "harness/modem_harness.h"
+#include "harness/node_harness.h"
+#include "harness/telnet_relay.h"
 #include "transfer_data.h"
 
 namespace {
@@ -53,13 +53,14 @@ bool ReadUntil(int fd, const std::string& text, int timeout_ms) {
 
 // A call through the listener on port, answered by zunline running line_program.
 struct Call {
-  std::unique_ptr<LineProgram> zunline;
+  std::unique_ptr<ChildProcess> zunline;
   std::unique_ptr<TelnetRelay> relay;
   bool Open(const std::string& dir, const std::string& socket, const std::string& self, int port, bool tls,
             const std::vector<std::string>& line_program) {
     std::vector<std::string> argv = {BinaryPath("src/modem/zunline"), socket, "--", self, kAnswerThenRun};
     argv.insert(argv.end(), line_program.begin(), line_program.end());
-    zunline = std::make_unique<LineProgram>(argv, dir + "/zunline.log");
+    zunline = std::make_unique<ChildProcess>();
+    zunline->Start(argv, ChildOptions().StderrTo(dir + "/zunline.log"));
     usleep(200000);  // zunline on the line before the call rings
     for (int tries = 0; tries < 50; ++tries) {
       relay = std::make_unique<TelnetRelay>(port, tls);

@@ -7,12 +7,13 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <thread>
+
+#include "harness/child_process.h"
 
 namespace zun {
 namespace {
@@ -179,33 +180,10 @@ ProgramRun RunOnCall(int fd, const std::string& directory, const std::vector<std
                      const std::string& log_name, int timeout_ms) {
   ProgramRun run;
   Clock::time_point start = Clock::now();
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(directory.c_str()) != 0) _exit(126);
-    dup2(fd, 0);
-    dup2(fd, 1);
-    int log = open(log_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (log >= 0) dup2(log, 2);
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execvp(args[0], args.data());
-    _exit(127);
-  }
-  if (pid < 0) return run;
-  int status = 0;
-  Clock::time_point deadline = start + std::chrono::milliseconds(timeout_ms);
-  for (;;) {
-    if (waitpid(pid, &status, WNOHANG) == pid) {
-      run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-      run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      return run;
-    }
-    if (MsLeft(deadline) <= 0) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  kill(pid, SIGKILL);
-  waitpid(pid, &status, 0);
+  ChildProcess program;
+  if (!program.Start(argv, ChildOptions().InDir(directory).OnCall(fd).StderrTo(log_name))) return run;
+  run.exit_code = program.Wait(timeout_ms);
+  if (run.exit_code != -1) run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
   return run;
 }
 

@@ -2,8 +2,8 @@
 
 #include <chrono>
 
-#include "modem_harness.h"
-#include "node_harness.h"
+#include "harness/modem_harness.h"
+#include "harness/node_harness.h"
 
 namespace zun {
 namespace {

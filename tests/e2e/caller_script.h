@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "node_harness.h"
+#include "harness/node_harness.h"
 
 namespace zun {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "login_board.h"
-#include "node_harness.h"
+#include "harness/node_harness.h"
 #include "shared/bytes.h"
 
 namespace zun {

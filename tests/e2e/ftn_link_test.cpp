@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "login_board.h"
-#include "modem_harness.h"
-#include "node_harness.h"
+#include "harness/modem_harness.h"
+#include "harness/node_harness.h"
 #include "shared/bytes.h"
 
 namespace zun {

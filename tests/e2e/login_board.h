@@ -3,16 +3,16 @@
 // name; callers are put into ZUN.USR and Users.Idx and read back from there.
 #pragma once
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "node_harness.h"
+#include "caller/wait_until.h"
+#include "harness/node_harness.h"
+#include "harness/sample_callers.h"
 #include "shared/scramble.h"
-#include "shared/user_record.h"
 
 namespace zun {
 namespace login_test {
@@ -73,59 +73,33 @@ inline void MakeLoginBoard(const BoardDir& dir) {
 
 inline UserRecord Caller(const std::string& name, const std::string& password, int16_t level,
                          const std::string& last_call = kYesterday) {
-  UserRecord u;
+  UserRecord u = SampleCaller();
   u.Name = name;
   u.From = "WARWICK, RI";
   u.Phone = "(401)555-1212";
-  u.DOB = "07/04/60";
   u.Computer = "AMIGA";
-  u.Password = Scramble(password, PasswordKey);
   u.FirstCall = "06-01-89";
+  u.Password = Scramble(password, PasswordKey);
   u.LastCall = last_call;
   u.SecLevel = level;
   u.Calls = 4;
   u.CurrentBase = "AN";
-  u.HelpLev = 1;
   u.TimeLeft = 30;
-  u.LstDLchk = "00-00-00";
-  u.Option1 = "1";
-  u.Option2 = "|";
   return u;
 }
 
-// Appends the caller to ZUN.USR and Users.Idx; gives its record number.
-inline int AddCaller(const BoardDir& dir, const UserRecord& u) {
-  std::string file = dir.Read("ZUN.USR");
-  uint8_t bytes[kUserRecordSize] = {};
-  PackUser(u, bytes);
-  file.append(reinterpret_cast<const char*>(bytes), sizeof bytes);
-  dir.Write("ZUN.USR", file);
-  int number = int(file.size() / kUserRecordSize);
-  std::string line = std::to_string(number);
-  line += std::string(10 - line.size(), ' ') + u.Name + "\r\n";
-  dir.Write("Users.Idx", dir.Read("Users.Idx") + line);
-  return number;
-}
-
-inline int RecordCount(const BoardDir& dir) { return int(dir.Read("ZUN.USR").size() / kUserRecordSize); }
-
 inline UserRecord ReadCaller(const BoardDir& dir, int number) {
-  std::string file = dir.Read("ZUN.USR");
-  size_t at = size_t(number - 1) * kUserRecordSize;
-  if (file.size() < at + kUserRecordSize) {
+  if (RecordCount(dir) < number) {
     ADD_FAILURE() << "ZUN.USR has no record " << number;
     return {};
   }
-  return UnpackUser(reinterpret_cast<const uint8_t*>(file.data() + at));
+  return UserOnDisk(dir, number);
 }
 
 // Replaces record `number` of ZUN.USR.
 inline void WriteCaller(const BoardDir& dir, int number, const UserRecord& u) {
   std::string file = dir.Read("ZUN.USR");
-  uint8_t bytes[kUserRecordSize] = {};
-  PackUser(u, bytes);
-  file.replace(size_t(number - 1) * kUserRecordSize, kUserRecordSize, reinterpret_cast<const char*>(bytes),
-               sizeof bytes);
+  file.replace(size_t(number - 1) * kUserRecordSize, kUserRecordSize, PackedUser(u));
   dir.Write("ZUN.USR", file);
 }
 
@@ -137,11 +111,7 @@ inline size_t Count(const std::string& text, const std::string& part) {
 
 // Waits until the screen shows the text at least `times` times.
 inline bool WaitForCount(const NodeRun& node, const std::string& text, size_t times, int timeout_ms = 5000) {
-  for (int waited = 0; waited < timeout_ms; waited += 10) {
-    if (Count(node.Screen(), text) >= times) return true;
-    usleep(10 * 1000);
-  }
-  return Count(node.Screen(), text) >= times;
+  return WaitUntil([&] { return Count(node.Screen(), text) >= times; }, timeout_ms);
 }
 
 // Types the line (and Enter) once the screen shows the prompt `times` times.
@@ -175,12 +145,9 @@ inline bool AtPrompt(const NodeRun& node, const std::string& prompt) {
 
 // Types the line (and Enter) once the caller is at the prompt.
 inline bool Reply(NodeRun& node, const std::string& prompt, const std::string& line, int timeout_ms = 5000) {
-  for (int waited = 0; !AtPrompt(node, prompt); waited += 10) {
-    if (waited >= timeout_ms) {
-      ADD_FAILURE() << "not at \"" << prompt << "\":\n" << node.Screen();
-      return false;
-    }
-    usleep(10 * 1000);
+  if (!WaitUntil([&] { return AtPrompt(node, prompt); }, timeout_ms)) {
+    ADD_FAILURE() << "not at \"" << prompt << "\":\n" << node.Screen();
+    return false;
   }
   node.Keys(line + "\r");
   return true;

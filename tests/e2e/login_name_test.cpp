@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "login_board.h"
-#include "node_harness.h"
+#include "harness/node_harness.h"
 
 namespace zun {
 namespace {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "login_board.h"
-#include "node_harness.h"
+#include "harness/node_harness.h"
 #include "shared/scramble.h"
 
 namespace zun {

@@ -7,8 +7,8 @@
 
 #include "client_dialogue.h"
 #include "login_board.h"
-#include "modem_harness.h"
-#include "node_harness.h"
+#include "harness/modem_harness.h"
+#include "harness/node_harness.h"
 
 namespace zun {
 namespace {

@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "login_board.h"
-#include "node_harness.h"
+#include "harness/node_harness.h"
 
 namespace zun {
 namespace {

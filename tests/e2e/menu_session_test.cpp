@@ -6,7 +6,7 @@
 #include <string>
 
 #include "login_board.h"
-#include "node_harness.h"
+#include "harness/node_harness.h"
 
 namespace zun {
 namespace {

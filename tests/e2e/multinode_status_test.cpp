@@ -8,14 +8,13 @@
 #include <memory>
 
 #include "login_board.h"
-#include "multinode_harness.h"
-#include "node_harness.h"
+#include "harness/multinode_harness.h"
+#include "harness/node_harness.h"
 
 namespace zun {
 namespace {
 
 using namespace multinode;
-using login_test::AddCaller;
 using login_test::Caller;
 using login_test::ReadCaller;
 

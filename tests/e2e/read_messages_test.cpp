@@ -7,7 +7,7 @@
 
 #include "login_board.h"
 #include "messages/message_base.h"
-#include "node_harness.h"
+#include "harness/node_harness.h"
 #include "shared/bytes.h"
 
 namespace zun {

@@ -11,8 +11,8 @@
 #include <memory>
 
 #include "login_board.h"
-#include "multinode_harness.h"
-#include "node_harness.h"
+#include "harness/multinode_harness.h"
+#include "harness/node_harness.h"
 
 namespace zun {
 namespace {
@@ -70,7 +70,7 @@ TEST(RegistrationRace, TwoNodesRegisteringAtOnceGetTwoRecordsAndTwoIndexLines) {
   BoardDir drive_d;
   ASSERT_EQ(MakeBoard(dir, 2, "Moonbeam"), 0);
   std::remove(dir.File("NEWUSER.SCP").c_str());  // the summary is then the last question
-  const int before = login_test::RecordCount(dir);
+  const int before = RecordCount(dir);
   const std::string index_before = dir.Read("Users.Idx");
   ModemLines bank(dir.path(), 2);
   std::vector<std::unique_ptr<NodeRun>> nodes;
@@ -98,14 +98,14 @@ TEST(RegistrationRace, TwoNodesRegisteringAtOnceGetTwoRecordsAndTwoIndexLines) {
   for (auto& line : lines) EXPECT_TRUE(line->Expect("Saving...")) << line->received();
   usleep(300 * 1000);
   for (auto& line : lines) EXPECT_FALSE(line->Expect("aved.", 50)) << "saved past the registration lock";
-  EXPECT_EQ(login_test::RecordCount(dir), before);
+  EXPECT_EQ(RecordCount(dir), before);
   lock.Release();
   for (auto& line : lines) {
     EXPECT_TRUE(line->Expect("\b\b\b\b\b\b\b\baved.")) << line->received();
     EXPECT_TRUE(line->ToMenuPrompt()) << line->received();
   }
 
-  ASSERT_EQ(login_test::RecordCount(dir), before + 2);
+  ASSERT_EQ(RecordCount(dir), before + 2);
   std::vector<std::string> index = login_test::Lines(dir.Read("Users.Idx"));
   ASSERT_EQ(dir.Read("Users.Idx").substr(0, index_before.size()), index_before);
   ASSERT_EQ(index.size(), size_t(before + 2));

@@ -4,23 +4,19 @@
 // still leaves no node or modem bank behind.
 #pragma once
 #include <dirent.h>
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
-#include <functional>
 #include <map>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "caller/wait_until.h"
-#include "modem_harness.h"
-#include "node_harness.h"
-#include "starter_texts.h"
+#include "harness/child_process.h"
+#include "harness/modem_harness.h"
+#include "harness/node_harness.h"
+#include "harness/starter_texts.h"
 
 namespace zun {
 namespace runner_test {
@@ -63,7 +59,7 @@ class BoardRunner {
   // program when not empty.
   BoardRunner(const BoardDir& board, const std::vector<std::string>& options,
               const std::map<std::string, std::string>& env, const std::string& zun = "")
-      : board_(board.path()), port_(FreePort()) {
+      : board_(board), port_(FreePort()) {
     std::vector<std::string> argv = {"/bin/sh",
                                      std::string(ZUN_SOURCE_DIR) + "/tools/zunrun",
                                      "--zun",
@@ -75,74 +71,29 @@ class BoardRunner {
                                      "--raw",
                                      "127.0.0.1:" + std::to_string(port_)};
     argv.insert(argv.end(), options.begin(), options.end());
-    int keys[2];
-    if (pipe(keys) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      setpgid(0, 0);
-      dup2(keys[0], 0);  // the console keyboard of node 1: open, and never typed on
-      close(keys[0]);
-      close(keys[1]);
-      int out = open((board_ + "/runner.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      dup2(out, 1);
-      dup2(out, 2);
-      if (chdir(board_.c_str()) != 0) _exit(127);
-      for (const auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
-      std::vector<char*> args;
-      for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-      args.push_back(nullptr);
-      execv(args[0], args.data());
-      _exit(127);
-    }
-    setpgid(pid_, pid_);
-    group_ = pid_;
-    close(keys[0]);
-    keys_fd_ = keys[1];
+    // The console keyboard of node 1 is open and never typed on.
+    ChildOptions child = ChildOptions().InDir(board.path()).OutputTo(board.File("runner.out")).WithKeys().OwnGroup();
+    for (const auto& [k, v] : env) child.env.push_back(k + "=" + v);
+    runner_.Start(argv, child);
   }
-
-  ~BoardRunner() {
-    if (pid_ > 0 && Stop(10000) == -1) waitpid(pid_, nullptr, WNOHANG);
-    if (group_ > 0) kill(-group_, SIGKILL);  // whatever of it a failed test left running
-    if (pid_ > 0) waitpid(pid_, nullptr, 0);
-    if (keys_fd_ >= 0) close(keys_fd_);
-  }
+  // Stopped as a sysop stops it, so it ends its nodes; then its group goes.
+  ~BoardRunner() { Stop(); }
 
   int port() const { return port_; }
-  std::string Log() const { return ReadFile(board_ + "/zunrun.log"); }
+  std::string Log() const { return board_.Read("zunrun.log"); }
   bool WaitForLog(const std::string& text, int timeout_ms = 10000) const {
     return WaitUntil([&] { return Log().find(text) != std::string::npos; }, timeout_ms);
   }
 
   // SIGTERM, as `zunrun --stop` sends; the runner's exit status, or -1 when it did not
-  // end in time.
-  int Stop(int timeout_ms = 10000) {
-    if (pid_ <= 0) return status_;
-    kill(pid_, SIGTERM);
-    int st = 0;
-    bool ended = WaitUntil([&] { return waitpid(pid_, &st, WNOHANG) == pid_; }, timeout_ms);
-    if (!ended) return -1;
-    pid_ = -1;
-    status_ = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
-    return status_;
-  }
+  // end in time (it is killed then).
+  int Stop(int timeout_ms = 10000) { return runner_.Stop(SIGTERM, timeout_ms); }
 
  private:
-  static std::string ReadFile(const std::string& path) {
-    std::string text;
-    int fd = open(path.c_str(), O_RDONLY);
-    if (fd < 0) return text;
-    char buf[4096];
-    for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) text.append(buf, size_t(n));
-    close(fd);
-    return text;
-  }
-
-  std::string board_;
+  const BoardDir& board_;
   int port_ = 0;
-  pid_t pid_ = -1;
-  pid_t group_ = -1;
-  int keys_fd_ = -1;
-  int status_ = -1;
+  // Its group is killed at the end, so whatever of it a failed test left running goes.
+  ChildProcess runner_;
 };
 
 // The caller's minutes left in the last menu prompt received after `from`; -1 if none.

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "node_harness.h"
+#include "harness/node_harness.h"
 
 namespace zun {
 namespace {

@@ -6,8 +6,8 @@
 #include <map>
 #include <string>
 
-#include "modem_harness.h"
-#include "node_harness.h"
+#include "harness/modem_harness.h"
+#include "harness/node_harness.h"
 
 namespace zun {
 namespace {

@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "login_board.h"
-#include "modem_harness.h"
-#include "node_harness.h"
-#include "telnet_relay.h"
+#include "harness/modem_harness.h"
+#include "harness/node_harness.h"
+#include "harness/telnet_relay.h"
 
 namespace zun {
 namespace {

@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "caller/wait_until.h"
-#include "node_harness.h"
+#include "harness/node_harness.h"
 
 namespace zun {
 namespace {

@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "daemon_fixture.h"
+#include "harness/modem_harness.h"
 
 namespace zun {
 namespace {

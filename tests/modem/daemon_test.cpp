@@ -13,7 +13,7 @@
 #include <csignal>
 #include <thread>
 
-#include "daemon_fixture.h"
+#include "harness/modem_harness.h"
 
 namespace zun {
 namespace {

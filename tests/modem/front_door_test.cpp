@@ -7,7 +7,7 @@
 
 #include <random>
 
-#include "daemon_fixture.h"
+#include "harness/modem_harness.h"
 
 namespace zun {
 namespace {

@@ -2,7 +2,7 @@
 // apart from the others, which keep the bank's.
 #include <gtest/gtest.h>
 
-#include "daemon_fixture.h"
+#include "harness/modem_harness.h"
 
 namespace zun {
 namespace {

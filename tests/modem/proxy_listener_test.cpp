@@ -4,7 +4,7 @@
 // one ends its connection only.
 #include <gtest/gtest.h>
 
-#include "daemon_fixture.h"
+#include "harness/modem_harness.h"
 
 namespace zun {
 namespace {

@@ -8,7 +8,7 @@
 
 #include <fstream>
 
-#include "daemon_fixture.h"
+#include "harness/modem_harness.h"
 #include "tls_caller.h"
 
 namespace zun {

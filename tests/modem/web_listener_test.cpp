@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "daemon_fixture.h"
+#include "harness/modem_harness.h"
 #include "modem/web_server.h"
 #include "tls_caller.h"
 

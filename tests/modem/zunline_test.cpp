@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <thread>
 
-#include "daemon_fixture.h"
+#include "harness/modem_harness.h"
 
 namespace zun {
 namespace {

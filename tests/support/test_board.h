@@ -1,4 +1,5 @@
-// A temporary board directory that is the current directory and drive C: while it lives.
+// A temporary board directory (the harness's BoardDir) that is the current directory
+// and drive C: while it lives.
 //
 // A forced ending runs in a death-test child (style "threadsafe": the test binary is
 // started again for the one test). ShareWithChild makes such a child work in this
@@ -10,36 +11,28 @@
 #include <string>
 #include <vector>
 
+#include "harness/board_dir.h"
+
 namespace zun {
 
 inline constexpr const char* kSharedBoardVariable = "ZUN_TEST_BOARD";
 
-class TestBoard {
+class TestBoard : public BoardDir {
  public:
   // prefix names the temporary directory, so a board left behind tells whose it was.
   explicit TestBoard(const std::string& prefix);
   ~TestBoard();
-  TestBoard(const TestBoard&) = delete;
-  TestBoard& operator=(const TestBoard&) = delete;
 
-  const std::string& path() const { return path_; }
   // Made (or shared) and entered; a fixture whose tests must not run elsewhere asserts it.
   bool ready() const { return ready_; }
 
   // Drive letter on a folder of the board (made if missing); "" is the board itself.
   void MapDrive(char letter, const std::string& folder = "");
-  // Names are host paths relative to the board ("TEXT/NEWS", "D/MESSAGE.2").
-  void MakeFolder(const std::string& name) const;
-  void Write(const std::string& name, const std::string& bytes) const;  // folders made
-  std::string Read(const std::string& name) const;                      // "" when missing
-  bool Exists(const std::string& name) const;
   // A death-test child started from now on works in this board.
   void ShareWithChild() const;
 
  private:
-  std::string path_;
   std::string old_dir_;
-  bool owned_ = true;
   bool ready_ = false;
   std::vector<char> drives_;
 };

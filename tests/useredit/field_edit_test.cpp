@@ -61,7 +61,7 @@ TEST(UserEditFields, EachEditChangesItsFieldOnlyAndIsWrittenAtOnce) {
     dir.WriteUsers(users);
     // Edit record 2, then stop without Q: the change must already be on disk.
     EditorRun run = dir.Run("2\nE\n" + std::to_string(c.field) + "\n" + c.typed + "\n");
-    std::string after = dir.ReadFile("ZUN.USR");
+    std::string after = dir.Read("ZUN.USR");
     ASSERT_EQ(after.size(), before.size());
     size_t base = kUserRecordSize;  // record 2
     for (size_t i = 0; i < after.size(); ++i) {
@@ -82,7 +82,7 @@ TEST(UserEditFields, LockoutWithLowerCaseYClearsALockout) {
   users[0].Lockout = 1;
   dir.WriteUsers(users);
   dir.Run("E\n11\ny\nQ\n");
-  std::string after = dir.ReadFile("ZUN.USR");
+  std::string after = dir.Read("ZUN.USR");
   EXPECT_EQ(UnpackUser(reinterpret_cast<const uint8_t*>(after.data())).Lockout, 0);
 }
 
@@ -98,10 +98,10 @@ TEST(UserEditFields, EditAsksWithTheFieldsMessage) {
 TEST(UserEditFields, InputEndingInsideAnEditStoresNothing) {
   EditorDir dir;
   dir.WriteUsers(SampleUsers({100, 10}));
-  std::string before = dir.ReadFile("ZUN.USR");
+  std::string before = dir.Read("ZUN.USR");
   EditorRun run = dir.Run("E\n1\n");
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(dir.ReadFile("ZUN.USR"), before);
+  EXPECT_EQ(dir.Read("ZUN.USR"), before);
 }
 
 TEST(UserEditFields, ChangingTheSysopsPasswordRemovesTheFirstPasswordFile) {
@@ -114,9 +114,9 @@ TEST(UserEditFields, ChangingTheSysopsPasswordRemovesTheFirstPasswordFile) {
     SCOPED_TRACE(c.input);
     EditorDir dir;
     dir.WriteUsers(SampleUsers({100, 10}));
-    dir.WriteFile("SYSOP-PASSWORD.TXT", "password OLD\n");
+    dir.Write("SYSOP-PASSWORD.TXT", "password OLD\n");
     EXPECT_EQ(dir.Run(c.input + "Q\n").exit_code, 0);
-    EXPECT_EQ(!dir.ReadFile("SYSOP-PASSWORD.TXT").empty(), c.kept);
+    EXPECT_EQ(!dir.Read("SYSOP-PASSWORD.TXT").empty(), c.kept);
   }
 }
 
@@ -134,7 +134,7 @@ TEST(UserEditFields, AnEditKeepsWhatANodeSavedMeanwhile) {
   editor.Send("12-31-99\n");
   ASSERT_TRUE(editor.ReadUntil("Q)uit: "));
   EXPECT_EQ(editor.Finish().exit_code, 0);
-  std::string after = dir.ReadFile("ZUN.USR");
+  std::string after = dir.Read("ZUN.USR");
   UserRecord u = UnpackUser(reinterpret_cast<const uint8_t*>(after.data()) + kUserRecordSize);
   EXPECT_EQ(u.Calls, 99);
   EXPECT_EQ(u.LastCall, "12-31-99");

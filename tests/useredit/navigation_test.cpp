@@ -149,11 +149,11 @@ TEST(UserEditNavigation, ControlBytesOfFieldsAreShownAsCaretLetters) {
 TEST(UserEditFile, NoRecordsSaysSoAndEnds) {
   for (std::string bytes : {std::string(), std::string(100, 'x')}) {  // a partial record is none
     EditorDir dir;
-    dir.WriteFile("ZUN.USR", bytes);
+    dir.Write("ZUN.USR", bytes);
     EditorRun run = dir.Run("\n\nQ\n");
     EXPECT_EQ(run.output, "ZUN.USR holds no user records: there is nothing to edit.\n");
     EXPECT_EQ(run.exit_code, 0);
-    EXPECT_EQ(dir.ReadFile("ZUN.USR"), bytes);
+    EXPECT_EQ(dir.Read("ZUN.USR"), bytes);
   }
 }
 

@@ -3,18 +3,16 @@
 #include <string>
 #include <vector>
 
+#include "harness/sample_callers.h"
 #include "shared/scramble.h"
-#include "shared/user_record.h"
 
 namespace zun {
 
 inline UserRecord SampleUser(const std::string& name, int level) {
-  UserRecord u;
+  UserRecord u = SampleCaller();
   u.Name = name;
-  u.From = "SPRINGFIELD, IL";
   u.Phone = "(217)555-1234";
   u.DOB = "01/02/60";
-  u.Computer = "IBM PC";
   u.Password = Scramble("OLDPASS", PasswordKey);
   u.FirstCall = "03-04-91";
   u.LastCall = "05-06-91";
@@ -26,9 +24,6 @@ inline UserRecord SampleUser(const std::string& name, int level) {
   u.DownloadKB = 10.5;
   u.UploadKB = 2.25;
   u.HelpLev = 3;
-  u.TimeLeft = 45;
-  u.LstDLchk = "00-00-00";
-  u.Option1 = "1";
   u.Option2 = "C";
   // Junk behind the lengths and in the reserved bytes, as records from disk have.
   for (size_t i = 0; i < kUserRecordSize; ++i) u.raw[i] = uint8_t(0x5A + i);

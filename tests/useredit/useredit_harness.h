@@ -7,12 +7,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
-#include "shared/user_record.h"
+#include "harness/board_dir.h"
+#include "harness/sample_callers.h"
 
 namespace zun {
 
@@ -21,43 +20,21 @@ struct EditorRun {
   int exit_code = -1;
 };
 
-class EditorDir {
+class EditorDir : public BoardDir {
  public:
-  EditorDir() {
-    char tmpl[] = "/tmp/zun_useredit_XXXXXX";
-    path_ = mkdtemp(tmpl);
-  }
-  ~EditorDir() {
-    std::string cmd = "rm -rf '" + path_ + "'";
-    if (system(cmd.c_str()) != 0) return;
-  }
-  const std::string& path() const { return path_; }
+  EditorDir() : BoardDir("zun_useredit") {}
 
-  void WriteFile(const std::string& name, const std::string& bytes) const {
-    std::ofstream(path_ + "/" + name, std::ios::binary) << bytes;
-  }
-  std::string ReadFile(const std::string& name) const {
-    std::ifstream in(path_ + "/" + name, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), {});
-  }
   void WriteUsers(const std::vector<UserRecord>& users, const std::string& name = "ZUN.USR") const {
-    WriteFile(name, Pack(users));
+    Write(name, Pack(users));
   }
   static std::string Pack(const std::vector<UserRecord>& users) {
     std::string bytes;
-    for (const UserRecord& u : users) {
-      uint8_t rec[kUserRecordSize];
-      PackUser(u, rec);
-      bytes.append(reinterpret_cast<const char*>(rec), sizeof rec);
-    }
+    for (const UserRecord& u : users) bytes += PackedUser(u);
     return bytes;
   }
 
   // The whole input at once: the scripts are small and fit in the pipe.
   EditorRun Run(const std::string& input) const;
-
- private:
-  std::string path_;
 };
 
 // An editor run driven step by step: send a line, wait for what it writes.
@@ -133,7 +110,7 @@ class EditorProcess {
 };
 
 inline EditorRun EditorDir::Run(const std::string& input) const {
-  EditorProcess editor(path_);
+  EditorProcess editor(path());
   editor.Send(input);
   return editor.Finish();
 }

@@ -1,4 +1,4 @@
-#include "telnet_relay.h"
+#include "harness/telnet_relay.h"
 
 #include <arpa/inet.h>
 #include <libtelnet.h>

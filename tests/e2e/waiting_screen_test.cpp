@@ -101,12 +101,13 @@ TEST_F(WaitingScreen, BlanksAfterTheIdleTimeAndAnyKeyRestores) {
 
 TEST_F(WaitingScreen, WithNoBlankingTimeTheClockStandsStillAlsoAfterAKey) {
   dir.SetConfig(1, {"BlankAfter = 0"});
-  NodeRun node(dir, {"1", "/L"}, Env(dir, "2026-12-22T10:00:00", "60"));
+  NodeRun node(dir, {"1", "/L"}, Env(dir, "2026-12-22T10:00:00", "600"));
   ASSERT_TRUE(node.WaitForText("Ready for calls"));
   std::string before = node.Row(22);
   node.Keys(kDown);
-  usleep(1500000);  // 90 emulated seconds
-  EXPECT_EQ(node.Row(22), before);
+  ASSERT_TRUE(WaitUntil([&] { return AttrAt(dir, 7, 5) == 0x71; }));  // the key was taken
+  // A window in which the clock must not move: 150 ms are 90 emulated seconds.
+  EXPECT_FALSE(WaitUntil([&] { return node.Row(22) != before; }, 150));
   EXPECT_EQ(AttrAt(dir, 2, 2), 0x1F);  // never blanked either
 }
 

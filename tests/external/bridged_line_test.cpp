@@ -57,14 +57,18 @@ TEST_F(BridgedLineTest, XoffFromTheCallerStopsTheOutputUntilXon) {
   for (char c : text) plain.push_back(c == 0x11 || c == 0x13 ? '.' : c);
   Write("TEXT.BIN", plain);
   // The program writes once it has read the byte the caller sends after the XOFF.
-  Write("TALK.BAT", "printf ready; head -c 1 > /dev/null; cat TEXT.BIN; printf end\n");
+  Write("TALK.BAT", "printf ready; head -c 1 > /dev/null; : > writing; cat TEXT.BIN; printf end\n");
   ConnectCaller();
   XonXoffFlow flow;
   std::string held;
   std::thread caller([&] {
     if (!ReceivedHolds("ready")) return;
+    size_t before = Received().size();
     line.peer().Send("\x13" "g");
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the program wrote meanwhile
+    if (!WaitUntil([&] { return Exists("writing"); })) return;
+    // The program is writing. Output that ignored the XOFF would reach the caller at
+    // once: this is a window in which nothing may arrive, kept short.
+    WaitUntil([&] { return Received().size() > before; }, 200);
     held = Received();
     line.peer().Send("\x11");
   });

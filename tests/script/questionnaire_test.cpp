@@ -86,8 +86,15 @@ TEST_F(QuestionnaireTest, TwoNodesBlocksNeverMix) {
   DosFile other = DosOpen("POLL.ANS", "ab");
   RegionLock held(other, 0, 1, RegionLockKind::Write);
   ASSERT_TRUE(held.held());
+  // The other node writes once this caller has answered everything (the script's last
+  // line came): answering never waited for the lock.
+  std::string seen;
+  bool answered = false;
   std::thread other_node([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // this caller is done by now
+    const std::string last_line = std::string(78, 'q') + "\r\n";
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!(answered = seen.find(last_line) != std::string::npos) && std::chrono::steady_clock::now() < deadline)
+      if (line.peer().WaitTransmitted(1, 20)) seen += line.peer().TakeTransmitted();
     std::fputs("OTHER NODE\r\n", other);
     std::fflush(other);
     held.Release();
@@ -95,7 +102,8 @@ TEST_F(QuestionnaireTest, TwoNodesBlocksNeverMix) {
   Type("1\r2\r3\r");
   RunQuestionnaire("POLL");
   other_node.join();
-  EXPECT_EQ(Received().find("Another caller"), std::string::npos);
+  EXPECT_TRUE(answered) << seen;
+  EXPECT_EQ((seen + Received()).find("Another caller"), std::string::npos);
   EXPECT_EQ(Read("POLL.ANS"),
             "OTHER NODE\r\n" + kSeparator + "\r\nJOHN DOE From: SPRINGFIELD, IL With a IBM PC\r\n1\r\n2\r\n3\r\n");
 }

@@ -82,6 +82,7 @@ Caller& AddCaller(Daemon& daemon, std::unique_ptr<Caller> caller) {
   }
   caller->slot = slot;
   daemon.callers[size_t(slot)] = std::move(caller);
+  daemon.added_slots.push_back(slot);
   return *daemon.callers[size_t(slot)];
 }
 

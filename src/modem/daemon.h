@@ -1,5 +1,5 @@
 // zunmodem's state: the lines (each a modem and its UART socket), the listening
-// ports of the hunt group, and the callers. One poll() loop drives it all.
+// ports of the hunt group, and the callers. One loop (daemon_loop.cpp) drives it all.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -118,6 +118,7 @@ struct Daemon {
   std::vector<std::unique_ptr<Caller>> callers;
   std::vector<int> free_slots;
   std::vector<int> ended_slots;  // calls ended since the last RemoveEndedCallers
+  std::vector<int> added_slots;  // callers added since the loop last looked (it watches them then)
   int stop_fd = -1;  // readable when a stop signal came
   int reopen_fd = -1;  // readable when SIGHUP came: the logs were rotated, the TLS certificate renewed
   std::string board_name_file;  // read again on SIGHUP for the web page's heading

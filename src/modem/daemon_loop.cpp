@@ -35,8 +35,8 @@ void Later(int64_t& deadline, int64_t when) {
   if (when >= 0 && (deadline < 0 || when < deadline)) deadline = when;
 }
 
-// A wake-up's work: lines and callers to look at, each once (a caller again if
-// its line changed its stage after it was looked at).
+// A wake-up's work: lines and callers to look at, each once (a caller again if its
+// line was looked at after it).
 struct Touched {
   enum : uint8_t { kNone, kQueued, kDone };
   std::vector<size_t> lines, callers;
@@ -55,6 +55,7 @@ struct Touched {
   }
   void CallerAgain(int slot) {
     if (slot < 0) return;
+    Caller(slot);
     if (caller_state[size_t(slot)] == kDone) {
       caller_state[size_t(slot)] = kQueued;
       callers.push_back(size_t(slot));
@@ -155,14 +156,13 @@ int64_t Loop::Housekeeping(int64_t now) {
       Line& line = *d.lines[touched.lines[lines_done]];
       touched.line_state[touched.lines[lines_done]] = Touched::kDone;
       int caller = line.caller;
-      touched.Caller(caller);
-      CallerStage stage = caller >= 0 ? d.callers[size_t(caller)]->stage : CallerStage::Ended;
       ModemTick(line.modem, now);
       PumpLine(d, line);
       FlushLineClient(line);
-      // A hang-up here starts its caller's goodbye, whose timer must be read again.
-      if (caller >= 0 && d.callers[size_t(caller)]->stage != stage) touched.CallerAgain(caller);
-      touched.Caller(line.caller);
+      // What the line did may set its caller's timers (a goodbye, the board's words),
+      // so a caller looked at already is looked at again.
+      touched.CallerAgain(caller);
+      touched.CallerAgain(line.caller);
     }
     for (; callers_done < touched.callers.size(); ++callers_done) {
       size_t slot = touched.callers[callers_done];

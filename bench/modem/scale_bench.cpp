@@ -76,7 +76,8 @@ struct Bank {
 bool SetUp(Bank& bank, int lines) {
   bank.lines = lines;
   bank.daemon.dir = TempDir();
-  std::vector<std::string> args{"--raw", "0", "--connections", "0"};
+  // Callers say nothing until every call is set up: they are not let go as silent meanwhile.
+  std::vector<std::string> args{"--raw", "0", "--connections", "0", "--negotiation-wait", "3600"};
   for (int i = 0; i < lines; ++i) {
     args.push_back("--line");
     args.push_back(bank.daemon.Path("l" + std::to_string(i)));

@@ -3,8 +3,6 @@
 // goes A scan, A poll (binkd to B's binkd), B toss, and back the same way.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <set>
@@ -12,6 +10,7 @@
 #include <vector>
 
 #include "login_board.h"
+#include "harness/child_process.h"
 #include "harness/modem_harness.h"
 #include "harness/node_harness.h"
 #include "shared/bytes.h"
@@ -88,7 +87,7 @@ void WriteByHand(const BoardDir& dir, int n, const std::string& from,
 // mail), a menu to choose and read and enter them, a caller, and BOARD.INI.
 struct LinkedBoard {
   BoardDir dir;
-  int binkd_pid = -1;
+  ChildProcess binkd;
 
   void Make(const std::string& caller, const std::string& password, const std::string& ini) {
     MakeLoginBoard(dir);
@@ -121,20 +120,10 @@ struct LinkedBoard {
   // binkd answering calls, as the sysop runs it beside the board.
   void StartBinkd() {
     ASSERT_EQ(Zunftn({"binkd-config"}), 0);
-    binkd_pid = fork();
-    if (binkd_pid == 0) {
-      if (chdir(dir.path().c_str()) != 0) _exit(127);
-      execlp("binkd", "binkd", "-s", "-q", "FTN/binkd.conf", static_cast<char*>(nullptr));
-      _exit(127);
-    }
+    ASSERT_TRUE(binkd.Start({"binkd", "-s", "-q", "FTN/binkd.conf"}, ChildOptions().InDir(dir.path())));
   }
 
-  ~LinkedBoard() {
-    if (binkd_pid > 0) {
-      kill(binkd_pid, SIGTERM);
-      waitpid(binkd_pid, nullptr, 0);
-    }
-  }
+  ~LinkedBoard() { binkd.Stop(SIGTERM, 5000); }
 };
 
 std::string Ini(const std::string& name, const std::string& address, int listen, const std::string& link_name,

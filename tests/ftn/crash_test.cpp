@@ -1,10 +1,6 @@
 // zunftn killed (kill -9) at every point of a toss and of a scan, and a toss on a
 // full disk: run again, each message is stored once and sent once.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -13,6 +9,7 @@
 #include <thread>
 
 #include "ftn_fixture.h"
+#include "harness/child_process.h"
 #include "support/message_files.h"
 #include "support/small_disk.h"
 
@@ -22,20 +19,14 @@ namespace {
 // zunftn in the current directory; killed after delay when one is given. Its exit
 // code, or -1 when it was killed before it ended.
 int RunZunftn(const std::string& command, std::chrono::microseconds delay) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    int devnull = open("/dev/null", O_WRONLY);
-    dup2(devnull, 2);
-    execl(ZUN_BIN_DIR "/tools/zunftn", "zunftn", command.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
+  ChildProcess zunftn;
+  if (!zunftn.Start({ZUN_BIN_DIR "/tools/zunftn", command}, ChildOptions().StderrTo("/dev/null"))) return -1;
   if (delay.count() > 0) {
     std::this_thread::sleep_for(delay);
-    kill(pid, SIGKILL);
+    zunftn.Kill();
   }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  int code = zunftn.Wait(300000);
+  return zunftn.signaled() ? -1 : code;
 }
 
 // Kills the command ever later, until one run gets to its end by itself; then once

@@ -1,10 +1,10 @@
 // Several nodes on one board, called over one zunmodem: a modem bank with a line per
-// node behind one raw TCP port (ModemLines), a starter board whose sysop password is known, and a TCP caller's dialogue read in
-// order, so a prompt asked a second time is waited for afresh.
+// node behind one raw TCP port (ModemLines), a starter board whose sysop password is
+// known, and a TCP caller's dialogue read in order.
 #pragma once
+#include <algorithm>
 #include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "harness/modem_harness.h"
@@ -30,8 +30,8 @@ inline int MakeBoard(const BoardDir& dir, int nodes, const std::string& sysop_pa
                  dir.path());
 }
 
-// A TCP caller whose received text is read in order: Expect finds a text after the
-// place where the last expected text ended, and moves that place past it.
+// A TCP caller's dialogue with the starter board, read in order (TcpCaller's cursor):
+// a prompt asked a second time is waited for afresh.
 class Dialogue {
  public:
   explicit Dialogue(int port) : caller_(port) {}
@@ -39,25 +39,17 @@ class Dialogue {
   void Send(const std::string& bytes) { caller_.Send(bytes); }
   const std::string& received() const { return caller_.received(); }
   // What arrived after the last expected text.
-  std::string Unread() const { return received().substr(cursor_); }
+  std::string Unread() const { return caller_.Unread(); }
 
-  bool Expect(const std::string& text, int timeout_ms = 5000) {
-    std::string before;
-    return ReadUpTo(text, before, timeout_ms);
-  }
+  bool Expect(const std::string& text, int timeout_ms = 5000) { return caller_.Expect(text, timeout_ms); }
   // As Expect, giving what came between the last expected text and this one.
   bool ReadUpTo(const std::string& text, std::string& before, int timeout_ms = 5000) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-    for (;;) {
-      size_t at = received().find(text, cursor_);
-      if (at != std::string::npos) {
-        before = received().substr(cursor_, at - cursor_);
-        cursor_ = at + text.size();
-        return true;
-      }
-      if (std::chrono::steady_clock::now() >= deadline) return false;
-      Pump(2);
-    }
+    size_t start = received().size() - Unread().size();
+    size_t at = caller_.Find(text, timeout_ms);
+    if (at == std::string::npos) return false;
+    before = received().substr(start, at - start);
+    caller_.SkipTo(at + text.size());
+    return true;
   }
   // Types the line and Enter once the prompt has come.
   bool Reply(const std::string& prompt, const std::string& line, int timeout_ms = 5000) {
@@ -69,19 +61,11 @@ class Dialogue {
   bool ToMenuPrompt(int timeout_ms = 8000) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     for (;;) {
-      size_t menu = received().find(kMenuPrompt, cursor_);
-      size_t pause = std::min(received().find(kPausePrompt, cursor_), received().find(kMorePrompt, cursor_));
-      if (pause < menu) {
-        cursor_ = pause + 1;  // past this prompt's start, so it is not found again
-        Send("\r");
-        continue;
-      }
-      if (menu != std::string::npos) {
-        cursor_ = menu + std::string(kMenuPrompt).size();
-        return true;
-      }
-      if (std::chrono::steady_clock::now() >= deadline) return false;
-      Pump(2);
+      int left = int(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
+                         .count());
+      int which = caller_.ExpectAny({kMenuPrompt, kPausePrompt, kMorePrompt}, std::max(left, 0));
+      if (which <= 0) return which == 0;
+      Send("\r");
     }
   }
   // The graphics question (plain text), the name and the password, up to the menu.
@@ -92,14 +76,7 @@ class Dialogue {
   bool WaitClosed(int timeout_ms = 5000) { return caller_.WaitClosed(timeout_ms); }
 
  private:
-  // Reads whatever arrives for a while; a closed connection returns at once, hence
-  // the sleep.
-  void Pump(int ms) {
-    caller_.Drain(ms);
-    if (caller_.closed()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
   TcpCaller caller_;
-  size_t cursor_ = 0;
 };
 
 // Lines of a text that end in CR LF.

@@ -1,7 +1,6 @@
 // zunline: a program on a caller's line, its exit code, and what a carrier drop does.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -19,36 +18,11 @@ std::string Door() { return std::string(ZUN_SOURCE_DIR) + "/tests/modem/answer_d
 
 // zunline run in the background, its exit code collected at the end.
 struct Background {
-  int pid = -1;
+  ChildProcess process;
   void Start(const std::vector<std::string>& argv, double rate = 1) {
-    std::string env = "ZUN_CLOCK_RATE=" + std::to_string(rate);
-    pid = fork();
-    if (pid == 0) {
-      putenv(const_cast<char*>(env.c_str()));
-      std::vector<char*> c;
-      for (const std::string& a : argv) c.push_back(const_cast<char*>(a.c_str()));
-      c.push_back(nullptr);
-      execv(c[0], c.data());
-      _exit(127);
-    }
+    process.Start(argv, ChildOptions().AddEnv("ZUN_CLOCK_RATE=" + std::to_string(rate)));
   }
-  int Wait(int timeout_ms = 5000) {
-    for (int waited = 0; waited < timeout_ms; waited += 5) {
-      int status;
-      if (waitpid(pid, &status, WNOHANG) == pid) {
-        pid = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      }
-      usleep(5000);
-    }
-    return -1;
-  }
-  ~Background() {
-    if (pid > 0) {
-      kill(pid, SIGKILL);
-      Wait();
-    }
-  }
+  int Wait(int timeout_ms = 5000) { return process.Wait(timeout_ms); }
 };
 
 class Zunline : public ::testing::Test {

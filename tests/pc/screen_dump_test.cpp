@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "console_fixture.h"
+#include "harness/temp_dir.h"
 #include "pc/console.h"
 #include "shared/cp437.h"
 #include "pc/headless_dump.h"
@@ -35,27 +36,22 @@ size_t CodePoints(const std::string& utf8) {
 class ScreenDumpTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "zun_screen_XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
-    text_ = dir_ + "/screen.txt";
-    attr_ = dir_ + "/screen.attr";
+    ASSERT_FALSE(dir_.path().empty());
+    text_ = dir_.File("screen.txt");
+    attr_ = dir_.File("screen.attr");
     ResetConsole();
     StartScreenDump(text_, attr_);
   }
-  void TearDown() override {
-    StartScreenDump("", "");
-    std::string cmd = "rm -rf '" + dir_ + "'";
-    ASSERT_EQ(system(cmd.c_str()), 0);
-  }
+  void TearDown() override { StartScreenDump("", ""); }
   int FilesInDir() {
     int n = 0;
-    DIR* d = opendir(dir_.c_str());
+    DIR* d = opendir(dir_.path().c_str());
     while (dirent* e = readdir(d)) n += e->d_name[0] != '.';
     closedir(d);
     return n;
   }
-  std::string dir_, text_, attr_;
+  TemporaryDir dir_{"zun_screen"};
+  std::string text_, attr_;
 };
 
 TEST_F(ScreenDumpTest, FlushWritesTextAndAttributeDumps) {

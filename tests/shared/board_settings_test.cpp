@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <stdlib.h>
 
+#include "harness/temp_dir.h"
 #include "shared/board_identity.h"
 #include "shared/caller_settings.h"
 #include "shared/editor_settings.h"
@@ -133,9 +134,9 @@ TEST(BoardSettings, EditorSection) {
 
 TEST(CallerSettings, AreOwnerOnlyAndGoWithTheCaller) {
   namespace fs = std::filesystem;
-  std::string tmpl = (fs::temp_directory_path() / "zun_caller_settings_XXXXXX").string();
-  ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-  fs::path dir = tmpl;
+  TemporaryDir made("zun_caller_settings");
+  ASSERT_FALSE(made.path().empty());
+  fs::path dir = made.path();
   std::string error;
   Settings s;
   EXPECT_TRUE(LoadCallerSettings(dir.string(), 7, s, error));
@@ -154,7 +155,6 @@ TEST(CallerSettings, AreOwnerOnlyAndGoWithTheCaller) {
   ASSERT_TRUE(RemoveCallerSettings(dir.string(), 7, error));
   EXPECT_FALSE(fs::exists(CallerSettingsPath(dir.string(), 7)));
   EXPECT_FALSE(SetCallerSetting(dir.string(), 0, "a", "b", "c", error));
-  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "harness/temp_dir.h"
 #include "shared/scramble.h"
 #include "shared/user_record.h"
 #include "tools/board_files.h"
@@ -21,13 +22,10 @@ std::string Read(const std::string& path) {
 class BoardTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/zun_newboard_XXXXXX";
-    dir_ = mkdtemp(tmpl);
-    options_.directory = dir_ + "/board";
+    options_.directory = dir_.File("board");
     options_.data_dir = std::string(ZUN_SOURCE_DIR) + "/board";
   }
-  void TearDown() override { ASSERT_EQ(system(("rm -rf '" + dir_ + "'").c_str()), 0); }
-  std::string dir_;
+  TemporaryDir dir_{"zun_newboard"};
   BoardOptions options_;
 };
 

@@ -31,7 +31,7 @@
 #include <thread>
 #include <vector>
 
-#include "daemon_fixture.h"
+#include "harness/modem_harness.h"
 
 namespace zun {
 namespace {

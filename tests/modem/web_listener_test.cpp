@@ -248,6 +248,19 @@ TEST_F(WebBank, AWebSocketIsACallInUtf8AndTheNodesHangUpClosesIt) {
   EXPECT_NE(calls.find("term xterm 80x25 ended: DTR"), std::string::npos) << calls;
 }
 
+// A client that sends its first frame with the handshake, not waiting for the answer
+// (browsers wait; other clients need not): the frame is not lost.
+TEST_F(WebBank, AFrameSentWithTheHandshakeReachesTheNode) {
+  TcpCaller browser;
+  ASSERT_TRUE(browser.Connect(daemon.web_port));
+  browser.Send(std::string(kUpgrade) + "Origin: http://127.0.0.1\r\n\r\n" + ClientFrame(2, "early"));
+  ASSERT_TRUE(browser.Expect("101 Switching Protocols"));
+  ASSERT_TRUE(uart.WaitFor("RING")) << daemon.Log();
+  ASSERT_TRUE(uart.Command("ATA", "CONNECT 2400\r\n"));
+  browser.Send(ClientFrame(2, "late"));
+  EXPECT_TRUE(uart.WaitFor("earlylate")) << testing::PrintToString(uart.received);
+}
+
 // A client's frames are masked, and a server must fail the connection on one that is
 // not (the library alone would take it): its bytes and all after it never reach the
 // node, and the call ends as a lost one.

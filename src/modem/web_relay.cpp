@@ -62,9 +62,14 @@ void FromBrowser(WebRelay& r) {
   while (!r.net_eof && r.to_lib.size() < kRelayWindow) {
     ssize_t n = ConnectionRead(r.net_fd, r.tls.get(), buf, sizeof buf);
     if (n == -1) break;
-    if (n <= 0) {
+    if (n < 0) {
+      // Broken, not closed: the library's end closes at once, as the connection would
+      // have for it (it notices even while it reads nothing).
+      Finish(r);
+      return;
+    }
+    if (n == 0) {
       r.net_eof = true;
-      r.net_broken = n < 0;
       break;
     }
     std::string why;
@@ -98,25 +103,27 @@ void ToBrowser(WebRelay& r) {
     }
     r.to_net.append(buf, size_t(n));
   }
-  if (r.net_broken) {
-    r.to_net.clear();
+  // A connection that broke ends the relay at once (the library's end with it).
+  if (r.tls && !r.tls->Drain()) {
+    Finish(r);
     return;
   }
-  if (r.tls && !r.tls->Drain()) r.net_broken = true;
-  while (!r.net_broken && !r.to_net.empty()) {
+  while (!r.to_net.empty()) {
     ssize_t n = ConnectionWrite(r.net_fd, r.tls.get(), r.to_net.data(), r.to_net.size());
     if (n == -1) break;
     if (n < 0) {
-      r.net_broken = true;
-      r.to_net.clear();
-      break;
+      Finish(r);
+      return;
     }
     r.to_net.erase(0, size_t(n));
   }
-  if (r.lib_eof && r.to_net.empty() && !r.net_broken && !r.net_shut) {
+  if (r.lib_eof && r.to_net.empty() && !r.net_shut) {
     if (r.tls) {
       r.tls->Shutdown();
-      if (!r.tls->Drain()) r.net_broken = true;
+      if (!r.tls->Drain()) {
+        Finish(r);
+        return;
+      }
       if (r.tls->WantsWrite()) return;  // its close_notify first
     }
     shutdown(r.net_fd, SHUT_WR);
@@ -127,7 +134,7 @@ void ToBrowser(WebRelay& r) {
 void Watch(WebRelay& r) {
   int net = 0, lib = 0;
   if (!r.net_eof && r.to_lib.size() < kRelayWindow) net |= UV_READABLE;
-  if (!r.net_broken && (!r.to_net.empty() || (r.tls && r.tls->WantsWrite()))) net |= UV_WRITABLE;
+  if (!r.to_net.empty() || (r.tls && r.tls->WantsWrite())) net |= UV_WRITABLE;
   if (!r.lib_eof && r.to_net.size() < kRelayWindow) lib |= UV_READABLE;
   if (!r.lib_eof && !r.to_lib.empty()) lib |= UV_WRITABLE;
   if (net) uv_poll_start(&r.net_poll, net, [](uv_poll_t* h, int, int) { Pump(*static_cast<WebRelay*>(h->data)); });
@@ -143,11 +150,11 @@ void Pump(WebRelay& r) {
     FromBrowser(r);
     if (r.done) return;
     ToBrowser(r);
+    if (r.done) return;
     if (!(r.tls && r.tls->HasPending() && !r.net_eof && r.to_lib.size() < kRelayWindow)) break;
   }
-  // Both ends closed, or the library's end closed and the browser has had all (or
-  // cannot take more).
-  if (r.lib_eof && (r.net_shut || r.net_broken) && (r.net_eof || r.net_broken)) {
+  // Both ends closed, everything passed.
+  if (r.lib_eof && r.net_shut && r.net_eof) {
     Finish(r);
     return;
   }

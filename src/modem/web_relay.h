@@ -20,8 +20,7 @@ struct WebRelay {
   std::unique_ptr<TlsStream> tls;
   BrowserStream check;
   std::string to_lib, to_net;
-  bool net_eof = false;     // the browser closed, or its connection broke
-  bool net_broken = false;  // nothing more can be sent to it
+  bool net_eof = false;     // the browser closed its half
   bool net_shut = false;    // our half toward it is closed
   bool lib_eof = false;     // the library closed its end
   bool lib_shut = false;

@@ -22,18 +22,22 @@ int MonthNumber(std::string_view name) {
   return 0;
 }
 
-// The words of text split at blanks.
-std::vector<std::string_view> Words(std::string_view text) {
-  std::vector<std::string_view> words;
+// The words of text split at blanks, at most six (a date has five at the most): their
+// count, or 6 for more.
+size_t Words(std::string_view text, std::array<std::string_view, 6>& words) {
+  size_t count = 0;
   size_t pos = 0;
   while (pos < text.size()) {
     while (pos < text.size() && text[pos] == ' ') ++pos;
     size_t end = text.find(' ', pos);
     if (end == std::string_view::npos) end = text.size();
-    if (end > pos) words.push_back(text.substr(pos, end - pos));
+    if (end > pos) {
+      if (count == words.size()) return count;
+      words[count++] = text.substr(pos, end - pos);
+    }
     pos = end;
   }
-  return words;
+  return count;
 }
 
 bool Number(std::string_view digits, int max, int& out) {
@@ -57,10 +61,15 @@ bool ClockTime(std::string_view text, int& h, int& m, int& s) {
 }  // namespace
 
 bool ParseFtnDate(std::string_view text, std::string& date, std::string& time) {
-  std::vector<std::string_view> w = Words(text);
+  std::array<std::string_view, 6> words;
+  size_t count = Words(text, words);
+  std::string_view* w = words.data();
   // SEAdog: a weekday first.
-  if (w.size() == 5 && w[0].size() == 3 && !(w[0][0] >= '0' && w[0][0] <= '9')) w.erase(w.begin());
-  if (w.size() != 4) return false;
+  if (count == 5 && w[0].size() == 3 && !(w[0][0] >= '0' && w[0][0] <= '9')) {
+    ++w;
+    --count;
+  }
+  if (count != 4) return false;
   int day = 0, year = 0, h = 0, m = 0, s = 0;
   int month = MonthNumber(w[1]);
   if (!Number(w[0], 31, day) || day == 0 || month == 0 || !Number(w[2], 99, year) ||

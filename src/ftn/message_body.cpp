@@ -144,24 +144,47 @@ void ParseNetNodes(std::string_view text, std::vector<NetNode>& out) {
   }
 }
 
+namespace {
+
+void AppendNumber(std::string& out, int value) {
+  char digits[12];
+  size_t n = 0;
+  unsigned v = value < 0 ? 0u - unsigned(value) : unsigned(value);
+  do {
+    digits[n++] = char('0' + v % 10);
+    v /= 10;
+  } while (v != 0);
+  if (value < 0) out += '-';
+  while (n > 0) out += digits[--n];
+}
+
+}  // namespace
+
 std::vector<std::string> FormatNetNodes(const std::vector<NetNode>& nodes, size_t width) {
   std::vector<std::string> lines;
-  std::string line;
+  std::string line, word;
   int net = -1;
   for (const NetNode& n : nodes) {
-    std::string word = n.first == net ? std::to_string(n.second)
-                                      : std::to_string(n.first) + "/" + std::to_string(n.second);
+    word.clear();
+    if (n.first != net) {
+      AppendNumber(word, n.first);
+      word += '/';
+    }
+    AppendNumber(word, n.second);
     if (!line.empty() && line.size() + 1 + word.size() > width) {
       lines.push_back(line);
       line.clear();
       // A new line names its net again.
-      word = std::to_string(n.first) + "/" + std::to_string(n.second);
+      word.clear();
+      AppendNumber(word, n.first);
+      word += '/';
+      AppendNumber(word, n.second);
     }
     if (!line.empty()) line += ' ';
     line += word;
     net = n.first;
   }
-  if (!line.empty()) lines.push_back(line);
+  if (!line.empty()) lines.push_back(std::move(line));
   return lines;
 }
 

@@ -158,16 +158,38 @@ bool AppendMessage(int count) {
   if (count < 0) count = 0;
   if (count > kMaxStoredLines) count = kMaxStoredLines;
   if (count > kMessageLineCount) count = kMessageLineCount;
-  std::vector<NewMessage> one(1);
-  one[0].header = CurrentHeader;
-  one[0].lines.assign(MessageLines.begin() + 1, MessageLines.begin() + 1 + count);
-  if (!AppendMessages(one)) return false;
-  CurrentHeader = one[0].header;
+  MessageBatch one;
+  one.Start(CurrentHeader);
+  for (int k = 1; k <= count; ++k) one.AddLine(MessageLines[size_t(k)]);
+  if (!AppendBatch(one, 0, 1)) return false;
+  CurrentHeader = one.headers[0];
   return true;
 }
 
-bool AppendMessages(std::vector<NewMessage>& messages) {
+void MessageBatch::Clear() {
+  headers.clear();
+  line_ends.clear();
+  records.clear();
+}
+
+void MessageBatch::Start(const MessageHeader& header) {
+  headers.push_back(header);
+  line_ends.push_back(records.size() / kLineRecordSize);
+}
+
+void MessageBatch::AddLine(std::string_view line) {
+  const size_t most = size_t(std::min(kMaxStoredLines, kMessageLineCount));
+  size_t first = line_ends.size() > 1 ? line_ends[line_ends.size() - 2] : 0;
+  if (line_ends.empty() || line_ends.back() - first >= most) return;
+  size_t at = records.size();
+  records.resize(at + kLineRecordSize);
+  PackLineRecord(line, records.data() + at);
+  ++line_ends.back();
+}
+
+bool AppendBatch(MessageBatch& batch, size_t first, size_t count) {
   if (!header_file || !text_file) return false;
+  if (count == 0) return true;
   DropHeadersAhead();
   // Another node appending to this base waits here until these messages are whole.
   RegionLock lock(header_file, 0, LONG_MAX, RegionLockKind::Write);
@@ -179,27 +201,22 @@ bool AppendMessages(std::vector<NewMessage>& messages) {
   std::optional<long> header_size = FileSize(header_file);
   if (!text_size || !header_size) return false;
   long text_start = *text_size / long(kLineRecordSize);
-  const size_t most = size_t(std::min(kMaxStoredLines, kMessageLineCount));
-  size_t total = 0;
-  for (const NewMessage& m : messages) total += std::min(m.lines.size(), most);
-  std::vector<uint8_t> lines, headers(messages.size() * kMessageHeaderSize);
-  lines.reserve(total * kLineRecordSize);
-  long next_line = text_start;
-  for (size_t i = 0; i < messages.size(); ++i) {
-    MessageHeader& h = messages[i].header;
-    size_t count = std::min(messages[i].lines.size(), most);
-    h.TextStart = int32_t(next_line);
-    h.TextEnd = int32_t(next_line + long(count));
+  size_t lines_from = first == 0 ? 0 : batch.line_ends[first - 1];
+  size_t lines_to = batch.line_ends[first + count - 1];
+  std::vector<uint8_t> headers(count * kMessageHeaderSize);
+  for (size_t i = 0; i < count; ++i) {
+    MessageHeader& h = batch.headers[first + i];
+    size_t from = first + i == 0 ? 0 : batch.line_ends[first + i - 1];
+    h.TextStart = int32_t(text_start + long(from - lines_from));
+    h.TextEnd = int32_t(text_start + long(batch.line_ends[first + i] - lines_from));
     h.Number = PackOffset + records + int32_t(i) + 1;
-    next_line += long(count);
-    size_t at = lines.size();
-    lines.resize(at + count * kLineRecordSize);
-    for (size_t k = 0; k < count; ++k) PackLineRecord(messages[i].lines[k], lines.data() + at + k * kLineRecordSize);
     PackMessageHeader(h, headers.data() + i * kMessageHeaderSize);
   }
   // The lines go first, so a reader on another node never finds a header whose lines
   // are not there yet.
-  bool ok = lines.empty() || WriteRecordAt(text_file, text_start * long(kLineRecordSize), lines.data(), lines.size());
+  size_t line_bytes = (lines_to - lines_from) * kLineRecordSize;
+  bool ok = line_bytes == 0 || WriteRecordAt(text_file, text_start * long(kLineRecordSize),
+                                             batch.records.data() + lines_from * kLineRecordSize, line_bytes);
   if (ok) ok = WriteRecordAt(header_file, HeaderOffset(records), headers.data(), headers.size());
   if (!ok) {
     // A full disk took part of it: both files go back to what they held, so no torn

@@ -60,7 +60,7 @@ MessageHeader UnpackMessageHeader(const uint8_t* bytes) {
   return header;
 }
 
-void PackLineRecord(const std::string& line, uint8_t* bytes) {
+void PackLineRecord(std::string_view line, uint8_t* bytes) {
   PutPStringClean(bytes, kMessageLineWidth, line);
 }
 

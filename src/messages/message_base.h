@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "pc/dos_file.h"
@@ -50,7 +51,7 @@ struct MessageHeader {
 // Packing; the bytes behind each text's length are zero when packed.
 void PackMessageHeader(const MessageHeader& header, uint8_t* bytes);
 MessageHeader UnpackMessageHeader(const uint8_t* bytes);
-void PackLineRecord(const std::string& line, uint8_t* bytes);
+void PackLineRecord(std::string_view line, uint8_t* bytes);
 std::string UnpackLineRecord(const uint8_t* bytes);
 
 // ---- File names ------------------------------------------------------------------
@@ -104,17 +105,24 @@ bool ReadMessage(int32_t m);
 // to the buffer's 200). Holds an exclusive lock on M<n>.MES from reading the sizes to
 // the last line written, so two nodes never interleave. False when nothing was written.
 bool AppendMessage(int count);
-// A message for AppendMessages: its header and its lines (at most as many as
-// AppendMessage stores are kept).
-struct NewMessage {
-  MessageHeader header;
-  std::vector<std::string> lines;
+// Messages for AppendBatch with their lines already packed as line records, so a
+// tosser's thousands go in without a string for each line. A message keeps at most as
+// many lines as AppendMessage stores; Clear empties it and keeps the room.
+struct MessageBatch {
+  std::vector<MessageHeader> headers;
+  std::vector<size_t> line_ends;  // message i's records end here (counted in records)
+  std::vector<uint8_t> records;   // kLineRecordSize bytes a line
+  size_t size() const { return headers.size(); }
+  void Clear();
+  // A message with no lines yet; AddLine adds to the last one started.
+  void Start(const MessageHeader& header);
+  void AddLine(std::string_view line);
 };
-// Appends the messages in order as AppendMessage appends each, under one lock and with
-// one write to each file (a tosser's thousands cost what one does), setting each
-// header's Number, TextStart and TextEnd. All or none: a save the disk cannot take
-// leaves both files as they were.
-bool AppendMessages(std::vector<NewMessage>& messages);
+// Appends messages first .. first + count - 1 of the batch in order, as AppendMessage
+// appends each, under one lock and with one write to each file (a tosser's thousands
+// cost what one does), setting each one's Number, TextStart and TextEnd. All or none:
+// a save the disk cannot take leaves both files as they were.
+bool AppendBatch(MessageBatch& batch, size_t first, size_t count);
 // Writes CurrentHeader back over message m's record. False when m is not in the base.
 bool RewriteHeader(int32_t m);
 // A scan's look at message m: its header only, into CurrentHeader (no lines: the line

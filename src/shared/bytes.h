@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace zun {
 
@@ -26,8 +27,8 @@ inline void PutI32(uint8_t* p, int32_t v) { PutU32(p, uint32_t(v)); }
 std::string GetPString(const uint8_t* p, size_t max);
 // Writes the value cut to max; the bytes behind the length are left as they were,
 // so unused tails of a record read from disk survive a rewrite.
-void PutPString(uint8_t* p, size_t max, const std::string& value);
+void PutPString(uint8_t* p, size_t max, std::string_view value);
 // As PutPString, but the bytes behind the length are zeroed (new records).
-void PutPStringClean(uint8_t* p, size_t max, const std::string& value);
+void PutPStringClean(uint8_t* p, size_t max, std::string_view value);
 
 }  // namespace zun

@@ -47,7 +47,23 @@ std::string Blanks(int n) {
   return std::string(size_t(n), ' ');
 }
 
+namespace {
+
+// "aa<sep>bb<sep>cc" of three values 0..99 as two digits each; false for any other value
+// (those keep printf's form).
+bool TwoDigitTriple(int a, int b, int c, char sep, std::string& out) {
+  if (a < 0 || b < 0 || c < 0) return false;
+  char text[8] = {char('0' + a / 10), char('0' + a % 10), sep, char('0' + b / 10), char('0' + b % 10), sep,
+                  char('0' + c / 10), char('0' + c % 10)};
+  out.assign(text, sizeof text);
+  return true;
+}
+
+}  // namespace
+
 std::string FormatDate(int year, int month, int day) {
+  std::string out;
+  if (TwoDigitTriple(month % 100, day % 100, year % 100, '-', out)) return out;
   char buf[16];
   std::snprintf(buf, sizeof buf, "%02d-%02d-%02d", month % 100, day % 100, year % 100);
   return buf;
@@ -68,6 +84,8 @@ long DayNumber(const std::string& date) {
 }
 
 std::string FormatTime(int hour, int minute, int second) {
+  std::string out;
+  if (TwoDigitTriple(hour % 100, minute % 100, second % 100, ':', out)) return out;
   char buf[16];
   std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", hour % 100, minute % 100, second % 100);
   return buf;

@@ -184,5 +184,39 @@ TEST_F(TossTest, AMessageLongerThanABaseMessageIsStoredInParts) {
   EXPECT_EQ(echo[4].header.ReplyTo, 1);
 }
 
+// Where the parts split: 2 kludges, the text and its tear and origin lines, SEEN-BY and
+// PATH; a part holds 200 lines, 197 of them text once the kludges and ZUNPART are in.
+TEST_F(TossTest, PartsSplitWhereTheTextAndTailNoLongerFit) {
+  const struct {
+    int lines;
+    size_t parts;
+  } cases[] = {{194, 1}, {195, 2}, {196, 2}, {390, 2}, {391, 3}, {392, 3}};
+  size_t before = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lines);
+    std::string text;
+    for (int k = 1; k <= c.lines; ++k) text += (k > 1 ? "\rline " : "line ") + std::to_string(k);
+    Inbound("p.pkt", PacketFrom("21:1/100", {Echo("FSX_GEN", "len" + std::to_string(c.lines), text)}));
+    TossFigures f;
+    ASSERT_TRUE(Toss(config, f));
+    std::vector<StoredMessage> all = Base(1);
+    ASSERT_EQ(all.size() - before, c.parts);
+    std::vector<std::string> text_lines;
+    for (size_t i = before; i < all.size(); ++i) {
+      const std::vector<std::string>& lines = all[i].lines;
+      EXPECT_LE(lines.size(), 200u);
+      std::string part = "\x01ZUNPART: " + std::to_string(i - before + 1) + "/" + std::to_string(c.parts);
+      EXPECT_EQ(Has(lines, part), c.parts > 1);
+      EXPECT_EQ(Has(lines, "SEEN-BY: 1/100"), i + 1 == all.size());
+      EXPECT_EQ(Has(lines, "\x01PATH: 1/100"), i + 1 == all.size());
+      for (const std::string& l : lines)
+        if (l.rfind("line ", 0) == 0) text_lines.push_back(l);
+    }
+    ASSERT_EQ(text_lines.size(), size_t(c.lines));
+    for (int k = 1; k <= c.lines; ++k) ASSERT_EQ(text_lines[size_t(k - 1)], "line " + std::to_string(k));
+    before = all.size();
+  }
+}
+
 }  // namespace
 }  // namespace zun

@@ -1,7 +1,9 @@
 // zunftn toss: every packet of the inbound, loose or in a ZIP bundle, into the bases.
-// A packet's messages are stored area by area through AppendMessage; the file leaves
-// the inbound only when every message of it is stored, and the dupe check makes a
-// toss that was cut short (kill -9, a full disk) come out the same when run again.
+// Each message goes from its packet straight into its base's batch (its lines packed as
+// the base stores them), and the batches are appended some twenty thousand messages at
+// a time; a file leaves the inbound only when every message of it is stored, and the
+// dupe check makes a toss that was cut short (kill -9, a full disk) come out the same
+// when run again.
 #include <zip.h>
 
 #include <algorithm>
@@ -71,10 +73,26 @@ struct Incoming {
   std::string reply_msgid;  // REPLY: for threading
 };
 
+// A base the toss has touched: its index, and the messages waiting to be appended with
+// their entries in the index (their keys are there already, so a dupe within the batch
+// is caught too; the entries of those that could not be stored are taken out again).
+struct TossBase {
+  AreaIndex index;
+  MessageBatch batch;
+  std::vector<std::pair<const std::string, int32_t>*> entries;
+};
+
+// Keys an area's index makes room for beyond what it holds.
+constexpr size_t kIndexRoom = 4096;
+
 struct Tosser {
   const FtnConfig& config;
   TossFigures& figures;
-  std::map<int32_t, AreaIndex> indexes;  // loaded at a base's first message
+  std::unordered_map<int32_t, TossBase> bases;  // index loaded at a base's first message
+  std::vector<int32_t> waiting_bases;     // with a batch, in the order of their first message
+  size_t waiting = 0;                     // messages taken since the last group was stored
+  bool failed = false;                    // a message could not be stored: the toss stops
+  StoredLines lines_at_hand;              // the lines of the message being taken
   std::unordered_map<std::string, int> areas_by_tag;  // tags as they came, looked up once
 
   int AreaOf(const std::string& tag) {
@@ -89,18 +107,28 @@ struct Tosser {
     return "";
   }
 
-  // Opens the base for appending and loads its index once. False when the base is not
-  // there (a configuration naming a base nobody made).
-  bool OpenForToss(int32_t base) {
+  // The base with its index, loaded at its first message; nullptr when the base is not
+  // there (a configuration naming a base nobody made) or cannot be opened.
+  TossBase* Base(int32_t base) {
+    auto it = bases.find(base);
+    if (it != bases.end()) return &it->second;
     std::string text = BaseText(base);
     if (!DosFileExists(BaseFileName(text, ".MES")) || !DosFileExists(BaseFileName(text, ".USR"))) {
       FtnLog("message base " + text + " does not exist (make it with menu code 20)");
-      return false;
+      return nullptr;
     }
     ReadBaseDescriptor(base);
     OpenBase(base);
-    if (!indexes.count(base)) LoadAreaIndex(AreaTag(base), config.addresses.front(), indexes[base]);
-    return BaseIsOpen();
+    if (!BaseIsOpen()) {
+      FtnLog("message base " + text + " cannot be opened");
+      return nullptr;
+    }
+    TossBase& added = bases[base];
+    LoadAreaIndex(AreaTag(base), config.addresses.front(), added.index);
+    CloseBase();
+    // Room for a toss's worth of new keys, so the index is not rebuilt as it grows.
+    added.index.number_of_key.reserve(added.index.number_of_key.size() + kIndexRoom);
+    return &added;
   }
 
   MessageHeader HeaderOf(const PackedMessage& m, bool private_mail) {
@@ -139,12 +167,14 @@ struct Tosser {
     FtnLog("bad mail: " + reason + " (from " + in.header.From + ", \"" + in.header.Subject + "\")");
   }
 
-  // Where each message goes, appended to out; the order within a base is the packet's.
-  void Sort(const Packet& packet, int link, std::vector<Incoming>& out) {
+  // Each message to its base's batch, in the packet's order. False when one could not be
+  // stored.
+  bool Sort(const Packet& packet, int link) {
     const FtnUplink& uplink = config.uplinks[size_t(link)];
     const std::string link_kludge = std::string(kLinkKludge) + ": " + FormatFtnAddress(uplink.address);
+    Incoming in;
     for (const PackedMessage& m : packet.messages) {
-      Incoming in;
+      in.tag.clear();
       std::string chrs = ChrsOf(m.text);
       bool translated = CharsetIsTranslated(chrs);
       in.body = ParseMessageBody(translated ? TextToCp437(m.text, chrs) : m.text);
@@ -178,95 +208,79 @@ struct Tosser {
           BadMail(in, "netmail for " + FormatFtnAddress(to) + ", which this board does not route");
         }
       }
-      out.push_back(std::move(in));
-    }
-  }
-
-  // Messages waiting to be appended to a base, with where each one's number goes in
-  // the base's index: their keys are there already (a dupe within the queue is caught
-  // too), and those that could not be stored are taken out again.
-  struct Queue {
-    std::vector<NewMessage> messages;
-    std::vector<int32_t*> numbers;
-  };
-
-  // Appends the queued messages in one go; when the disk cannot take them all, one by
-  // one, so what fits is kept. False when one could not be stored.
-  bool Flush(int32_t base, Queue& queue) {
-    std::vector<NewMessage>& messages = queue.messages;
-    if (messages.empty()) return true;
-    bool ok = AppendMessages(messages);
-    size_t stored = ok ? messages.size() : 0;
-    if (!ok) {
-      for (; stored < messages.size(); ++stored) {
-        std::vector<NewMessage> one(1, messages[stored]);
-        if (!AppendMessages(one)) break;
-        messages[stored] = one[0];
-      }
-      AreaIndex& index = indexes[base];
-      for (size_t i = stored; i < messages.size(); ++i)
-        index.number_of_key.erase(DupeKey(messages[i].lines, messages[i].header));
-    }
-    for (size_t i = 0; i < stored; ++i) *queue.numbers[i] = messages[i].header.Number;
-    figures.messages += long(stored);
-    bool all = stored == messages.size();
-    messages.clear();
-    queue.numbers.clear();
-    if (!all) FtnLog("message base " + BaseText(base) + " could not take a message (disk full?): the packet is kept");
-    return all;
-  }
-
-  // Stores the messages of one packet, base by base. False when a message could not
-  // be stored.
-  bool Store(std::vector<Incoming>& incoming) {
-    // Each base (in the order of its first message) with its messages, in their order.
-    std::vector<std::pair<int32_t, std::vector<Incoming*>>> bases;
-    for (Incoming& in : incoming) {
-      auto it = std::find_if(bases.begin(), bases.end(), [&](const auto& b) { return b.first == in.base; });
-      if (it == bases.end()) it = bases.insert(bases.end(), {in.base, {}});
-      it->second.push_back(&in);
-    }
-    for (auto& [base, messages] : bases) {
-      if (!OpenForToss(base)) return false;
-      AreaIndex& index = indexes[base];
-      Queue queue;
-      queue.messages.reserve(messages.size());
-      queue.numbers.reserve(messages.size());
-      for (Incoming* next : messages) {
-        Incoming& in = *next;
-        int32_t* reply = in.reply_msgid.empty() ? nullptr : NumberOfMsgid(index, in.reply_msgid);
-        // A reply to a message still in the queue needs that message's number.
-        if (reply && *reply == 0 && !Flush(base, queue)) return CloseAfterFailure();
-        for (std::vector<std::string>& lines : StoredParts(std::move(in.body))) {
-          auto [key, added] = index.number_of_key.emplace(DupeKey(lines, in.header), 0);
-          if (!added) {
-            ++figures.dupes;
-            continue;
-          }
-          NewMessage& m = queue.messages.emplace_back();
-          m.header = in.header;
-          m.header.ReplyTo = reply ? *reply : 0;
-          m.lines = std::move(lines);
-          queue.numbers.push_back(&key->second);
-        }
-      }
-      if (!Flush(base, queue)) return CloseAfterFailure();
-      CloseBase();
+      if (!Take(in)) return false;
     }
     return true;
   }
 
-  bool CloseAfterFailure() {
+  // Appends the base's batch in one go; when the disk cannot take it all, one message
+  // at a time, so what fits is kept. False when one could not be stored.
+  bool Flush(int32_t base, TossBase& b) {
+    MessageBatch& batch = b.batch;
+    if (batch.size() == 0) return true;
+    OpenBase(base);
+    size_t stored = AppendBatch(batch, 0, batch.size()) ? batch.size() : 0;
+    if (stored == 0)
+      while (stored < batch.size() && AppendBatch(batch, stored, 1)) ++stored;
     CloseBase();
-    return false;
+    for (size_t i = 0; i < batch.size(); ++i) {
+      if (i < stored) {
+        b.entries[i]->second = batch.headers[i].Number;
+      } else {
+        std::string key = b.entries[i]->first;
+        b.index.number_of_key.erase(key);
+      }
+    }
+    figures.messages += long(stored);
+    bool all = stored == batch.size();
+    batch.Clear();
+    b.entries.clear();
+    if (!all) FtnLog("message base " + BaseText(base) + " could not take a message (disk full?): the packet is kept");
+    return all;
+  }
+
+  // The message into its base's batch, each part once (a dupe is counted, not stored).
+  // False when it could not be stored.
+  bool Take(Incoming& in) {
+    ++waiting;
+    TossBase* b = Base(in.base);
+    if (!b) return false;
+    int32_t* reply = in.reply_msgid.empty() ? nullptr : NumberOfMsgid(b->index, in.reply_msgid);
+    // A reply to a message still in the batch needs that message's number.
+    if (reply && *reply == 0 && !Flush(in.base, *b)) return false;
+    StoreLines(in.body, lines_at_hand);
+    for (size_t p = 0; p < lines_at_hand.Parts(); ++p) {
+      std::span<const std::string_view> lines = lines_at_hand.Part(p);
+      auto [entry, added] = b->index.number_of_key.emplace(DupeKey(lines, in.header), 0);
+      if (!added) {
+        ++figures.dupes;
+        continue;
+      }
+      if (b->batch.size() == 0 && std::find(waiting_bases.begin(), waiting_bases.end(), in.base) == waiting_bases.end())
+        waiting_bases.push_back(in.base);
+      in.header.ReplyTo = reply ? *reply : 0;
+      b->batch.Start(in.header);
+      for (std::string_view line : lines) b->batch.AddLine(line);
+      b->entries.push_back(&*entry);
+    }
+    return true;
+  }
+
+  // Every batch appended. False when a message could not be stored.
+  bool StoreWaiting() {
+    for (int32_t base : waiting_bases)
+      if (!Flush(base, bases[base])) return false;
+    waiting_bases.clear();
+    waiting = 0;
+    return true;
   }
 
   // What a file gave: its messages taken whole (kWhole), some of them with the rest
   // unreadable (kDamaged: stored, then the file is kept in bad/), or none (kRefused).
   enum class Result { kWhole, kDamaged, kRefused };
 
-  // A packet's messages, sorted to their bases, appended to pending.
-  Result TakePacket(const std::string& bytes, const std::string& name, std::vector<Incoming>& pending) {
+  // A packet's messages into their bases' batches (failed set when one could not be).
+  Result TakePacket(const std::string& bytes, const std::string& name) {
     Packet packet;
     std::string error;
     if (!ReadPacket(bytes, packet, error)) {
@@ -288,12 +302,12 @@ struct Tosser {
       FtnLog(name + ": wrong packet password from " + FormatFtnAddress(packet.header.orig));
       return Result::kRefused;
     }
-    Sort(packet, link, pending);
+    failed = !Sort(packet, link);
     ++figures.packets;
     return error.empty() ? Result::kWhole : Result::kDamaged;
   }
 
-  Result TakeBundle(const fs::path& path, std::vector<Incoming>& pending) {
+  Result TakeBundle(const fs::path& path) {
     int zip_error = 0;
     zip_t* zip = zip_open(path.c_str(), ZIP_RDONLY, &zip_error);
     if (!zip) {
@@ -303,7 +317,7 @@ struct Tosser {
     Result result = Result::kWhole;
     bool took = false;
     zip_int64_t entries = zip_get_num_entries(zip, 0);
-    for (zip_int64_t i = 0; i < entries; ++i) {
+    for (zip_int64_t i = 0; i < entries && !failed; ++i) {
       const char* entry = zip_get_name(zip, zip_uint64_t(i), 0);
       std::string name = path.filename().string() + ":" + (entry ? entry : "?");
       if (!entry || !IsPacketName(entry)) {
@@ -326,7 +340,7 @@ struct Tosser {
         result = Result::kDamaged;
         continue;
       }
-      Result r = TakePacket(bytes, name, pending);
+      Result r = TakePacket(bytes, name);
       took = took || r != Result::kRefused;
       if (r != Result::kWhole) result = Result::kDamaged;
     }
@@ -348,7 +362,7 @@ struct Tosser {
 }  // namespace
 
 bool Toss(const FtnConfig& config, TossFigures& figures) {
-  Tosser tosser{config, figures, {}, {}};
+  Tosser tosser{config, figures, {}, {}, 0, false, {}, {}};
   std::error_code ec;
   std::vector<fs::path> files;
   for (const fs::directory_entry& e : fs::directory_iterator(config.inbound, ec))
@@ -360,14 +374,13 @@ bool Toss(const FtnConfig& config, TossFigures& figures) {
     auto ta = fs::last_write_time(a, e1), tb = fs::last_write_time(b, e2);
     return ta != tb ? ta < tb : a < b;
   });
-  // Messages are stored some twenty thousand at a time across packets (each base is opened once a group); the files they came
-  // in leave the inbound (or go to bad/ when damaged) once all of them are stored.
+  // Messages are stored some twenty thousand at a time across packets (each base is
+  // written once a group); the files they came in leave the inbound (or go to bad/ when
+  // damaged) once all of them are stored.
   constexpr size_t kGroup = 20000;
-  std::vector<Incoming> pending;
-  pending.reserve(kGroup * 2);
   std::vector<std::pair<fs::path, Tosser::Result>> taken;
   auto store = [&]() {
-    if (!tosser.Store(pending)) return false;
+    if (!tosser.StoreWaiting()) return false;
     for (const auto& [path, result] : taken) {
       if (result == Tosser::Result::kDamaged) {
         tosser.Refuse(path);
@@ -375,7 +388,6 @@ bool Toss(const FtnConfig& config, TossFigures& figures) {
         fs::remove(path, ec);
       }
     }
-    pending.clear();
     taken.clear();
     return true;
   };
@@ -387,19 +399,19 @@ bool Toss(const FtnConfig& config, TossFigures& figures) {
         FtnLog(path.filename().string() + ": cannot be read");
         return false;
       }
-      result = tosser.TakePacket(bytes, path.filename().string(), pending);
+      result = tosser.TakePacket(bytes, path.filename().string());
     } else {
-      result = tosser.TakeBundle(path, pending);
+      result = tosser.TakeBundle(path);
     }
+    if (tosser.failed) return false;
     if (result == Tosser::Result::kRefused) {
       tosser.Refuse(path);
       continue;
     }
     taken.push_back({path, result});
-    if (pending.size() >= kGroup && !store()) return false;
+    if (tosser.waiting >= kGroup && !store()) return false;
   }
-  if (!store()) return false;
-  return true;
+  return store();
 }
 
 }  // namespace zun

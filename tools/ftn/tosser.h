@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <map>
 #include <set>
+#include <span>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <string>
@@ -35,8 +37,20 @@ inline constexpr const char* kPartKludge = "ZUNPART";
 
 // The base lines of a network message: kludges (01h first), the text wrapped at the
 // line width, SEEN-BY and PATH; more than a message holds is cut into parts, each
-// with the kludges and its ZUNPART line.
-std::vector<std::vector<std::string>> StoredParts(MessageBody body);
+// with the kludges and its ZUNPART line. Built into buffers a tosser keeps from one
+// message to the next, so a message costs no allocation once they have grown.
+struct StoredLines {
+  std::string bytes;                     // every piece's text, one after another
+  std::vector<size_t> ends;              // where each piece ends in bytes
+  std::vector<std::string_view> pieces;  // the pieces, once bytes is complete
+  std::vector<std::string_view> lines;   // the parts' lines, one part after another
+  std::vector<size_t> part_ends;         // where each part ends in lines
+  std::vector<NetNode> seen, path;
+  size_t Parts() const { return part_ends.size(); }
+  std::span<const std::string_view> Part(size_t i) const;
+  void Add(std::string_view prefix, std::string_view text);
+};
+void StoreLines(const MessageBody& body, StoredLines& out);
 // The lines of a stored message as a body again (01h lines as kludges, SEEN-BY ...).
 MessageBody StoredBody(const std::vector<std::string>& lines);
 
@@ -49,11 +63,11 @@ struct AreaIndex {
 };
 // The key a stored message is known by: its MSGID, or its origin, date, subject and
 // author (and its part, for a message stored in parts).
-std::string DupeKey(const std::vector<std::string>& lines, const MessageHeader& header);
+std::string DupeKey(std::span<const std::string_view> lines, const MessageHeader& header);
 // Where the number of the message with this MSGID is kept; nullptr when none is known.
 int32_t* NumberOfMsgid(AreaIndex& index, const std::string& msgid);
 // The value of a kludge among a stored message's lines; "" when none.
-std::string StoredKludge(const std::vector<std::string>& lines, std::string_view name);
+std::string StoredKludge(std::span<const std::string_view> lines, std::string_view name);
 // The MSGID the scan gives a caller's message of this base.
 std::string LocalMsgid(const FtnAddress& aka, const std::string& tag, const MessageHeader& h);
 // Reads every message of the base (already open, its descriptor read) into the index.

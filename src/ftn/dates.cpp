@@ -2,7 +2,6 @@
 // to and from the base's MM-DD-YY and HH:MM:SS.
 #include <array>
 #include <cstdio>
-#include <cctype>
 
 #include "ftn/ftn.h"
 #include "shared/text.h"
@@ -13,11 +12,13 @@ namespace {
 constexpr std::array<const char*, 12> kMonths = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                  "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
+char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+
 int MonthNumber(std::string_view name) {
+  if (name.size() != 3) return 0;
   for (size_t i = 0; i < kMonths.size(); ++i)
-    if (name.size() == 3 && std::tolower(static_cast<unsigned char>(name[0])) == std::tolower(kMonths[i][0]) &&
-        std::tolower(static_cast<unsigned char>(name[1])) == kMonths[i][1] &&
-        std::tolower(static_cast<unsigned char>(name[2])) == kMonths[i][2])
+    if (AsciiLower(name[0]) == AsciiLower(kMonths[i][0]) && AsciiLower(name[1]) == kMonths[i][1] &&
+        AsciiLower(name[2]) == kMonths[i][2])
       return int(i) + 1;
   return 0;
 }

@@ -4,6 +4,7 @@
 // files here; the tosser (tools/ftn) reads and writes them.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -92,6 +93,7 @@ std::string FormatMessageBody(const MessageBody& body);
 std::string KludgeValue(const std::vector<std::string>& kludges, std::string_view name);
 // The same for one kludge (without its 01h): false when it is not named name.
 bool KludgeLineValue(std::string_view kludge, std::string_view name, std::string& value);
+bool KludgeLineValue(std::string_view kludge, std::string_view name, std::string_view& value);
 // The address at the front of a MSGID or REPLY value ("1:2/3@net 1234abcd").
 bool MsgidAddress(std::string_view msgid, FtnAddress& out);
 
@@ -112,6 +114,10 @@ using NetNode = std::pair<int, int>;
 void ParseNetNodes(std::string_view text, std::vector<NetNode>& out);
 // The short form again, in the order given, cut into values of at most width characters.
 std::vector<std::string> FormatNetNodes(const std::vector<NetNode>& nodes, size_t width);
+// The same, each value handed to put as it is complete (a tosser's lines, without a
+// string for each).
+void FormatNetNodes(const std::vector<NetNode>& nodes, size_t width,
+                    const std::function<void(std::string_view)>& put);
 
 // ---- Character sets --------------------------------------------------------------
 // Text as the base keeps it (CP437) from the CHRS kludge's charset: UTF-8 decoded

@@ -68,12 +68,19 @@ std::string FormatMessageBody(const MessageBody& body) {
   return out;
 }
 
-bool KludgeLineValue(std::string_view v, std::string_view name, std::string& value) {
+bool KludgeLineValue(std::string_view v, std::string_view name, std::string_view& value) {
   if (v.size() <= name.size() || v.substr(0, name.size()) != name || (v[name.size()] != ':' && v[name.size()] != ' '))
     return false;
   v.remove_prefix(name.size());
   if (v.front() == ':') v.remove_prefix(1);
-  value = std::string(TrimBlanks(v));
+  value = TrimBlanks(v);
+  return true;
+}
+
+bool KludgeLineValue(std::string_view v, std::string_view name, std::string& value) {
+  std::string_view found;
+  if (!KludgeLineValue(v, name, found)) return false;
+  value = std::string(found);
   return true;
 }
 
@@ -160,8 +167,8 @@ void AppendNumber(std::string& out, int value) {
 
 }  // namespace
 
-std::vector<std::string> FormatNetNodes(const std::vector<NetNode>& nodes, size_t width) {
-  std::vector<std::string> lines;
+void FormatNetNodes(const std::vector<NetNode>& nodes, size_t width,
+                    const std::function<void(std::string_view)>& put) {
   std::string line, word;
   int net = -1;
   for (const NetNode& n : nodes) {
@@ -172,7 +179,7 @@ std::vector<std::string> FormatNetNodes(const std::vector<NetNode>& nodes, size_
     }
     AppendNumber(word, n.second);
     if (!line.empty() && line.size() + 1 + word.size() > width) {
-      lines.push_back(line);
+      put(line);
       line.clear();
       // A new line names its net again.
       word.clear();
@@ -184,7 +191,12 @@ std::vector<std::string> FormatNetNodes(const std::vector<NetNode>& nodes, size_
     line += word;
     net = n.first;
   }
-  if (!line.empty()) lines.push_back(std::move(line));
+  if (!line.empty()) put(line);
+}
+
+std::vector<std::string> FormatNetNodes(const std::vector<NetNode>& nodes, size_t width) {
+  std::vector<std::string> lines;
+  FormatNetNodes(nodes, width, [&](std::string_view line) { lines.emplace_back(line); });
   return lines;
 }
 

@@ -218,5 +218,40 @@ TEST_F(TossTest, PartsSplitWhereTheTextAndTailNoLongerFit) {
   }
 }
 
+// The dupe index over many keys: each found again with its entry through the table's
+// rebuilds, a key added twice keeps its first entry, a removed key is gone (and may come
+// back as a new entry) while the keys that probed past it are still found.
+TEST(AreaIndexTest, KeysSurviveRebuildsAndRemovalsLeaveTheOthersFound) {
+  AreaIndex index;
+  const uint32_t kKeys = 5000;  // several rebuilds of a table that starts at 1024 slots
+  bool added = false;
+  for (uint32_t k = 0; k < kKeys; ++k) {
+    ASSERT_EQ(AddKey(index, "I21:1/100 " + std::to_string(k), added), k);
+    ASSERT_TRUE(added);
+    index.entries[k].number = int32_t(k) + 1;
+  }
+  EXPECT_EQ(AddKey(index, "I21:1/100 17", added), 17u);
+  EXPECT_FALSE(added);
+  for (uint32_t k = 0; k < kKeys; k += 2) RemoveKey(index, k);
+  auto every_odd_key_is_found = [&] {
+    for (uint32_t k = 0; k < kKeys; ++k) {
+      uint32_t id = FindKey(index, "I21:1/100 " + std::to_string(k));
+      if (k % 2 == 0) {
+        ASSERT_EQ(id, kNoEntry) << k;
+      } else {
+        ASSERT_EQ(id, k);
+        ASSERT_EQ(index.entries[id].number, int32_t(k) + 1);
+      }
+    }
+  };
+  every_odd_key_is_found();  // the removed keys' slots still taken, probed past
+  ReserveKeys(index, 10000);  // a rebuild, which leaves the removed keys out
+  every_odd_key_is_found();
+  EXPECT_EQ(FindKey(index, "I21:1/100 5000"), kNoEntry);
+  EXPECT_EQ(AddKey(index, "I21:1/100 4", added), kKeys);
+  EXPECT_TRUE(added);
+  EXPECT_EQ(EntryOfMsgid(index, "21:1/100 7"), 7u);
+}
+
 }  // namespace
 }  // namespace zun

@@ -57,8 +57,8 @@ void StoreLines(const MessageBody& body, StoredLines& out) {
   std::sort(out.seen.begin(), out.seen.end());
   out.seen.erase(std::unique(out.seen.begin(), out.seen.end()), out.seen.end());
   for (const std::string& p : body.path) ParseNetNodes(p, out.path);
-  for (const std::string& s : FormatNetNodes(out.seen, kSeenByWidth)) out.Add("SEEN-BY: ", s);
-  for (const std::string& p : FormatNetNodes(out.path, kPathWidth)) out.Add("\x01PATH: ", p);
+  FormatNetNodes(out.seen, kSeenByWidth, [&](std::string_view s) { out.Add("SEEN-BY: ", s); });
+  FormatNetNodes(out.path, kPathWidth, [&](std::string_view p) { out.Add("\x01PATH: ", p); });
   const size_t tail = out.ends.size() - kludges - text;
 
   // Each part: the kludges, its ZUNPART line, a share of the text; the last also the
@@ -110,23 +110,32 @@ MessageBody StoredBody(const std::vector<std::string>& lines) {
   return ParseMessageBody(text);
 }
 
-std::string StoredKludge(std::span<const std::string_view> lines, std::string_view name) {
-  std::string value;
-  for (std::string_view l : lines)
-    if (!l.empty() && l[0] == '\x01' && KludgeLineValue(l.substr(1), name, value)) return value;
-  return "";
-}
-
-std::string DupeKey(std::span<const std::string_view> lines, const MessageHeader& header) {
-  std::string part = StoredKludge(lines, kPartKludge);
-  std::string suffix = part.empty() ? "" : "#" + part.substr(0, part.find('/'));
-  std::string msgid = StoredKludge(lines, "MSGID");
-  if (!msgid.empty()) return "I" + msgid + suffix;
-  std::string_view origin;
-  for (std::string_view l : lines)
-    if (l.starts_with(" * Origin:")) origin = l;
-  return "O" + std::string(origin) + "|" + header.Date + " " + header.Time + "|" + header.Subject + "|" +
-         header.From + suffix;
+void DupeKey(std::span<const std::string_view> lines, const MessageHeader& header, std::string& key) {
+  // The first ZUNPART and the first MSGID kludge count, and the last origin line.
+  std::string_view part, msgid, origin, value;
+  bool has_part = false, has_msgid = false;
+  for (std::string_view l : lines) {
+    if (!l.empty() && l[0] == '\x01') {
+      std::string_view k = l.substr(1);
+      if (!has_part && KludgeLineValue(k, kPartKludge, value)) {
+        part = value;
+        has_part = true;
+      } else if (!has_msgid && KludgeLineValue(k, "MSGID", value)) {
+        msgid = value;
+        has_msgid = true;
+      }
+    } else if (l.starts_with(" * Origin:")) {
+      origin = l;
+    }
+  }
+  key.clear();
+  if (!msgid.empty()) {
+    key.append("I").append(msgid);
+  } else {
+    key.append("O").append(origin).append("|").append(header.Date).append(" ").append(header.Time);
+    key.append("|").append(header.Subject).append("|").append(header.From);
+  }
+  if (!part.empty()) key.append("#").append(part.substr(0, part.find('/')));
 }
 
 std::string LocalMsgid(const FtnAddress& aka, const std::string& tag, const MessageHeader& h) {
@@ -137,21 +146,104 @@ std::string LocalMsgid(const FtnAddress& aka, const std::string& tag, const Mess
   return FormatFtnAddress(aka) + " " + serial;
 }
 
-int32_t* NumberOfMsgid(AreaIndex& index, const std::string& msgid) {
+namespace {
+
+constexpr uint64_t kRemovedSlot = 0xFFFFFFFFull;  // the id part of a removed key's slot
+
+uint64_t KeyHash(std::string_view key) { return std::hash<std::string_view>{}(key); }
+
+std::string_view KeyOf(const AreaIndex& index, const AreaIndex::Entry& e) {
+  return std::string_view(index.keys).substr(e.key_at, e.key_size);
+}
+
+// The slot holding key, or the empty slot where it would go.
+size_t SlotOf(const AreaIndex& index, std::string_view key, uint64_t hash) {
+  const size_t mask = index.table.size() - 1;
+  const uint64_t tag = hash & ~0xFFFFFFFFull;
+  for (size_t at = size_t(hash) & mask;; at = (at + 1) & mask) {
+    uint64_t slot = index.table[at];
+    if (slot == 0) return at;
+    uint64_t id = (slot & 0xFFFFFFFFull) - 1;
+    if ((slot & ~0xFFFFFFFFull) == tag && (slot & 0xFFFFFFFFull) != kRemovedSlot &&
+        KeyOf(index, index.entries[id]) == key)
+      return at;
+  }
+}
+
+// A table of at least twice the slots the keys need, every key that is not removed in it.
+void Rebuild(AreaIndex& index, size_t keys) {
+  size_t size = 1024;
+  while (size < keys * 2) size *= 2;
+  index.table.assign(size, 0);
+  index.used = 0;
+  const size_t mask = size - 1;
+  for (size_t id = 0; id < index.entries.size(); ++id) {
+    const AreaIndex::Entry& e = index.entries[id];
+    if (e.removed) continue;
+    size_t at = size_t(e.hash) & mask;
+    while (index.table[at] != 0) at = (at + 1) & mask;
+    index.table[at] = (e.hash & ~0xFFFFFFFFull) | (id + 1);
+    ++index.used;
+  }
+}
+
+}  // namespace
+
+void ReserveKeys(AreaIndex& index, size_t more) {
+  size_t keys = index.used + more;
+  if (keys * 2 > index.table.size()) Rebuild(index, keys);
+  index.entries.reserve(index.entries.size() + more);
+}
+
+uint32_t AddKey(AreaIndex& index, std::string_view key, bool& added) {
+  if ((index.used + 1) * 2 > index.table.size()) Rebuild(index, index.used + 1);
+  uint64_t hash = KeyHash(key);
+  size_t at = SlotOf(index, key, hash);
+  added = index.table[at] == 0;
+  if (!added) return uint32_t((index.table[at] & 0xFFFFFFFFull) - 1);
+  uint32_t id = uint32_t(index.entries.size());
+  index.entries.push_back({hash, uint32_t(index.keys.size()), uint32_t(key.size()), 0, false});
+  index.keys.append(key);
+  index.table[at] = (hash & ~0xFFFFFFFFull) | (uint64_t(id) + 1);
+  ++index.used;
+  return id;
+}
+
+uint32_t FindKey(const AreaIndex& index, std::string_view key) {
+  if (index.table.empty()) return kNoEntry;
+  size_t at = SlotOf(index, key, KeyHash(key));
+  return index.table[at] == 0 ? kNoEntry : uint32_t((index.table[at] & 0xFFFFFFFFull) - 1);
+}
+
+void RemoveKey(AreaIndex& index, uint32_t id) {
+  AreaIndex::Entry& e = index.entries[id];
+  size_t at = SlotOf(index, KeyOf(index, e), e.hash);
+  // The slot stays taken (later keys may have probed past it) but matches nothing.
+  if (index.table[at] != 0) index.table[at] |= kRemovedSlot;
+  e.removed = true;
+}
+
+uint32_t EntryOfMsgid(const AreaIndex& index, const std::string& msgid) {
   std::string key = "I" + msgid;
-  auto it = index.number_of_key.find(key);
-  if (it == index.number_of_key.end()) it = index.number_of_key.find(key + "#1");
-  return it == index.number_of_key.end() ? nullptr : &it->second;
+  uint32_t id = FindKey(index, key);
+  return id != kNoEntry ? id : FindKey(index, key + "#1");
 }
 
 void LoadAreaIndex(const std::string& tag, const FtnAddress& aka, AreaIndex& index) {
+  std::string key;
   for (int32_t m = PackOffset + 1; m <= HighestMessage(); ++m) {
     if (!ReadMessage(m)) continue;
     std::vector<std::string_view> lines(MessageLines.begin() + 1, MessageLines.begin() + 1 + CurrentLineCount);
     bool network = std::any_of(lines.begin(), lines.end(),
                                [](std::string_view l) { return !l.empty() && l[0] == '\x01'; });
+    if (network)
+      DupeKey(lines, CurrentHeader, key);
+    else
+      key = "I" + LocalMsgid(aka, tag, CurrentHeader);
     // The first message with a key keeps it.
-    index.number_of_key.emplace(network ? DupeKey(lines, CurrentHeader) : "I" + LocalMsgid(aka, tag, CurrentHeader), m);
+    bool added = false;
+    uint32_t id = AddKey(index, key, added);
+    if (added) index.entries[id].number = m;
   }
 }
 

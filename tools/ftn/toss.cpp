@@ -79,7 +79,7 @@ struct Incoming {
 struct TossBase {
   AreaIndex index;
   MessageBatch batch;
-  std::vector<std::pair<const std::string, int32_t>*> entries;
+  std::vector<uint32_t> entries;
 };
 
 // Keys an area's index makes room for beyond what it holds.
@@ -93,6 +93,7 @@ struct Tosser {
   size_t waiting = 0;                     // messages taken since the last group was stored
   bool failed = false;                    // a message could not be stored: the toss stops
   StoredLines lines_at_hand;              // the lines of the message being taken
+  std::string key_at_hand;                // and its dupe key
   std::unordered_map<std::string, int> areas_by_tag;  // tags as they came, looked up once
 
   int AreaOf(const std::string& tag) {
@@ -127,7 +128,7 @@ struct Tosser {
     LoadAreaIndex(AreaTag(base), config.addresses.front(), added.index);
     CloseBase();
     // Room for a toss's worth of new keys, so the index is not rebuilt as it grows.
-    added.index.number_of_key.reserve(added.index.number_of_key.size() + kIndexRoom);
+    ReserveKeys(added.index, kIndexRoom);
     return &added;
   }
 
@@ -224,12 +225,10 @@ struct Tosser {
       while (stored < batch.size() && AppendBatch(batch, stored, 1)) ++stored;
     CloseBase();
     for (size_t i = 0; i < batch.size(); ++i) {
-      if (i < stored) {
-        b.entries[i]->second = batch.headers[i].Number;
-      } else {
-        std::string key = b.entries[i]->first;
-        b.index.number_of_key.erase(key);
-      }
+      if (i < stored)
+        b.index.entries[b.entries[i]].number = batch.headers[i].Number;
+      else
+        RemoveKey(b.index, b.entries[i]);
     }
     figures.messages += long(stored);
     bool all = stored == batch.size();
@@ -245,23 +244,25 @@ struct Tosser {
     ++waiting;
     TossBase* b = Base(in.base);
     if (!b) return false;
-    int32_t* reply = in.reply_msgid.empty() ? nullptr : NumberOfMsgid(b->index, in.reply_msgid);
+    uint32_t reply = in.reply_msgid.empty() ? kNoEntry : EntryOfMsgid(b->index, in.reply_msgid);
     // A reply to a message still in the batch needs that message's number.
-    if (reply && *reply == 0 && !Flush(in.base, *b)) return false;
+    if (reply != kNoEntry && b->index.entries[reply].number == 0 && !Flush(in.base, *b)) return false;
     StoreLines(in.body, lines_at_hand);
     for (size_t p = 0; p < lines_at_hand.Parts(); ++p) {
       std::span<const std::string_view> lines = lines_at_hand.Part(p);
-      auto [entry, added] = b->index.number_of_key.emplace(DupeKey(lines, in.header), 0);
+      DupeKey(lines, in.header, key_at_hand);
+      bool added = false;
+      uint32_t entry = AddKey(b->index, key_at_hand, added);
       if (!added) {
         ++figures.dupes;
         continue;
       }
       if (b->batch.size() == 0 && std::find(waiting_bases.begin(), waiting_bases.end(), in.base) == waiting_bases.end())
         waiting_bases.push_back(in.base);
-      in.header.ReplyTo = reply ? *reply : 0;
+      in.header.ReplyTo = reply != kNoEntry ? b->index.entries[reply].number : 0;
       b->batch.Start(in.header);
       for (std::string_view line : lines) b->batch.AddLine(line);
-      b->entries.push_back(&*entry);
+      b->entries.push_back(entry);
     }
     return true;
   }
@@ -362,7 +363,7 @@ struct Tosser {
 }  // namespace
 
 bool Toss(const FtnConfig& config, TossFigures& figures) {
-  Tosser tosser{config, figures, {}, {}, 0, false, {}, {}};
+  Tosser tosser{config, figures, {}, {}, 0, false, {}, {}, {}};
   std::error_code ec;
   std::vector<fs::path> files;
   for (const fs::directory_entry& e : fs::directory_iterator(config.inbound, ec))

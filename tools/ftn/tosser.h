@@ -57,17 +57,35 @@ MessageBody StoredBody(const std::vector<std::string>& lines);
 // What a base holds of network messages: every message's dupe key with its number (0
 // while it waits to be appended). A message with a MSGID is known by "I" and the MSGID
 // (its first part by "I<msgid>#1"), which threads replies too; a caller's message has
-// the MSGID its scan gives it.
+// the MSGID its scan gives it. The keys lie in one buffer and the table holds only
+// their hashes and entries, so a key is found with about one look into memory however
+// large the area; an entry keeps its id for the whole toss.
 struct AreaIndex {
-  std::unordered_map<std::string, int32_t> number_of_key;
+  struct Entry {
+    uint64_t hash = 0;
+    uint32_t key_at = 0, key_size = 0;
+    int32_t number = 0;
+    bool removed = false;
+  };
+  std::string keys;              // every key, one after another
+  std::vector<Entry> entries;    // an entry's id is its place here
+  std::vector<uint64_t> table;   // open addressing: high half of the hash, id + 1; 0 empty
+  size_t used = 0;               // slots of the table that are not empty
 };
-// The key a stored message is known by: its MSGID, or its origin, date, subject and
-// author (and its part, for a message stored in parts).
-std::string DupeKey(std::span<const std::string_view> lines, const MessageHeader& header);
-// Where the number of the message with this MSGID is kept; nullptr when none is known.
-int32_t* NumberOfMsgid(AreaIndex& index, const std::string& msgid);
-// The value of a kludge among a stored message's lines; "" when none.
-std::string StoredKludge(std::span<const std::string_view> lines, std::string_view name);
+constexpr uint32_t kNoEntry = UINT32_MAX;
+// The entry of key, added with number 0 when there is none (added says which).
+uint32_t AddKey(AreaIndex& index, std::string_view key, bool& added);
+// The entry of key; kNoEntry when there is none.
+uint32_t FindKey(const AreaIndex& index, std::string_view key);
+// Takes out a key whose message could not be stored.
+void RemoveKey(AreaIndex& index, uint32_t id);
+// Room for this many more keys without the table being rebuilt.
+void ReserveKeys(AreaIndex& index, size_t more);
+// The key a stored message is known by, into key: its MSGID, or its origin, date,
+// subject and author (and its part, for a message stored in parts).
+void DupeKey(std::span<const std::string_view> lines, const MessageHeader& header, std::string& key);
+// The entry of the message with this MSGID; kNoEntry when none is known.
+uint32_t EntryOfMsgid(const AreaIndex& index, const std::string& msgid);
 // The MSGID the scan gives a caller's message of this base.
 std::string LocalMsgid(const FtnAddress& aka, const std::string& tag, const MessageHeader& h);
 // Reads every message of the base (already open, its descriptor read) into the index.

@@ -16,20 +16,19 @@ import re
 import resource
 import shutil
 import signal
-import socket
 import statistics
-import struct
 import subprocess
 import sys
 import tempfile
 import threading
 import time
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import board_check  # noqa: E402
-
 HERE = os.path.dirname(os.path.abspath(__file__))
 REPO = os.path.dirname(os.path.dirname(HERE))
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(REPO, "tests", "caller"))
+import board_check  # noqa: E402
+import zun_caller  # noqa: E402
 PASSWORD = "SOAKPASS"
 
 
@@ -71,54 +70,39 @@ class Ledger:
             self.users[name] = confirmed or self.users.get(name, False)
 
 
-class Call:
-    """One caller's connection to the raw port and the prompt dialogue on it."""
+class Call(zun_caller.Caller):
+    """One caller's connection to the raw port and the prompt dialogue on it; every way
+    it goes wrong is Dropped."""
 
     def __init__(self, port, stall_s):
-        self.sock = socket.create_connection(("127.0.0.1", port), timeout=10)
-        self.sock.settimeout(0.2)
-        self.buf = ""
+        super().__init__(port)
         self.stall_s = stall_s
 
-    def close(self, hard=True):
-        try:
-            if hard:  # the carrier drops: no orderly close
-                self.sock.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
-            self.sock.close()
-        except OSError:
-            pass
+    def close(self, hard=True):  # the carrier drops: no orderly close
+        super().close(hard)
 
-    def read_some(self):
-        try:
-            data = self.sock.recv(65536)
-        except socket.timeout:
-            return False
-        except OSError:
-            raise Dropped("reset")
-        if not data:
-            raise Dropped("closed")
-        self.buf += data.decode("latin1")
-        return True
+    @property
+    def buf(self):
+        """What arrived after the last expected text, as text."""
+        return self.pending.decode("latin1")
+
+    @buf.setter
+    def buf(self, text):
+        self.pending = text.encode("latin1")
 
     def wait(self, patterns, timeout=None):
-        """Reads until the text after the last CR/LF (or the whole buffer, for a pattern
-        starting with '(?s)') matches one of patterns; returns its index and clears the
-        buffer up to there."""
-        end = time.time() + (timeout or self.stall_s)
-        compiled = [re.compile(p, re.M) for p in patterns]
-        while True:
-            for k, rx in enumerate(compiled):
-                m = rx.search(self.buf)
-                if m:
-                    self.buf = self.buf[m.end():]
-                    return k
-            if time.time() > end:
-                raise Dropped("stalled at %r" % self.buf[-120:])
-            self.read_some()
+        """Reads until one of patterns matches (multi-line mode); its index. The text up
+        to there is dropped from buf."""
+        try:
+            return self.expect(patterns, timeout or self.stall_s)
+        except zun_caller.TimedOut:
+            raise Dropped("stalled at %r" % self.buf[-120:])
+        except zun_caller.Closed:
+            raise Dropped("closed")
 
     def send(self, text):
         try:
-            self.sock.sendall(text.encode("latin1"))
+            super().send(text)
         except OSError:
             raise Dropped("send")
 
@@ -502,7 +486,7 @@ def start_board(opts):
                ZUNRUN_BACKOFF_MS="200")
     runner = subprocess.Popen([os.path.join(REPO, "tools", "zunrun"), "--nodes", str(opts.nodes),
                                "--raw", "127.0.0.1:%d" % opts.port,
-                               "--telnet", "127.0.0.1:%d" % (opts.port + 1)],
+                               "--telnet", "127.0.0.1:%d" % opts.telnet_port],
                               cwd=board, env=env, stdout=subprocess.DEVNULL,
                               stderr=subprocess.DEVNULL, start_new_session=True)
     return board, runner
@@ -524,7 +508,7 @@ def main():
     ap.add_argument("--nodes", type=int, default=4)
     ap.add_argument("--callers", type=int, help="default: one per node")
     ap.add_argument("--minutes", type=float, default=2)
-    ap.add_argument("--port", type=int, default=26001)
+    ap.add_argument("--port", type=int, help="raw port (telnet one above); free ones by default")
     ap.add_argument("--seed", type=int, default=1)
     ap.add_argument("--drop-rate", type=float, default=0.04, help="per step")
     ap.add_argument("--kill-every", type=float, default=20, help="mean seconds between kills; 0: none")
@@ -537,7 +521,10 @@ def main():
     # A socket per caller, and the runner's and nodes' descriptors are inherited from us.
     soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
     resource.setrlimit(resource.RLIMIT_NOFILE, (hard, hard))
+    opts.build = os.path.abspath(opts.build)  # the runner starts the programs in the board
     opts.callers = opts.callers or opts.nodes
+    opts.telnet_port = opts.port + 1 if opts.port else zun_caller.free_port()
+    opts.port = opts.port or zun_caller.free_port()
     if opts.typing:
         opts.drop_rate = 0
         opts.kill_every = 0

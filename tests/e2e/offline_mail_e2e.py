@@ -13,13 +13,15 @@ import re
 import select
 import shutil
 import signal
-import socket
 import struct
 import subprocess
 import sys
 import tempfile
 import time
 import zipfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "caller"))
+import zun_caller  # noqa: E402
 
 zunrun, zun, zunmodem, zunline, zunnewboard = sys.argv[1:6]
 board = tempfile.mkdtemp(prefix="zun-offline")
@@ -40,14 +42,6 @@ def fail(why, seen=b""):
         if os.path.exists(path):
             print(name + ":", open(path, errors="replace").read()[-2500:])
     sys.exit(1)
-
-
-def free_port():
-    s = socket.socket()
-    s.bind(("127.0.0.1", 0))
-    port = s.getsockname()[1]
-    s.close()
-    return port
 
 
 # ---- the board's base 0, written in its record layouts ---------------------------------
@@ -82,67 +76,8 @@ def base_headers():
     return headers
 
 
-# ---- a caller's line: telnet on a socket, or OpenSSH's client on pipes ------------------
-class TelnetLine:
-    IAC, WILL, WONT, DO, DONT, SB, SE = 255, 251, 252, 253, 254, 250, 240
-    AGREED = {0, 1, 3}  # binary, echo, suppress go-ahead
-
-    def __init__(self, port):
-        self.sock = socket.create_connection(("127.0.0.1", port))
-        self.pending = b""
-        self.state = None
-
-    def fileno(self):
-        return self.sock.fileno()
-
-    def send(self, data):
-        self.sock.sendall(data.replace(b"\xff", b"\xff\xff"))
-
-    def _answer(self, verb, option):
-        if verb == self.WILL:
-            reply = self.DO if option in self.AGREED else self.DONT
-        elif verb == self.DO:
-            reply = self.WILL if option in (0, 3) else self.WONT
-        else:
-            return
-        self.sock.sendall(bytes([self.IAC, reply, option]))
-
-    def receive(self):
-        raw = self.sock.recv(65536)
-        if not raw:
-            return None
-        out = bytearray()
-        for b in raw:
-            s = self.state
-            if s is None:
-                if b == self.IAC:
-                    self.state = "iac"
-                else:
-                    out.append(b)
-            elif s == "iac":
-                if b == self.IAC:
-                    out.append(b)
-                    self.state = None
-                elif b in (self.WILL, self.WONT, self.DO, self.DONT):
-                    self.state = b
-                elif b == self.SB:
-                    self.state = "sb"
-                else:
-                    self.state = None
-            elif s == "sb":
-                self.state = "sb-iac" if b == self.IAC else "sb"
-            elif s == "sb-iac":
-                self.state = None if b == self.SE else "sb"
-            else:
-                self._answer(s, b)
-                self.state = None
-        return bytes(out)
-
-    def close(self):
-        self.sock.close()
-
-
-class SshLine:
+# ---- a caller's line: telnet on a socket (the shared caller), or OpenSSH's client on pipes
+class SshLine(zun_caller.Line):
     def __init__(self, port):
         self.proc = subprocess.Popen(
             ["ssh", "-T", "-o", "StrictHostKeyChecking=no", "-o", "UserKnownHostsFile=/dev/null", "-o",
@@ -156,7 +91,9 @@ class SshLine:
     def send(self, data):
         self.proc.stdin.write(data)
 
-    def receive(self):
+    def receive(self, timeout=None):
+        if timeout is not None and not select.select([self], [], [], max(timeout, 0))[0]:
+            return b""
         data = os.read(self.proc.stdout.fileno(), 65536)
         return data or None
 
@@ -173,23 +110,10 @@ class SshLine:
 
 def expect(line, patterns, timeout=30):
     """Reads until one of the patterns shows; gives its index. What follows it stays pending."""
-    deadline = time.time() + timeout
-    while True:
-        for k, pattern in enumerate(patterns):
-            m = re.search(pattern, line.pending)
-            if m:
-                line.seen = line.pending[:m.end()]
-                line.pending = line.pending[m.end():]
-                return k
-        left = deadline - time.time()
-        if left <= 0:
-            fail("waited for %r" % (patterns,), line.pending)
-        ready, _, _ = select.select([line], [], [], left)
-        if ready:
-            data = line.receive()
-            if data is None:
-                fail("the line closed while waiting for %r" % (patterns,), line.pending)
-            line.pending += data
+    try:
+        return line.expect(patterns, timeout)
+    except zun_caller.CallerError as e:
+        fail(str(e), e.pending)
 
 
 def zmodem(line, argv, cwd):
@@ -449,7 +373,7 @@ try:
     add_message("BOB JONES", "MARY SMITH", "Not for Jane", 1, ["Bob's secret."])
     before = len(base_headers())
 
-    telnet_port, ssh_port = free_port(), free_port()
+    telnet_port, ssh_port = zun_caller.free_port(), zun_caller.free_port()
     runner = subprocess.Popen(["/bin/sh", zunrun, "--zun", zun, "--zunmodem", zunmodem, "--zunline", zunline,
                                "--telnet", "127.0.0.1:%d" % telnet_port, "--ssh", "127.0.0.1:%d" % ssh_port,
                                "--no-console"],
@@ -457,7 +381,7 @@ try:
                               stderr=subprocess.DEVNULL, start_new_session=True)
 
     wait_ready()
-    telnet = call(lambda: TelnetLine(telnet_port))
+    telnet = call(lambda: zun_caller.Caller(telnet_port, telnet=True))
     packet = download_packet(telnet, os.path.join(work, "telnet"))
     log_off(telnet)
 

@@ -61,7 +61,7 @@ const std::map<std::string, Range>& NumberRules() {
 
 bool CheckConfigValue(const ConfigField& field, const std::string& text, long number, std::string* rule) {
   const std::string name = field.name;
-  if (field.kind == ConfigKind::Text) {
+  if (field.kind == ConfigKind::kText) {
     if (name == "AlarmStart" || name == "AlarmEnd" || name == "ChatStart" || name == "ChatEnd") {
       *rule = "must be HH:MM (00:00 to 23:59)";
       return ClockTime(text, false);

@@ -117,7 +117,7 @@ std::string DumpConfigText(const uint8_t* record, bool comments) {
       const uint8_t* p = record + f.offset + k * f.stride;
       std::string name = ElementName(f, k);
       switch (f.kind) {
-        case ConfigKind::Text: {
+        case ConfigKind::kText: {
           size_t len = p[0];
           out += name + " = " + Quote(GetPString(p, size_t(f.size))) + "\n";
           // A length byte above the field's size, or bytes behind the length, are kept too.
@@ -127,9 +127,9 @@ std::string DumpConfigText(const uint8_t* record, bool comments) {
             out += name + ".rest = " + Hex(p + 1 + shown, size_t(f.size) - shown) + "\n";
           break;
         }
-        case ConfigKind::Int16: out += name + " = " + std::to_string(GetI16(p)) + "\n"; break;
-        case ConfigKind::Byte: out += name + " = " + std::to_string(p[0]) + "\n"; break;
-        case ConfigKind::Unused:
+        case ConfigKind::kInt16: out += name + " = " + std::to_string(GetI16(p)) + "\n"; break;
+        case ConfigKind::kByte: out += name + " = " + std::to_string(p[0]) + "\n"; break;
+        case ConfigKind::kUnused:
           if (!AllZero(p, size_t(f.size))) out += name + " = " + Hex(p, size_t(f.size)) + "\n";
           break;
       }
@@ -178,7 +178,7 @@ bool BuildConfigText(const std::string& text, uint8_t* record, std::string* erro
     if (f->count > 1 && key.find('[') == std::string::npos) return fail(base + " needs an index");
     if (f->count == 1 && key.find('[') != std::string::npos) return fail(base + " has no index");
     uint8_t* p = work.data() + f->offset + index * f->stride;
-    if (!part.empty() && f->kind != ConfigKind::Text) return fail("only texts have ." + part);
+    if (!part.empty() && f->kind != ConfigKind::kText) return fail("only texts have ." + part);
     bool ok = false;
     auto check = [&](const std::string& field_text, long number) {
       std::string rule;
@@ -187,7 +187,7 @@ bool BuildConfigText(const std::string& text, uint8_t* record, std::string* erro
       return false;
     };
     switch (f->kind) {
-      case ConfigKind::Text:
+      case ConfigKind::kText:
         if (part == "rest") {
           std::vector<uint8_t> bytes;
           size_t len = p[0] > f->size ? size_t(f->size) : p[0];
@@ -207,21 +207,21 @@ bool BuildConfigText(const std::string& text, uint8_t* record, std::string* erro
           PutPStringClean(p, size_t(f->size), s);  // nothing of a longer old text stays behind
         }
         break;
-      case ConfigKind::Int16: {
+      case ConfigKind::kInt16: {
         long n = ParseDecimal(value, &ok);
         if (!ok || n < -32768 || n > 32767) return fail("expected a number from -32768 to 32767");
         if (!check("", n)) return false;
         PutI16(p, int16_t(n));
         break;
       }
-      case ConfigKind::Byte: {
+      case ConfigKind::kByte: {
         long n = ParseDecimal(value, &ok);
         if (!ok || n < 0 || n > 255) return fail("expected a number from 0 to 255");
         if (!check("", n)) return false;
         p[0] = uint8_t(n);
         break;
       }
-      case ConfigKind::Unused: {
+      case ConfigKind::kUnused: {
         std::vector<uint8_t> bytes;
         if (!ParseHex(value, &bytes) || bytes.size() != size_t(f->size))
           return fail("expected " + std::to_string(f->size) + " hex bytes");
@@ -237,7 +237,7 @@ bool BuildConfigText(const std::string& text, uint8_t* record, std::string* erro
 bool GetConfigValue(const uint8_t* record, const std::string& key, std::string* value, std::string* error) {
   std::string base = key.substr(0, key.find('['));
   const ConfigField* f = FindConfigField(base);
-  if (!f || f->kind == ConfigKind::Unused) {
+  if (!f || f->kind == ConfigKind::kUnused) {
     *error = "unknown field " + base;
     return false;
   }

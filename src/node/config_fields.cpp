@@ -4,13 +4,13 @@ namespace zun {
 namespace {
 
 #define ONE(kind, field, offset, size) \
-  ConfigField{#field, offset, ConfigKind::kind, size, 1, 0, \
+  ConfigField{#field, offset, ConfigKind::k##kind, size, 1, 0, \
               [](NodeConfigRecord& c, int) -> void* { return &c.field; }}
 #define MANY(kind, field, offset, size, count, stride) \
-  ConfigField{#field, offset, ConfigKind::kind, size, count, stride, \
+  ConfigField{#field, offset, ConfigKind::k##kind, size, count, stride, \
               [](NodeConfigRecord& c, int k) -> void* { return &c.field[size_t(k)]; }}
 #define UNUSED(offset, size) \
-  ConfigField{"Unused" #offset, offset, ConfigKind::Unused, size, 1, 0, nullptr}
+  ConfigField{"Unused" #offset, offset, ConfigKind::kUnused, size, 1, 0, nullptr}
 
 const std::vector<ConfigField> kFields = {
     ONE(Text, SystemName, 0, 30),

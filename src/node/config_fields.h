@@ -9,7 +9,7 @@
 
 namespace zun {
 
-enum class ConfigKind { Text, Int16, Byte, Unused };
+enum class ConfigKind { kText, kInt16, kByte, kUnused };
 
 struct ConfigField {
   const char* name;

@@ -14,12 +14,12 @@ NodeConfigRecord UnpackConfig(const uint8_t* bytes) {
     for (int k = 0; k < f.count; ++k) {
       const uint8_t* p = bytes + f.offset + k * f.stride;
       switch (f.kind) {
-        case ConfigKind::Text:
+        case ConfigKind::kText:
           *static_cast<std::string*>(f.element(c, k)) = GetPString(p, size_t(f.size));
           break;
-        case ConfigKind::Int16: *static_cast<int16_t*>(f.element(c, k)) = GetI16(p); break;
-        case ConfigKind::Byte: *static_cast<uint8_t*>(f.element(c, k)) = p[0]; break;
-        case ConfigKind::Unused: break;
+        case ConfigKind::kInt16: *static_cast<int16_t*>(f.element(c, k)) = GetI16(p); break;
+        case ConfigKind::kByte: *static_cast<uint8_t*>(f.element(c, k)) = p[0]; break;
+        case ConfigKind::kUnused: break;
       }
     }
   }
@@ -33,12 +33,12 @@ void PackConfig(const NodeConfigRecord& config, uint8_t* bytes) {
     for (int k = 0; k < f.count; ++k) {
       uint8_t* p = bytes + f.offset + k * f.stride;
       switch (f.kind) {
-        case ConfigKind::Text:
+        case ConfigKind::kText:
           PutPString(p, size_t(f.size), *static_cast<std::string*>(f.element(c, k)));
           break;
-        case ConfigKind::Int16: PutI16(p, *static_cast<int16_t*>(f.element(c, k))); break;
-        case ConfigKind::Byte: p[0] = *static_cast<uint8_t*>(f.element(c, k)); break;
-        case ConfigKind::Unused: break;
+        case ConfigKind::kInt16: PutI16(p, *static_cast<int16_t*>(f.element(c, k))); break;
+        case ConfigKind::kByte: p[0] = *static_cast<uint8_t*>(f.element(c, k)); break;
+        case ConfigKind::kUnused: break;
       }
     }
   }

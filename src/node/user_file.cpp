@@ -59,7 +59,7 @@ void SaveUser() {
   DosFile file = OpenUserFileOrStop(kUserFileName, "r+b");
   long offset = UserRecordOffset(UserNumber);
   // One write lock over the compare and the write, so nobody changes the record between.
-  RegionLock lock(file, offset, long(kUserRecordSize), RegionLockKind::Write);
+  RegionLock lock(file, offset, long(kUserRecordSize), RegionLockKind::kWrite);
   long size = SizeOrStop(file);
   uint8_t bytes[kUserRecordSize];
   bool refused = false;
@@ -91,7 +91,7 @@ void LockOutCaller() {
   if (UserNumber != 0 || NamedUserNumber < 1) return;
   DosFile file = OpenUserFileOrStop(kUserFileName, "r+b");
   long offset = UserRecordOffset(NamedUserNumber);
-  RegionLock lock(file, offset, long(kUserRecordSize), RegionLockKind::Write);
+  RegionLock lock(file, offset, long(kUserRecordSize), RegionLockKind::kWrite);
   uint8_t bytes[kUserRecordSize];
   // The record read at the name prompt, unless the editor renamed it since.
   if (offset + long(kUserRecordSize) <= SizeOrStop(file) && ReadRecordAt(file, offset, bytes, sizeof bytes)) {
@@ -110,7 +110,7 @@ bool WriteNewUser(int n, const UserRecord& user) {
   if (n < 1) return false;
   DosFile file = OpenUserFileOrStop(kUserFileName, "r+b");
   long offset = UserRecordOffset(n);
-  RegionLock lock(file, offset, long(kUserRecordSize), RegionLockKind::Write);
+  RegionLock lock(file, offset, long(kUserRecordSize), RegionLockKind::kWrite);
   long size = SizeOrStop(file);
   bool written = offset <= size;
   if (written) {
@@ -127,7 +127,7 @@ bool WriteNewUser(int n, const UserRecord& user) {
 void CutUserFile(int records) {
   DosFile file = OpenUserFileOrStop(kUserFileName, "r+b");
   long size = UserRecordOffset(records + 1);
-  RegionLock lock(file, size, LONG_MAX - size, RegionLockKind::Write);
+  RegionLock lock(file, size, LONG_MAX - size, RegionLockKind::kWrite);
   if (SizeOrStop(file) > size) TruncateFile(file, size);
 }
 

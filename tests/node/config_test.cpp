@@ -22,9 +22,9 @@ void PutWord(std::string& rec, size_t offset, int v) {
 TEST(ConfigLayout, FieldsCoverTheRecordExactlyOnce) {
   std::vector<int> owner(kNodeConfigSize, 0);
   for (const ConfigField& f : ConfigFields()) {
-    int width = f.kind == ConfigKind::Text ? f.size + 1
-              : f.kind == ConfigKind::Int16 ? 2
-              : f.kind == ConfigKind::Unused ? f.size : 1;
+    int width = f.kind == ConfigKind::kText ? f.size + 1
+              : f.kind == ConfigKind::kInt16 ? 2
+              : f.kind == ConfigKind::kUnused ? f.size : 1;
     for (int k = 0; k < f.count; ++k)
       for (int b = 0; b < width; ++b) owner[size_t(f.offset + k * f.stride + b)]++;
   }

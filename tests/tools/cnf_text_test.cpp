@@ -30,7 +30,7 @@ TEST(CnfText, EveryFieldHasItsCommentOnceAboveIt) {
   uint8_t rec[kNodeConfigSize] = {};
   std::string dump = DumpConfigText(rec, true);
   for (const ConfigField& f : ConfigFields()) {
-    if (f.kind == ConfigKind::Unused) continue;
+    if (f.kind == ConfigKind::kUnused) continue;
     SCOPED_TRACE(f.name);
     std::string comment = ConfigFieldComment(f.name);
     ASSERT_FALSE(comment.empty());

@@ -67,7 +67,7 @@ int Purge(int32_t base, const std::string& how, const std::string& count_text) {
   if (!FinishPendingPack(text)) return Fail("a pack of base " + text + " cut short cannot be finished");
   DosFile file = DosOpen(BaseFileName(text, ".MES"), "r+b");
   if (!file) return Fail("no base " + text + " here (" + BaseFileName(text, ".MES") + " cannot be written)");
-  RegionLock lock(file, 0, LONG_MAX, RegionLockKind::Write);
+  RegionLock lock(file, 0, LONG_MAX, RegionLockKind::kWrite);
   long records = StoredFileSize(file).value_or(0) / long(kMessageHeaderSize);
   std::vector<uint8_t> bytes(size_t(records) * kMessageHeaderSize);
   if (records > 0 && !ReadRecordAt(file, 0, bytes.data(), bytes.size())) return Fail("cannot read base " + text);

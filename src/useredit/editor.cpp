@@ -17,12 +17,12 @@ constexpr const char* kCommandPrompt =
 
 // What the main loop does after a command.
 enum class Next {
-  ShowRecord,  // show the current record, then prompt
-  PromptOnly,  // prompt again without showing the record
-  Restart,     // close the file and start over at record 1
-  Quit,
-  EndOfInput,
-  NothingToEdit,
+  kShowRecord,  // show the current record, then prompt
+  kPromptOnly,  // prompt again without showing the record
+  kRestart,     // close the file and start over at record 1
+  kQuit,
+  kEndOfInput,
+  kNothingToEdit,
 };
 
 struct Session {
@@ -44,7 +44,7 @@ Next DoCommand(Session& s, const std::string& command, bool after_edit_question)
 Next EditCommand(Session& s) {
   WriteText("Edit what field number (Enter to Quit): ");
   std::string answer;
-  if (!ReadEditorLine(answer)) return Next::EndOfInput;
+  if (!ReadEditorLine(answer)) return Next::kEndOfInput;
   long field = 0;
   if (!WholeNumber(answer, field) || field < 1 || field > kEditableFields)
     return DoCommand(s, answer, true);
@@ -54,57 +54,57 @@ Next EditCommand(Session& s) {
   WriteLine(edit.message);
   WriteText("> ");
   std::string typed;
-  if (!ReadEditorLine(typed)) return Next::EndOfInput;  // nothing half-typed is stored
+  if (!ReadEditorLine(typed)) return Next::kEndOfInput;  // nothing half-typed is stored
   ChangeUserRecord(s.users, s.current, edit.store, Cut(typed, edit.kept));
-  return Next::ShowRecord;
+  return Next::kShowRecord;
 }
 
 Next DoCommand(Session& s, const std::string& command, bool after_edit_question) {
   long number = 0;
   if (command.empty()) {
     ++s.current;  // past the last record wraps to record 1 before it is shown
-    return Next::ShowRecord;
+    return Next::kShowRecord;
   }
   if (!after_edit_question && WholeNumber(command, number)) {
     if (number >= 1 && number <= UserCount(s.users)) s.current = number;
-    return Next::ShowRecord;
+    return Next::kShowRecord;
   }
   if (!after_edit_question && (command == "E" || command == "e")) return EditCommand(s);
   if (command == "P" || command == "p") {
-    if (s.current <= 1) return Next::Restart;
+    if (s.current <= 1) return Next::kRestart;
     --s.current;
-    return Next::ShowRecord;
+    return Next::kShowRecord;
   }
   if (command == "#") {
     WriteLineCursorHidden(" Just type in the number at the command line, do not use #.");
-    return Next::PromptOnly;
+    return Next::kPromptOnly;
   }
   if (command == "S" || command == "s")
-    return NewSearch(s.users, s.search, s.current) ? Next::ShowRecord : Next::EndOfInput;
+    return NewSearch(s.users, s.search, s.current) ? Next::kShowRecord : Next::kEndOfInput;
   if (command == "C" || command == "c") {
     ContinueSearch(s.users, s.search, s.current);
-    return Next::ShowRecord;
+    return Next::kShowRecord;
   }
-  if (command == "Q" || command == "q") return Next::Quit;
-  return Next::ShowRecord;
+  if (command == "Q" || command == "q") return Next::kQuit;
+  return Next::kShowRecord;
 }
 
 // One run over the open file, from record 1, until a command ends it.
 Next RunSession(Session& s) {
-  Next next = Next::ShowRecord;
+  Next next = Next::kShowRecord;
   for (;;) {
     long count = UserCount(s.users);
     if (count == 0) {
       WriteLine("ZUN.USR holds no user records: there is nothing to edit.");
-      return Next::NothingToEdit;
+      return Next::kNothingToEdit;
     }
     if (s.current > count) s.current = 1;
-    if (next == Next::ShowRecord) ShowUserRecord(s.current, ReadUserRecord(s.users, s.current));
+    if (next == Next::kShowRecord) ShowUserRecord(s.current, ReadUserRecord(s.users, s.current));
     WriteText(kCommandPrompt);
     std::string command;
-    if (!ReadEditorLine(command)) return Next::EndOfInput;
+    if (!ReadEditorLine(command)) return Next::kEndOfInput;
     next = DoCommand(s, command, false);
-    if (next != Next::ShowRecord && next != Next::PromptOnly) return next;
+    if (next != Next::kShowRecord && next != Next::kPromptOnly) return next;
   }
 }
 
@@ -116,12 +116,12 @@ int RunUserEditor() {
     OpenUserFile(s.users);
     Next end = RunSession(s);
     CloseUserFile(s.users);
-    if (end == Next::Restart) continue;
-    if (end == Next::Quit) {
+    if (end == Next::kRestart) continue;
+    if (end == Next::kQuit) {
       WriteLine();
       WriteLine("Thank you for using ZUN-PC");
       WriteLine();
-    } else if (end == Next::EndOfInput) {
+    } else if (end == Next::kEndOfInput) {
       WriteLine();  // finish the prompt's line
     }
     std::fflush(stdout);

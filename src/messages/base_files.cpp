@@ -54,7 +54,7 @@ bool LoadHeaderBlock(FILE* file, int32_t record, HeaderBlock& block) {
   block.bytes.resize(size_t(count) * kMessageHeaderSize);
   long offset = HeaderOffset(record);
   {
-    RegionLock lock(file, offset, long(block.bytes.size()), RegionLockKind::Read);
+    RegionLock lock(file, offset, long(block.bytes.size()), RegionLockKind::kRead);
     if (!ReadRecordAt(file, offset, block.bytes.data(), block.bytes.size())) return false;
   }
   block.first = record;
@@ -192,7 +192,7 @@ bool AppendBatch(MessageBatch& batch, size_t first, size_t count) {
   if (count == 0) return true;
   DropHeadersAhead();
   // Another node appending to this base waits here until these messages are whole.
-  RegionLock lock(header_file, 0, LONG_MAX, RegionLockKind::Write);
+  RegionLock lock(header_file, 0, LONG_MAX, RegionLockKind::kWrite);
   // A pack waited for here may have taken messages off the front.
   RefreshPackOffset();
   // A record cut short by a crash is overwritten rather than left to shift the rest.

@@ -48,7 +48,7 @@ void WriteLastRead(int32_t base, int32_t number) {
   PutI32(bytes, number);
   // Under one lock of the whole file, so a node extending it never writes its zeros over
   // a record another node has just added.
-  RegionLock lock(file, 0, LONG_MAX, RegionLockKind::Write);
+  RegionLock lock(file, 0, LONG_MAX, RegionLockKind::kWrite);
   std::optional<long> size = FileSize(file);
   if (!size) return;
   long end = *size / long(kLastReadSize) * long(kLastReadSize);

@@ -107,7 +107,7 @@ bool FinishPendingPack(const std::string& text) {
   if (!DosFileExists(JournalName(text))) return true;
   DosFile headers = DosOpen(BaseFileName(text, ".MES"), "r+b");
   if (!headers) return false;
-  RegionLock lock(headers, 0, LONG_MAX, RegionLockKind::Write);
+  RegionLock lock(headers, 0, LONG_MAX, RegionLockKind::kWrite);
   // The pack that holds the lock may have finished while this waited.
   if (!DosFileExists(JournalName(text))) return true;
   return ApplyJournal(text, headers, nullptr);
@@ -121,7 +121,7 @@ bool PackBase(int32_t base, PackResult& result, const PackStep& step) {
     result.error = "cannot open " + BaseFileName(text, ".MES") + " for writing";
     return false;
   }
-  RegionLock lock(headers, 0, LONG_MAX, RegionLockKind::Write);
+  RegionLock lock(headers, 0, LONG_MAX, RegionLockKind::kWrite);
   if (!Settle(text, headers, step)) {
     result.error = "a pack cut short cannot be finished: " + JournalName(text) + " stays for the next run";
     return false;

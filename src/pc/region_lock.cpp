@@ -41,7 +41,7 @@ bool TransferAll(Op op, int fd, Ptr bytes, size_t length, long offset) {
 RegionLock::RegionLock(FILE* file, long offset, long length, RegionLockKind kind) {
   if (!file || length <= 0) return;
   int fd = fileno(file);
-  if (!SetLock(fd, kind == RegionLockKind::Write ? F_WRLCK : F_RDLCK, offset, length, true))
+  if (!SetLock(fd, kind == RegionLockKind::kWrite ? F_WRLCK : F_RDLCK, offset, length, true))
     return;
   fd_ = fd;
   offset_ = offset;
@@ -78,12 +78,12 @@ bool WriteRecordAt(FILE* file, long offset, const void* bytes, size_t length) {
 }
 
 bool ReadRecordLocked(FILE* file, long offset, void* bytes, size_t length) {
-  RegionLock lock(file, offset, long(length), RegionLockKind::Read);
+  RegionLock lock(file, offset, long(length), RegionLockKind::kRead);
   return ReadRecordAt(file, offset, bytes, length);
 }
 
 bool WriteRecordLocked(FILE* file, long offset, const void* bytes, size_t length) {
-  RegionLock lock(file, offset, long(length), RegionLockKind::Write);
+  RegionLock lock(file, offset, long(length), RegionLockKind::kWrite);
   return WriteRecordAt(file, offset, bytes, length);
 }
 

@@ -13,7 +13,7 @@
 
 namespace zun {
 
-enum class RegionLockKind { Read, Write };
+enum class RegionLockKind { kRead, kWrite };
 
 class RegionLock {
  public:

@@ -39,7 +39,7 @@ PendingAnswers pending;
 bool WriteBlock(const std::string& file_name, const std::string& block) {
   DosFile file = DosOpen(file_name, "ab");
   if (!file) return false;
-  RegionLock lock(file, 0, 1, RegionLockKind::Write);
+  RegionLock lock(file, 0, 1, RegionLockKind::kWrite);
   std::optional<long> size = FileSize(file);
   bool ok = size && std::fwrite(block.data(), 1, block.size(), file) == block.size() &&
             std::fflush(file) == 0;

@@ -41,7 +41,7 @@ void ChangeUserRecord(UserFile& users, long number, void (*change)(UserRecord&, 
   if (number < 1) RuntimeError(kRuntimeErrorWriteFault);
   long offset = UserRecordOffset(number);
   // Without lock support the edit still goes through, as it would on a DOS share.
-  RegionLock lock(users.file, offset, long(kUserRecordSize), RegionLockKind::Write);
+  RegionLock lock(users.file, offset, long(kUserRecordSize), RegionLockKind::kWrite);
   uint8_t bytes[kUserRecordSize];
   if (!ReadRecordAt(users.file, offset, bytes, sizeof bytes)) RuntimeError(kRuntimeErrorReadFault);
   UserRecord user = UnpackUser(bytes);

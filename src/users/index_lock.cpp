@@ -21,7 +21,7 @@ void LockUserIndex() {
   // Every node locks the same first byte, which works as a mutex whatever the file
   // holds (even nothing). Without lock support registration goes on unguarded, as on
   // DOS.
-  held_lock = RegionLock(held_file, 0, 1, RegionLockKind::Write);
+  held_lock = RegionLock(held_file, 0, 1, RegionLockKind::kWrite);
 }
 
 void UnlockUserIndex() {

@@ -41,7 +41,7 @@ TEST_F(RegionLockTest, ReaderWaitsForAWriterInTheMiddleOfARecord) {
     // Another process writes record 2 (bytes 100-199) in two halves under the lock.
     FILE* f = std::fopen(path_.c_str(), "r+b");
     if (!f) _exit(1);
-    RegionLock lock(f, 100, 100, RegionLockKind::Write);
+    RegionLock lock(f, 100, 100, RegionLockKind::kWrite);
     if (!lock.held()) _exit(1);
     if (write(ready[1], "x", 1) != 1) _exit(1);
     std::string half(50, 'n');
@@ -98,7 +98,7 @@ bool OtherProcessCanLock(const std::string& path, long offset, long length) {
 
 TEST_F(RegionLockTest, HeldUntilItsScopeEndsEvenWhenAnotherStreamIsClosed) {
   {
-    RegionLock lock(file_, 0, 100, RegionLockKind::Write);
+    RegionLock lock(file_, 0, 100, RegionLockKind::kWrite);
     ASSERT_TRUE(lock.held());
     // A process-wide lock would be dropped here by closing an unrelated stream.
     std::fclose(std::fopen(path_.c_str(), "rb"));
@@ -112,7 +112,7 @@ TEST_F(RegionLockTest, HeldUntilItsScopeEndsEvenWhenAnotherStreamIsClosed) {
   }
   EXPECT_TRUE(OtherProcessCanLock(path_, 50, 10));
 
-  RegionLock early(file_, 0, 100, RegionLockKind::Write);
+  RegionLock early(file_, 0, 100, RegionLockKind::kWrite);
   early.Release();
   EXPECT_TRUE(OtherProcessCanLock(path_, 0, 100));
 }

@@ -84,7 +84,7 @@ TEST_F(QuestionnaireTest, ACallEndedInTheMiddleKeepsTheAnswersGiven) {
 TEST_F(QuestionnaireTest, TwoNodesBlocksNeverMix) {
   Write("POLL.ANS", "");
   DosFile other = DosOpen("POLL.ANS", "ab");
-  RegionLock held(other, 0, 1, RegionLockKind::Write);
+  RegionLock held(other, 0, 1, RegionLockKind::kWrite);
   ASSERT_TRUE(held.held());
   // The other node writes once this caller has answered everything (the script's last
   // line came): answering never waited for the lock.

@@ -272,13 +272,13 @@ void ReadProxyHeader(Daemon& daemon, size_t index, int64_t now_ms) {
   ProxyHeader header;
   std::string error;
   switch (ParseProxyHeader(wait.got, header, error)) {
-    case ProxyParse::NeedMore:
+    case ProxyParse::kNeedMore:
       if (now_ms - wait.since_ms >= kNegotiationMs) DropProxyWait(daemon, wait, "no PROXY header in time");
       return;
-    case ProxyParse::Bad:
+    case ProxyParse::kBad:
       DropProxyWait(daemon, wait, error);
       return;
-    case ProxyParse::Done:
+    case ProxyParse::kDone:
       break;
   }
   int fd = wait.fd;

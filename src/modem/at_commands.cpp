@@ -29,7 +29,7 @@ struct Cursor {
   }
 };
 
-enum class Outcome { Continue, Error, Done };
+enum class Outcome { kContinue, kError, kDone };
 
 std::string ProfileText(const ModemProfile& p) {
   char head[80];
@@ -47,25 +47,25 @@ std::string ProfileText(const ModemProfile& p) {
 // Sets a 0..max setting from the argument.
 Outcome SetFlag(Cursor& cur, int max, int& target) {
   int n = cur.Number();
-  if (n > max) return Outcome::Error;
+  if (n > max) return Outcome::kError;
   target = n;
-  return Outcome::Continue;
+  return Outcome::kContinue;
 }
 
 Outcome SetBool(Cursor& cur, bool& target) {
   int n = 0;
   Outcome o = SetFlag(cur, 1, n);
-  if (o == Outcome::Continue) target = n == 1;
+  if (o == Outcome::kContinue) target = n == 1;
   return o;
 }
 
 Outcome SRegister(Modem& modem, Cursor& cur) {
   int reg = cur.Number();
-  if (reg > 255) return Outcome::Error;
+  if (reg > 255) return Outcome::kError;
   if (cur.Peek() == '=') {
     cur.Next();
     int value = cur.Number();
-    if (value > 255) return Outcome::Error;
+    if (value > 255) return Outcome::kError;
     modem.profile.s[size_t(reg)] = uint8_t(value);
   } else if (cur.Peek() == '?') {
     cur.Next();
@@ -73,7 +73,7 @@ Outcome SRegister(Modem& modem, Cursor& cur) {
     std::snprintf(text, sizeof text, "%03d", modem.profile.s[size_t(reg)]);
     SendInfo(modem, text);
   }
-  return Outcome::Continue;
+  return Outcome::kContinue;
 }
 
 Outcome Ampersand(Modem& modem, Cursor& cur) {
@@ -81,35 +81,35 @@ Outcome Ampersand(Modem& modem, Cursor& cur) {
   int n = 0;
   switch (cur.Next()) {
     case 'C':
-      if (SetFlag(cur, 1, n) == Outcome::Error) return Outcome::Error;
+      if (SetFlag(cur, 1, n) == Outcome::kError) return Outcome::kError;
       p.dcd = DcdMode(n);
-      return Outcome::Continue;
+      return Outcome::kContinue;
     case 'D':
-      if (SetFlag(cur, 3, n) == Outcome::Error) return Outcome::Error;
+      if (SetFlag(cur, 3, n) == Outcome::kError) return Outcome::kError;
       p.dtr = DtrMode(n);
-      return Outcome::Continue;
+      return Outcome::kContinue;
     case 'F':
       cur.Number();
       p = FactoryProfile();
-      return Outcome::Continue;
+      return Outcome::kContinue;
     case 'W':
       cur.Number();
       modem.stored_profile = p;
       modem.stored_profile.s[kRegRingCount] = 0;
-      return Outcome::Continue;
+      return Outcome::kContinue;
     case 'V':
       cur.Number();
       SendInfo(modem, ProfileText(p));
-      return Outcome::Continue;
+      return Outcome::kContinue;
     default:
       cur.Number();
-      return Outcome::Continue;
+      return Outcome::kContinue;
   }
 }
 
 Outcome Hook(Modem& modem, Cursor& cur) {
   int n = cur.Number();
-  if (n > 1) return Outcome::Error;
+  if (n > 1) return Outcome::kError;
   if (n == 0) {
     // On hook already while it rings: the caller's phone goes on ringing.
     if (modem.call != CallState::Ringing) HangUpCall(modem, ModemHangUp::Ath);
@@ -121,42 +121,42 @@ Outcome Hook(Modem& modem, Cursor& cur) {
   } else if (modem.call == CallState::None) {
     modem.off_hook = true;
   }
-  return Outcome::Continue;
+  return Outcome::kContinue;
 }
 
 Outcome Answer(Modem& modem, int64_t now_ms) {
   if (modem.call == CallState::Ringing) {
     AnswerCall(modem, now_ms);
   } else if (modem.call == CallState::Connected) {
-    SendResult(modem, ResultCode::Error);
+    SendResult(modem, ResultCode::kError);
   } else {
-    SendResult(modem, ResultCode::NoCarrier);  // nobody is calling
+    SendResult(modem, ResultCode::kNoCarrier);  // nobody is calling
   }
-  return Outcome::Done;
+  return Outcome::kDone;
 }
 
 Outcome Online(Modem& modem, Cursor& cur, int64_t now_ms) {
-  if (cur.Number() > 1) return Outcome::Error;
+  if (cur.Number() > 1) return Outcome::kError;
   if (modem.call != CallState::Connected) {
-    SendResult(modem, ResultCode::NoCarrier);
-    return Outcome::Done;
+    SendResult(modem, ResultCode::kNoCarrier);
+    return Outcome::kDone;
   }
   EnterDataMode(modem, now_ms);
-  SendResult(modem, ResultCode::Connect);
-  return Outcome::Done;
+  SendResult(modem, ResultCode::kConnect);
+  return Outcome::kDone;
 }
 
 Outcome Command(Modem& modem, Cursor& cur, char c, int64_t now_ms) {
   ModemProfile& p = modem.profile;
   switch (c) {
     case ' ':
-      return Outcome::Continue;
+      return Outcome::kContinue;
     case 'A':
       return Answer(modem, now_ms);
     case 'D':
       // The lines take calls only; there is nowhere to dial.
-      SendResult(modem, ResultCode::NoCarrier);
-      return Outcome::Done;
+      SendResult(modem, ResultCode::kNoCarrier);
+      return Outcome::kDone;
     case 'E': return SetBool(cur, p.echo);
     case 'V': return SetBool(cur, p.verbose);
     case 'Q': return SetBool(cur, p.quiet);
@@ -168,12 +168,12 @@ Outcome Command(Modem& modem, Cursor& cur, char c, int64_t now_ms) {
     case 'Z':
       cur.Number();
       ResetModem(modem);
-      SendResult(modem, ResultCode::Ok);
-      return Outcome::Done;
+      SendResult(modem, ResultCode::kOk);
+      return Outcome::kDone;
     case 'I': {
-      if (cur.Number() > 9) return Outcome::Error;
+      if (cur.Number() > 9) return Outcome::kError;
       SendInfo(modem, kIdentification);
-      return Outcome::Continue;
+      return Outcome::kContinue;
     }
     case 'S': return SRegister(modem, cur);
     case '&': return Ampersand(modem, cur);
@@ -184,16 +184,16 @@ Outcome Command(Modem& modem, Cursor& cur, char c, int64_t now_ms) {
     case '$':
       cur.Next();  // prefixed command letter of another maker's set
       cur.Number();
-      return Outcome::Continue;
+      return Outcome::kContinue;
     case '+':
       while (!cur.AtEnd() && cur.Next() != ';') {
       }
-      return Outcome::Continue;
+      return Outcome::kContinue;
     default:
       // Unknown command: its argument, if any, is skipped.
       if (cur.Peek() == '=') cur.Next();
       cur.Number();
-      return Outcome::Continue;
+      return Outcome::kContinue;
   }
 }
 
@@ -201,19 +201,19 @@ Outcome Command(Modem& modem, Cursor& cur, char c, int64_t now_ms) {
 
 void ExecuteCommandLine(Modem& modem, const std::string& line, int64_t now_ms) {
   if (line.size() > kMaxCommandLine) {
-    SendResult(modem, ResultCode::Error);
+    SendResult(modem, ResultCode::kError);
     return;
   }
   Cursor cur{line};
   while (!cur.AtEnd()) {
     Outcome o = Command(modem, cur, cur.Next(), now_ms);
-    if (o == Outcome::Error) {
-      SendResult(modem, ResultCode::Error);
+    if (o == Outcome::kError) {
+      SendResult(modem, ResultCode::kError);
       return;
     }
-    if (o == Outcome::Done) return;
+    if (o == Outcome::kDone) return;
   }
-  SendResult(modem, ResultCode::Ok);
+  SendResult(modem, ResultCode::kOk);
 }
 
 }  // namespace zun

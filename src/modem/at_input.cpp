@@ -16,23 +16,23 @@ void CommandModeByte(Modem& modem, char c, int64_t now_ms) {
   if (modem.profile.echo) modem.to_uart += c;
   CommandInput& in = modem.input;
   switch (in.stage) {
-    case CommandInput::Stage::WantA:
-      if (Is(c, 'A')) in.stage = CommandInput::Stage::WantT;
+    case CommandInput::Stage::kWantA:
+      if (Is(c, 'A')) in.stage = CommandInput::Stage::kWantT;
       return;
-    case CommandInput::Stage::WantT:
+    case CommandInput::Stage::kWantT:
       if (Is(c, 'T')) {
-        in.stage = CommandInput::Stage::Body;
+        in.stage = CommandInput::Stage::kBody;
         in.body.clear();
       } else if (c == '/') {
-        in.stage = CommandInput::Stage::WantA;
+        in.stage = CommandInput::Stage::kWantA;
         ExecuteCommandLine(modem, in.last_line, now_ms);
       } else if (!Is(c, 'A')) {
-        in.stage = CommandInput::Stage::WantA;
+        in.stage = CommandInput::Stage::kWantA;
       }
       return;
-    case CommandInput::Stage::Body:
+    case CommandInput::Stage::kBody:
       if (uint8_t(c) == modem.profile.s[kRegEndOfLine]) {
-        in.stage = CommandInput::Stage::WantA;
+        in.stage = CommandInput::Stage::kWantA;
         in.last_line = in.body;
         ExecuteCommandLine(modem, in.body, now_ms);
       } else if (uint8_t(c) == modem.profile.s[kRegBackspace]) {

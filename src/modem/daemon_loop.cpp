@@ -25,7 +25,7 @@ namespace zun {
 
 namespace {
 
-enum class Kind : uint32_t { Stop, Reopen, Web, Listener, ProxyWait, LineListen, LineClient, Caller };
+enum class Kind : uint32_t { kStop, kReopen, kWeb, kListener, kProxyWait, kLineListen, kLineClient, kCaller };
 
 uint64_t Owner(Kind kind, size_t index) { return uint64_t(kind) << 32 | uint64_t(uint32_t(index)); }
 Kind KindOf(uint64_t owner) { return Kind(owner >> 32); }
@@ -145,7 +145,7 @@ int64_t Loop::Housekeeping(int64_t now) {
   while (!timers.due.empty() && timers.due.begin()->first <= now) {
     uint64_t owner = timers.due.begin()->second;
     timers.Set(owner, -1);
-    if (KindOf(owner) == Kind::LineClient) TouchLine(IndexOf(owner));
+    if (KindOf(owner) == Kind::kLineClient) TouchLine(IndexOf(owner));
     else TouchCaller(IndexOf(owner));
   }
   // Lines before callers, as a caller's timers read its line; a touch made meanwhile
@@ -170,7 +170,7 @@ int64_t Loop::Housekeeping(int64_t now) {
       Caller* c = slot < d.callers.size() ? d.callers[slot].get() : nullptr;
       if (!c) continue;
       int line_before = c->line;
-      timers.Set(Owner(Kind::Caller, slot), CallerHousekeeping(d, *c, now));
+      timers.Set(Owner(Kind::kCaller, slot), CallerHousekeeping(d, *c, now));
       if (line_before >= 0) touched.Line(size_t(line_before));
       if (c->line >= 0) touched.Line(size_t(c->line));
     }
@@ -181,9 +181,9 @@ int64_t Loop::Housekeeping(int64_t now) {
     Later(line_due, ModemNextDeadline(line.modem));
     Later(line_due, PacerDeadline(line.uart_pace));
     Later(line_due, PacerDeadline(line.caller_pace));
-    timers.Set(Owner(Kind::LineClient, i), line_due);
+    timers.Set(Owner(Kind::kLineClient, i), line_due);
   }
-  for (int slot : d.ended_slots) timers.Set(Owner(Kind::Caller, size_t(slot)), -1);
+  for (int slot : d.ended_slots) timers.Set(Owner(Kind::kCaller, size_t(slot)), -1);
   RemoveEndedCallers(d);
   Later(deadline, timers.Earliest());
   if (d.door.paused_until_ms > now) Later(deadline, d.door.paused_until_ms);
@@ -195,18 +195,18 @@ int64_t Loop::Housekeeping(int64_t now) {
 // waits want now.
 void Loop::Sync(int64_t now) {
   if (everything) {
-    watches.Want(Owner(Kind::Stop, 0), d.stop_fd, POLLIN);
-    watches.Want(Owner(Kind::Reopen, 0), d.reopen_fd, POLLIN);
-    if (d.web) watches.Want(Owner(Kind::Web, 0), WebPollFd(*d.web), POLLIN);
-    for (size_t i = 0; i < d.lines.size(); ++i) watches.Want(Owner(Kind::LineListen, i), d.lines[i]->listen_fd, POLLIN);
+    watches.Want(Owner(Kind::kStop, 0), d.stop_fd, POLLIN);
+    watches.Want(Owner(Kind::kReopen, 0), d.reopen_fd, POLLIN);
+    if (d.web) watches.Want(Owner(Kind::kWeb, 0), WebPollFd(*d.web), POLLIN);
+    for (size_t i = 0; i < d.lines.size(); ++i) watches.Want(Owner(Kind::kLineListen, i), d.lines[i]->listen_fd, POLLIN);
   }
   // At the descriptor limit the listeners rest, so a full backlog does not spin the loop.
   bool listening = now >= d.door.paused_until_ms;
   for (size_t i = 0; i < d.listeners.size(); ++i)
-    watches.Want(Owner(Kind::Listener, i), listening ? d.listeners[i].fd : -1, POLLIN);
+    watches.Want(Owner(Kind::kListener, i), listening ? d.listeners[i].fd : -1, POLLIN);
   size_t waits = d.proxy_waits.size();
   for (size_t i = 0; i < std::max(waits, proxy_owners); ++i)
-    watches.Want(Owner(Kind::ProxyWait, i), i < waits ? d.proxy_waits[i].fd : -1, POLLIN);
+    watches.Want(Owner(Kind::kProxyWait, i), i < waits ? d.proxy_waits[i].fd : -1, POLLIN);
   proxy_owners = waits;
   for (size_t i : renew_lines) touched.Line(i);
   for (size_t i : touched.lines) {
@@ -214,7 +214,7 @@ void Loop::Sync(int64_t now) {
     short events = CallerBackedUp(d, line) ? 0 : POLLIN;
     if (!line.to_client.empty()) events |= POLLOUT;
     bool renew = std::find(renew_lines.begin(), renew_lines.end(), i) != renew_lines.end();
-    watches.Want(Owner(Kind::LineClient, i), line.client_fd, events, renew);
+    watches.Want(Owner(Kind::kLineClient, i), line.client_fd, events, renew);
     touched.line_state[i] = Touched::kNone;
   }
   renew_lines.clear();
@@ -230,7 +230,7 @@ void Loop::Sync(int64_t now) {
     auto web = std::find(web_callers.begin(), web_callers.end(), int(slot));
     if (c && fd < 0 && web == web_callers.end()) web_callers.push_back(int(slot));
     if ((!c || fd >= 0) && web != web_callers.end()) web_callers.erase(web);
-    watches.Want(Owner(Kind::Caller, slot), fd, events);
+    watches.Want(Owner(Kind::kCaller, slot), fd, events);
     touched.caller_state[slot] = Touched::kNone;
   }
   touched.lines.clear();
@@ -250,26 +250,26 @@ void Loop::Handle(const WatchSet::Ready& r, int64_t now) {
   const size_t index = IndexOf(r.owner);
   const int fd = watches.Fd(r.owner);  // what was watched: a replaced descriptor's news is stale
   switch (KindOf(r.owner)) {
-    case Kind::Stop:
-    case Kind::Web:  // the web server's turn comes in the housekeeping
+    case Kind::kStop:
+    case Kind::kWeb:  // the web server's turn comes in the housekeeping
       return;
-    case Kind::Reopen:
+    case Kind::kReopen:
       ReopenDaemonFiles(d);
       ReloadCertificates(d);
       everything = true;
       return;
-    case Kind::Listener:
+    case Kind::kListener:
       if (index < d.listeners.size()) AcceptCallers(d, d.listeners[index], now);
       return;
-    case Kind::ProxyWait:
+    case Kind::kProxyWait:
       if (index < d.proxy_waits.size() && d.proxy_waits[index].fd == fd) ReadProxyHeader(d, index, now);
       return;
-    case Kind::LineListen:
+    case Kind::kLineListen:
       AcceptLineClient(*d.lines[index], now);
       TouchLine(index);
       renew_lines.push_back(index);
       return;
-    case Kind::LineClient: {
+    case Kind::kLineClient: {
       Line& line = *d.lines[index];
       if (line.client_fd != fd) return;
       TouchLine(index);
@@ -278,7 +278,7 @@ void Loop::Handle(const WatchSet::Ready& r, int64_t now) {
       TouchLine(index);
       return;
     }
-    case Kind::Caller: {
+    case Kind::kCaller: {
       Caller* c = index < d.callers.size() ? d.callers[index].get() : nullptr;
       if (!c || c->stage == CallerStage::Ended || c->link->Fd() != fd) return;
       TouchCaller(index);
@@ -309,7 +309,7 @@ int RunDaemon(Daemon& d) {
     }
     now = ClockMs();
     for (const WatchSet::Ready& r : ready)
-      if (KindOf(r.owner) == Kind::Stop) return 0;
+      if (KindOf(r.owner) == Kind::kStop) return 0;
     for (const WatchSet::Ready& r : ready) loop.Handle(r, now);
   }
 }

@@ -32,7 +32,7 @@ void EscapeTick(Modem& modem, int64_t now_ms) {
   if (now_ms - g.last_plus_ms < GuardTimeMs(modem.profile)) return;
   g.pluses = 0;
   modem.online = false;
-  SendResult(modem, ResultCode::Ok);
+  SendResult(modem, ResultCode::kOk);
 }
 
 int64_t EscapeDeadline(const Modem& modem) {

@@ -45,7 +45,7 @@ struct EscapeGuard {
 
 // The command line being typed in command mode.
 struct CommandInput {
-  enum class Stage { WantA, WantT, Body } stage = Stage::WantA;
+  enum class Stage { kWantA, kWantT, kBody } stage = Stage::kWantA;
   std::string body;       // what follows "AT"
   std::string last_line;  // for "A/"
 };

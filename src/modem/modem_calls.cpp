@@ -40,7 +40,7 @@ void AnswerCall(Modem& modem, int64_t now_ms) {
   modem.off_hook = false;
   modem.connected_speed = ModemConnectSpeed(modem);
   EnterDataMode(modem, now_ms);
-  SendResult(modem, ResultCode::Connect);
+  SendResult(modem, ResultCode::kConnect);
 }
 
 void HangUpCall(Modem& modem, ModemHangUp reason) {
@@ -60,7 +60,7 @@ void ResetModem(Modem& modem) {
   if (modem.call != CallState::Ringing) HangUpCall(modem, ModemHangUp::Ath);
   modem.off_hook = false;
   modem.profile = modem.stored_profile;
-  modem.input.stage = CommandInput::Stage::WantA;
+  modem.input.stage = CommandInput::Stage::kWantA;
   modem.input.body.clear();
 }
 
@@ -84,24 +84,24 @@ void ModemUartControl(Modem& modem, uint8_t mcr, int64_t now_ms) {
   if (raised) modem.awaiting_dtr = false;
   if (!dropped) return;
   switch (modem.profile.dtr) {
-    case DtrMode::Ignore:
+    case DtrMode::kIgnore:
       return;
-    case DtrMode::CommandMode:
+    case DtrMode::kCommandMode:
       if (modem.online) {
         modem.online = false;
-        SendResult(modem, ResultCode::Ok);
+        SendResult(modem, ResultCode::kOk);
       }
       return;
-    case DtrMode::HangUp:
-    case DtrMode::HangUpAndReset: {
+    case DtrMode::kHangUp:
+    case DtrMode::kHangUpAndReset: {
       bool had_carrier = modem.call == CallState::Connected;
       if (modem.call == CallState::Connected) HangUpCall(modem, ModemHangUp::Dtr);
       modem.off_hook = false;
-      if (modem.profile.dtr == DtrMode::HangUpAndReset) {
+      if (modem.profile.dtr == DtrMode::kHangUpAndReset) {
         ResetModem(modem);
         if (modem.hang_up_caller) modem.hang_up_reason = ModemHangUp::Dtr;
       }
-      if (had_carrier) SendResult(modem, ResultCode::NoCarrier);
+      if (had_carrier) SendResult(modem, ResultCode::kNoCarrier);
       return;
     }
   }
@@ -140,7 +140,7 @@ void ModemCallerGone(Modem& modem, int64_t now_ms) {
   modem.call = CallState::None;
   modem.online = false;
   modem.hang_up_caller = false;
-  if (had_carrier) SendResult(modem, ResultCode::NoCarrier);
+  if (had_carrier) SendResult(modem, ResultCode::kNoCarrier);
 }
 
 void ModemTick(Modem& modem, int64_t now_ms) {
@@ -158,7 +158,7 @@ int64_t ModemNextDeadline(const Modem& modem) {
 uint8_t ModemStatusBits(const Modem& modem) {
   uint8_t bits = kMsrCtsMask | kMsrDsrMask;
   if (modem.call == CallState::Ringing && modem.ring.ri) bits |= kMsrRiMask;
-  if (modem.profile.dcd == DcdMode::AlwaysOn || modem.call == CallState::Connected)
+  if (modem.profile.dcd == DcdMode::kAlwaysOn || modem.call == CallState::Connected)
     bits |= kMsrDcdMask;
   return bits;
 }

@@ -15,12 +15,12 @@ constexpr int kRegLineFeed = 4;         // S4: line feed of results (LF)
 constexpr int kRegBackspace = 5;        // S5: backspace in command lines
 constexpr int kRegGuardTime = 12;       // S12: escape guard time in 1/50 s
 
-enum class DcdMode { AlwaysOn = 0, FollowsCarrier = 1 };  // &C0 / &C1
+enum class DcdMode { kAlwaysOn = 0, kFollowsCarrier = 1 };  // &C0 / &C1
 enum class DtrMode {                                       // &D0 .. &D3
-  Ignore = 0,
-  CommandMode = 1,
-  HangUp = 2,
-  HangUpAndReset = 3,
+  kIgnore = 0,
+  kCommandMode = 1,
+  kHangUp = 2,
+  kHangUpAndReset = 3,
 };
 
 struct ModemProfile {
@@ -30,8 +30,8 @@ struct ModemProfile {
   int result_level = 4;  // X4
   int speaker = 1;       // M1 (kept and reported only: no speaker here)
   int volume = 2;        // L2
-  DcdMode dcd = DcdMode::FollowsCarrier;
-  DtrMode dtr = DtrMode::HangUp;
+  DcdMode dcd = DcdMode::kFollowsCarrier;
+  DtrMode dtr = DtrMode::kHangUp;
   std::array<uint8_t, 256> s{};
 };
 

@@ -18,9 +18,9 @@ constexpr SpeedCode kConnectCodes[] = {
 
 // X0 knows only codes 0-4; X1 adds the speeds; X2 NO DIALTONE; X3 BUSY; X4 both.
 ResultCode ForLevel(ResultCode code, int level) {
-  if (code == ResultCode::NoDialtone && (level < 2 || level == 3)) return ResultCode::NoCarrier;
-  if ((code == ResultCode::Busy || code == ResultCode::NoAnswer) && level < 3)
-    return ResultCode::NoCarrier;
+  if (code == ResultCode::kNoDialtone && (level < 2 || level == 3)) return ResultCode::kNoCarrier;
+  if ((code == ResultCode::kBusy || code == ResultCode::kNoAnswer) && level < 3)
+    return ResultCode::kNoCarrier;
   return code;
 }
 
@@ -29,18 +29,18 @@ ResultCode ForLevel(ResultCode code, int level) {
 std::string FormatResult(const ModemProfile& profile, ResultCode code, uint32_t speed) {
   if (profile.quiet) return "";
   code = ForLevel(code, profile.result_level);
-  bool with_speed = code == ResultCode::Connect && profile.result_level > 0 && speed != 300;
+  bool with_speed = code == ResultCode::kConnect && profile.result_level > 0 && speed != 300;
   if (!profile.verbose) {
     int number = int(code);
     switch (code) {
-      case ResultCode::Ok: number = 0; break;
-      case ResultCode::Connect: number = 1; break;
-      case ResultCode::Ring: number = 2; break;
-      case ResultCode::NoCarrier: number = 3; break;
-      case ResultCode::Error: number = 4; break;
-      case ResultCode::NoDialtone: number = 6; break;
-      case ResultCode::Busy: number = 7; break;
-      case ResultCode::NoAnswer: number = 8; break;
+      case ResultCode::kOk: number = 0; break;
+      case ResultCode::kConnect: number = 1; break;
+      case ResultCode::kRing: number = 2; break;
+      case ResultCode::kNoCarrier: number = 3; break;
+      case ResultCode::kError: number = 4; break;
+      case ResultCode::kNoDialtone: number = 6; break;
+      case ResultCode::kBusy: number = 7; break;
+      case ResultCode::kNoAnswer: number = 8; break;
     }
     if (with_speed) {
       for (const SpeedCode& sc : kConnectCodes)
@@ -50,14 +50,14 @@ std::string FormatResult(const ModemProfile& profile, ResultCode code, uint32_t 
   }
   std::string word;
   switch (code) {
-    case ResultCode::Ok: word = "OK"; break;
-    case ResultCode::Connect: word = "CONNECT"; break;
-    case ResultCode::Ring: word = "RING"; break;
-    case ResultCode::NoCarrier: word = "NO CARRIER"; break;
-    case ResultCode::Error: word = "ERROR"; break;
-    case ResultCode::NoDialtone: word = "NO DIALTONE"; break;
-    case ResultCode::Busy: word = "BUSY"; break;
-    case ResultCode::NoAnswer: word = "NO ANSWER"; break;
+    case ResultCode::kOk: word = "OK"; break;
+    case ResultCode::kConnect: word = "CONNECT"; break;
+    case ResultCode::kRing: word = "RING"; break;
+    case ResultCode::kNoCarrier: word = "NO CARRIER"; break;
+    case ResultCode::kError: word = "ERROR"; break;
+    case ResultCode::kNoDialtone: word = "NO DIALTONE"; break;
+    case ResultCode::kBusy: word = "BUSY"; break;
+    case ResultCode::kNoAnswer: word = "NO ANSWER"; break;
   }
   if (with_speed) {
     word += ' ';

@@ -9,7 +9,7 @@
 
 namespace zun {
 
-enum class ResultCode { Ok, Connect, Ring, NoCarrier, Error, NoDialtone, Busy, NoAnswer };
+enum class ResultCode { kOk, kConnect, kRing, kNoCarrier, kError, kNoDialtone, kBusy, kNoAnswer };
 
 // The bytes of a result: "\r\nCONNECT 2400\r\n" with V1, "10\r" with V0, nothing with Q1.
 std::string FormatResult(const ModemProfile& profile, ResultCode code, uint32_t speed);

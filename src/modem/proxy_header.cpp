@@ -43,20 +43,20 @@ std::vector<std::string> Words(std::string_view line) {
 
 ProxyParse Bad(std::string& error, const char* why) {
   error = why;
-  return ProxyParse::Bad;
+  return ProxyParse::kBad;
 }
 
 ProxyParse ParseV1(std::string_view bytes, ProxyHeader& h, std::string& error) {
   size_t end = bytes.find("\r\n");
   if (end == std::string_view::npos) {
     if (bytes.size() >= kV1Limit) return Bad(error, "PROXY v1 line too long");
-    return ProxyParse::NeedMore;
+    return ProxyParse::kNeedMore;
   }
   if (end + 2 > kV1Limit) return Bad(error, "PROXY v1 line too long");
   std::vector<std::string> w = Words(bytes.substr(0, end));
   h = ProxyHeader{};
   h.length = end + 2;
-  if (w.size() >= 2 && w[1] == "UNKNOWN") return ProxyParse::Done;  // the rest is to be ignored
+  if (w.size() >= 2 && w[1] == "UNKNOWN") return ProxyParse::kDone;  // the rest is to be ignored
   if (w.size() != 6 || (w[1] != "TCP4" && w[1] != "TCP6")) return Bad(error, "PROXY v1 line not understood");
   bool v6 = w[1] == "TCP6";
   uint16_t destination_port = 0;
@@ -64,22 +64,22 @@ ProxyParse ParseV1(std::string_view bytes, ProxyHeader& h, std::string& error) {
     return Bad(error, "PROXY v1 addresses not understood");
   h.has_address = true;
   h.address = w[2];
-  return ProxyParse::Done;
+  return ProxyParse::kDone;
 }
 
 ProxyParse ParseV2(std::string_view bytes, ProxyHeader& h, std::string& error) {
-  if (bytes.size() < 16) return ProxyParse::NeedMore;
+  if (bytes.size() < 16) return ProxyParse::kNeedMore;
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   if ((p[12] >> 4) != 2) return Bad(error, "PROXY v2 of an unknown version");
   int command = p[12] & 0x0F;
   if (command > 1) return Bad(error, "PROXY v2 with an unknown command");
   size_t length = size_t(p[14]) << 8 | p[15];
-  if (bytes.size() < 16 + length) return ProxyParse::NeedMore;
+  if (bytes.size() < 16 + length) return ProxyParse::kNeedMore;
   h = ProxyHeader{};
   h.length = 16 + length;
-  if (command == 0) return ProxyParse::Done;  // LOCAL: the proxy's own connection
+  if (command == 0) return ProxyParse::kDone;  // LOCAL: the proxy's own connection
   int family = p[13] >> 4, protocol = p[13] & 0x0F;
-  if (protocol != 1 || (family != 1 && family != 2)) return ProxyParse::Done;  // not TCP over IP: as UNKNOWN
+  if (protocol != 1 || (family != 1 && family != 2)) return ProxyParse::kDone;  // not TCP over IP: as UNKNOWN
   size_t need = family == 1 ? 12 : 36;
   if (length < need) return Bad(error, "PROXY v2 addresses cut short");
   char text[INET6_ADDRSTRLEN];
@@ -89,22 +89,22 @@ ProxyParse ParseV2(std::string_view bytes, ProxyHeader& h, std::string& error) {
   h.has_address = true;
   h.address = text;
   h.port = uint16_t(p[ports] << 8 | p[ports + 1]);
-  return ProxyParse::Done;
+  return ProxyParse::kDone;
 }
 
 }  // namespace
 
 ProxyParse ParseProxyHeader(std::string_view bytes, ProxyHeader& header, std::string& error) {
   size_t n = bytes.size();
-  if (n == 0) return ProxyParse::NeedMore;
+  if (n == 0) return ProxyParse::kNeedMore;
   if (bytes[0] == 'P') {
     size_t compare = n < 6 ? n : 6;
     if (bytes.compare(0, compare, std::string_view(kV1Start, compare)) != 0) return Bad(error, "no PROXY header");
-    return n < 6 ? ProxyParse::NeedMore : ParseV1(bytes, header, error);
+    return n < 6 ? ProxyParse::kNeedMore : ParseV1(bytes, header, error);
   }
   size_t compare = n < 12 ? n : 12;
   if (std::memcmp(bytes.data(), kV2Signature, compare) != 0) return Bad(error, "no PROXY header");
-  return n < 12 ? ProxyParse::NeedMore : ParseV2(bytes, header, error);
+  return n < 12 ? ProxyParse::kNeedMore : ParseV2(bytes, header, error);
 }
 
 size_t ProxyBytesWanted(std::string_view got) {

@@ -10,7 +10,7 @@
 
 namespace zun {
 
-enum class ProxyParse { NeedMore, Done, Bad };
+enum class ProxyParse { kNeedMore, kDone, kBad };
 
 struct ProxyHeader {
   size_t length = 0;          // bytes of the header, to be taken off the stream

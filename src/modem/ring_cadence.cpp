@@ -7,7 +7,7 @@ namespace {
 constexpr char kNoAnswerText[] = "\r\nNo answer. Please call again later.\r\n";
 
 bool DtrHigh(const Modem& modem) {
-  return (modem.uart_mcr & kMcrDtrMask) || modem.profile.dtr == DtrMode::Ignore;
+  return (modem.uart_mcr & kMcrDtrMask) || modem.profile.dtr == DtrMode::kIgnore;
 }
 
 // The start of one ring: RI on, RING, S1 counts it, auto-answer at S0.
@@ -16,7 +16,7 @@ void BeginRing(Modem& modem, int64_t at_ms, int64_t now_ms) {
   modem.ring.next_change_ms = at_ms + kRingOnMs;
   uint8_t& count = modem.profile.s[kRegRingCount];
   if (count < 255) ++count;
-  SendResult(modem, ResultCode::Ring);
+  SendResult(modem, ResultCode::kRing);
   int answer_at = modem.profile.s[kRegAutoAnswerRings];
   if (answer_at > 0 && count >= answer_at && DtrHigh(modem)) AnswerCall(modem, now_ms);
 }

@@ -35,24 +35,24 @@ bool AsksForWebSocket(const std::string& request) {
 bool CheckBrowserBytes(BrowserStream& s, const char* bytes, size_t count, std::string& why) {
   for (size_t i = 0; i < count;) {
     switch (s.phase) {
-      case BrowserStream::Phase::Request: {
+      case BrowserStream::Phase::kRequest: {
         size_t take = count - i;
         size_t before = s.request.size();
         s.request.append(bytes + i, take);
         size_t end = s.request.find("\r\n\r\n", before >= 3 ? before - 3 : 0);
         if (end == std::string::npos) {
-          if (s.request.size() > kMostRequestBytes) s.phase = BrowserStream::Phase::Other;
+          if (s.request.size() > kMostRequestBytes) s.phase = BrowserStream::Phase::kOther;
           return true;
         }
         i += end + 4 - before;
-        s.phase = AsksForWebSocket(s.request.substr(0, end + 2)) ? BrowserStream::Phase::Frames
-                                                                 : BrowserStream::Phase::Other;
+        s.phase = AsksForWebSocket(s.request.substr(0, end + 2)) ? BrowserStream::Phase::kFrames
+                                                                 : BrowserStream::Phase::kOther;
         s.request.clear();
         break;
       }
-      case BrowserStream::Phase::Other:
+      case BrowserStream::Phase::kOther:
         return true;
-      case BrowserStream::Phase::Frames:
+      case BrowserStream::Phase::kFrames:
         if (s.payload_left > 0) {
           uint64_t skip = std::min<uint64_t>(s.payload_left, count - i);
           s.payload_left -= skip;

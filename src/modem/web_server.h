@@ -52,10 +52,10 @@ struct WebRefusal {
 // What a browser has sent on its connection so far, as CheckBrowserBytes reads it.
 struct BrowserStream {
   enum class Phase {
-    Request,  // the first request's headers
-    Frames,   // it asked for a WebSocket: frames follow
-    Other,    // anything else: not looked at
-  } phase = Phase::Request;
+    kRequest,  // the first request's headers
+    kFrames,   // it asked for a WebSocket: frames follow
+    kOther,    // anything else: not looked at
+  } phase = Phase::kRequest;
   std::string request;        // the first request so far
   uint8_t header[14] = {};    // the frame header being read
   int header_got = 0;

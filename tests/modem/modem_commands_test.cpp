@@ -86,8 +86,8 @@ TEST(ModemCommands, SettingsLandInTheProfile) {
   EXPECT_EQ(p.s[kRegAutoAnswerRings], 2);
   EXPECT_EQ(p.s[kRegEscapeChar], '-');
   EXPECT_EQ(p.s[kRegGuardTime], 0);
-  EXPECT_EQ(p.dcd, DcdMode::AlwaysOn);
-  EXPECT_EQ(p.dtr, DtrMode::HangUpAndReset);
+  EXPECT_EQ(p.dcd, DcdMode::kAlwaysOn);
+  EXPECT_EQ(p.dtr, DtrMode::kHangUpAndReset);
   // An error stops the line: what came before it stays, what follows does not run.
   EXPECT_EQ(Type(m, "ATS0=5E9S0=7\r"), "4\r");
   EXPECT_EQ(m.profile.s[kRegAutoAnswerRings], 5);
@@ -103,22 +103,22 @@ TEST(ModemCommands, ResultFormsFollowVerboseQuietAndX) {
     const char* bytes;
   };
   const Case cases[] = {
-      {true, false, 4, ResultCode::Connect, 2400, "\r\nCONNECT 2400\r\n"},
-      {true, false, 0, ResultCode::Connect, 2400, "\r\nCONNECT\r\n"},
-      {true, false, 4, ResultCode::Connect, 300, "\r\nCONNECT\r\n"},
-      {false, false, 4, ResultCode::Connect, 2400, "10\r"},
-      {false, false, 4, ResultCode::Connect, 1200, "5\r"},
-      {false, false, 4, ResultCode::Connect, 19200, "16\r"},
-      {false, false, 4, ResultCode::Connect, 31200, "1\r"},
-      {false, false, 0, ResultCode::Connect, 2400, "1\r"},
-      {false, false, 4, ResultCode::Ring, 0, "2\r"},
-      {false, false, 4, ResultCode::NoCarrier, 0, "3\r"},
-      {false, false, 4, ResultCode::Error, 0, "4\r"},
-      {true, false, 4, ResultCode::Busy, 0, "\r\nBUSY\r\n"},
-      {true, false, 1, ResultCode::Busy, 0, "\r\nNO CARRIER\r\n"},
-      {false, false, 4, ResultCode::Busy, 0, "7\r"},
-      {true, true, 4, ResultCode::Ok, 0, ""},
-      {false, true, 4, ResultCode::Connect, 2400, ""},
+      {true, false, 4, ResultCode::kConnect, 2400, "\r\nCONNECT 2400\r\n"},
+      {true, false, 0, ResultCode::kConnect, 2400, "\r\nCONNECT\r\n"},
+      {true, false, 4, ResultCode::kConnect, 300, "\r\nCONNECT\r\n"},
+      {false, false, 4, ResultCode::kConnect, 2400, "10\r"},
+      {false, false, 4, ResultCode::kConnect, 1200, "5\r"},
+      {false, false, 4, ResultCode::kConnect, 19200, "16\r"},
+      {false, false, 4, ResultCode::kConnect, 31200, "1\r"},
+      {false, false, 0, ResultCode::kConnect, 2400, "1\r"},
+      {false, false, 4, ResultCode::kRing, 0, "2\r"},
+      {false, false, 4, ResultCode::kNoCarrier, 0, "3\r"},
+      {false, false, 4, ResultCode::kError, 0, "4\r"},
+      {true, false, 4, ResultCode::kBusy, 0, "\r\nBUSY\r\n"},
+      {true, false, 1, ResultCode::kBusy, 0, "\r\nNO CARRIER\r\n"},
+      {false, false, 4, ResultCode::kBusy, 0, "7\r"},
+      {true, true, 4, ResultCode::kOk, 0, ""},
+      {false, true, 4, ResultCode::kConnect, 2400, ""},
   };
   for (const Case& c : cases) {
     ModemProfile p = FactoryProfile();

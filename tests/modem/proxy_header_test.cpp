@@ -34,7 +34,7 @@ TEST(ProxyHeader, VersionsOneAndTwoGiveTheCallersAddressAtAnySplit) {
     for (size_t cut = 0; cut < c.header.size(); ++cut) {
       ProxyHeader h;
       std::string error;
-      ASSERT_EQ(ParseProxyHeader(std::string_view(stream).substr(0, cut), h, error), ProxyParse::NeedMore) << cut << error;
+      ASSERT_EQ(ParseProxyHeader(std::string_view(stream).substr(0, cut), h, error), ProxyParse::kNeedMore) << cut << error;
     }
     // Read as zunmodem reads it, never a byte past the header.
     std::string got;
@@ -42,7 +42,7 @@ TEST(ProxyHeader, VersionsOneAndTwoGiveTheCallersAddressAtAnySplit) {
     EXPECT_EQ(got, c.header);
     ProxyHeader h;
     std::string error;
-    ASSERT_EQ(ParseProxyHeader(stream, h, error), ProxyParse::Done) << error;
+    ASSERT_EQ(ParseProxyHeader(stream, h, error), ProxyParse::kDone) << error;
     EXPECT_EQ(h.length, c.header.size());
     EXPECT_EQ(h.has_address, c.has_address);
     EXPECT_EQ(h.address, c.address);
@@ -58,7 +58,7 @@ TEST(ProxyHeader, WhatIsNoHeaderIsRefused) {
     SCOPED_TRACE(bad.substr(0, 30));
     ProxyHeader h;
     std::string error;
-    EXPECT_EQ(ParseProxyHeader(bad, h, error), ProxyParse::Bad);
+    EXPECT_EQ(ParseProxyHeader(bad, h, error), ProxyParse::kBad);
     EXPECT_FALSE(error.empty());
   }
 }

@@ -19,16 +19,31 @@ DosFile text_file;    // M<n>.TXT
 HeaderBlock ahead;   // headers of header_file read ahead for a scan
 std::string open_text;  // the open base's number as text
 
-// The open base's pack offset as its descriptor holds it now: a pack run meanwhile
-// (zunbases, the board running) may have moved it. Kept when the descriptor cannot
-// be read.
-void RefreshPackOffset() {
+// A base's pack offset as its descriptor holds it now: a pack run meanwhile (zunbases,
+// the board running) may have moved it. Kept when the descriptor cannot be read.
+void RefreshPackOffset(const std::string& base_text, int32_t& pack_offset) {
   DosTextReader reader;
-  if (!OpenText(reader, BaseFileName(open_text, ".USR"))) return;
+  if (!OpenText(reader, BaseFileName(base_text, ".USR"))) return;
   std::string line;
   int32_t offset = 0;
   if (!ReadTextLine(reader, line)) return;
-  PackOffset = ParsePackLine(line, &offset) ? offset : 0;
+  pack_offset = ParsePackLine(line, &offset) ? offset : 0;
+}
+
+// Opens a base's two files for reading and writing (a read-only file for reading: its
+// saves are refused), a pending pack finished first; false when the pack cannot be
+// finished (the base then reads as missing).
+bool OpenBaseFiles(const std::string& text, DosFile& headers, DosFile& lines) {
+  headers.Close();
+  lines.Close();
+  if (!FinishPendingPack(text)) return false;
+  auto open = [](const std::string& name) {
+    DosFile file = DosOpen(name, "r+b");
+    return file ? std::move(file) : DosOpen(name, "rb");
+  };
+  headers = open(BaseFileName(text, ".MES"));
+  lines = open(BaseFileName(text, ".TXT"));
+  return true;
 }
 
 constexpr int32_t kBlockRecords = 256;  // about 40 KB of headers per read
@@ -81,18 +96,11 @@ void OpenBase(int32_t base) {
   CloseBase();
   DropHeadersAhead();
   std::string text = BaseText(base);
-  // A base half way through a pack that cannot be finished reads as missing.
-  if (!FinishPendingPack(text)) return;
-  // A base on a read-only disk (or with read-only files) is still read; its saves are
-  // refused.
-  auto open = [](const std::string& name) {
-    DosFile file = DosOpen(name, "r+b");
-    return file ? std::move(file) : DosOpen(name, "rb");
-  };
-  header_file = open(BaseFileName(text, ".MES"));
-  text_file = open(BaseFileName(text, ".TXT"));
+  // A base half way through a pack that cannot be finished reads as missing; one on a
+  // read-only disk (or with read-only files) is still read.
+  if (!OpenBaseFiles(text, header_file, text_file)) return;
   open_text = text;
-  if (header_file) RefreshPackOffset();
+  if (header_file) RefreshPackOffset(open_text, PackOffset);
 }
 
 void CloseBase() {
@@ -187,18 +195,21 @@ void MessageBatch::AddLine(std::string_view line) {
   ++line_ends.back();
 }
 
-bool AppendBatch(MessageBatch& batch, size_t first, size_t count) {
-  if (!header_file || !text_file) return false;
+namespace {
+
+bool AppendTo(FILE* mes_file, FILE* txt_file, const std::string& base_text, int32_t& pack_offset,
+              MessageBatch& batch, size_t first, size_t count) {
+  if (!mes_file || !txt_file) return false;
   if (count == 0) return true;
-  DropHeadersAhead();
   // Another node appending to this base waits here until these messages are whole.
-  RegionLock lock(header_file, 0, LONG_MAX, RegionLockKind::kWrite);
+  RegionLock lock(mes_file, 0, LONG_MAX, RegionLockKind::kWrite);
   // A pack waited for here may have taken messages off the front.
-  RefreshPackOffset();
+  RefreshPackOffset(base_text, pack_offset);
   // A record cut short by a crash is overwritten rather than left to shift the rest.
-  int32_t records = MessageCount();
-  std::optional<long> text_size = FileSize(text_file);
-  std::optional<long> header_size = FileSize(header_file);
+  long stored = StoredFileSize(mes_file).value_or(0) / long(kMessageHeaderSize);
+  int32_t records = stored > INT32_MAX ? INT32_MAX : int32_t(stored);
+  std::optional<long> text_size = FileSize(txt_file);
+  std::optional<long> header_size = FileSize(mes_file);
   if (!text_size || !header_size) return false;
   long text_start = *text_size / long(kLineRecordSize);
   size_t lines_from = first == 0 ? 0 : batch.line_ends[first - 1];
@@ -209,22 +220,39 @@ bool AppendBatch(MessageBatch& batch, size_t first, size_t count) {
     size_t from = first + i == 0 ? 0 : batch.line_ends[first + i - 1];
     h.TextStart = int32_t(text_start + long(from - lines_from));
     h.TextEnd = int32_t(text_start + long(batch.line_ends[first + i] - lines_from));
-    h.Number = PackOffset + records + int32_t(i) + 1;
+    h.Number = pack_offset + records + int32_t(i) + 1;
     PackMessageHeader(h, headers.data() + i * kMessageHeaderSize);
   }
   // The lines go first, so a reader on another node never finds a header whose lines
   // are not there yet.
   size_t line_bytes = (lines_to - lines_from) * kLineRecordSize;
-  bool ok = line_bytes == 0 || WriteRecordAt(text_file, text_start * long(kLineRecordSize),
+  bool ok = line_bytes == 0 || WriteRecordAt(txt_file, text_start * long(kLineRecordSize),
                                              batch.records.data() + lines_from * kLineRecordSize, line_bytes);
-  if (ok) ok = WriteRecordAt(header_file, HeaderOffset(records), headers.data(), headers.size());
+  if (ok) ok = WriteRecordAt(mes_file, HeaderOffset(records), headers.data(), headers.size());
   if (!ok) {
     // A full disk took part of it: both files go back to what they held, so no torn
     // line record and no orphan lines stay behind.
-    TruncateFile(text_file, *text_size);
-    TruncateFile(header_file, *header_size);
+    TruncateFile(txt_file, *text_size);
+    TruncateFile(mes_file, *header_size);
   }
   return ok;
+}
+
+}  // namespace
+
+bool AppendBatch(MessageBatch& batch, size_t first, size_t count) {
+  DropHeadersAhead();
+  return AppendTo(header_file, text_file, open_text, PackOffset, batch, first, count);
+}
+
+bool OpenForAppending(AppendingBase& held, int32_t base) {
+  held.base_text = BaseText(base);
+  held.pack_offset = 0;
+  return OpenBaseFiles(held.base_text, held.headers, held.lines) && held.headers && held.lines;
+}
+
+bool AppendBatch(AppendingBase& held, MessageBatch& batch, size_t first, size_t count) {
+  return AppendTo(held.headers, held.lines, held.base_text, held.pack_offset, batch, first, count);
 }
 
 bool RewriteHeader(int32_t m) {

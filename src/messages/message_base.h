@@ -123,6 +123,18 @@ struct MessageBatch {
 // cost what one does), setting each one's Number, TextStart and TextEnd. All or none:
 // a save the disk cannot take leaves both files as they were.
 bool AppendBatch(MessageBatch& batch, size_t first, size_t count);
+// A base held open for appending beside the open base, for as long as its holder
+// wants (a tosser's many bases at once): opened as OpenBase opens one, a pending pack
+// finished first; each append then takes the base's lock and reads its pack offset
+// afresh, as an append to the open base does. Closed when it goes.
+struct AppendingBase {
+  std::string base_text;
+  DosFile headers, lines;  // M<n>.MES, M<n>.TXT
+  int32_t pack_offset = 0;  // as the last append read it
+};
+// False when the base's files cannot be opened for writing (or its pack finished).
+bool OpenForAppending(AppendingBase& held, int32_t base);
+bool AppendBatch(AppendingBase& held, MessageBatch& batch, size_t first, size_t count);
 // Writes CurrentHeader back over message m's record. False when m is not in the base.
 bool RewriteHeader(int32_t m);
 // A scan's look at message m: its header only, into CurrentHeader (no lines: the line

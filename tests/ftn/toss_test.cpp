@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "ftn_fixture.h"
+#include "support/message_files.h"
 
 namespace zun {
 namespace {
@@ -215,6 +216,36 @@ TEST_F(TossTest, PartsSplitWhereTheTextAndTailNoLongerFit) {
     ASSERT_EQ(text_lines.size(), size_t(c.lines));
     for (int k = 1; k <= c.lines; ++k) ASSERT_EQ(text_lines[size_t(k - 1)], "line " + std::to_string(k));
     before = all.size();
+  }
+}
+
+// More areas than a toss holds open at once: each message and its reply (which makes
+// the base's batch go in first, so the reply gets its number) in 120 areas; the bases
+// closed to stay under the limit are opened again for the rest.
+TEST_F(TossTest, MoreAreasThanAreHeldOpenAllGetTheirMessages) {
+  const int kAreas = 120;
+  std::string ini = kBoardIni;
+  for (int a = 0; a < kAreas; ++a) {
+    ini += "[area MANY" + std::to_string(a) + "]\nbase = " + std::to_string(10 + a) + "\nuplinks = hub\n";
+    WriteEmptyBase(board, std::to_string(10 + a), "Many\r\n");
+  }
+  Configure(ini);
+  std::vector<PackedMessage> messages;
+  for (int a = 0; a < kAreas; ++a) {
+    std::string tag = "MANY" + std::to_string(a), id = "q" + std::to_string(a);
+    messages.push_back(Echo(tag, id, "a question"));
+    messages.push_back(Echo(tag, "r" + std::to_string(a), "its answer", "\x01REPLY: 21:1/100 " + id + "\r"));
+  }
+  Inbound("0001.pkt", PacketFrom("21:1/100", messages));
+  TossFigures f;
+  ASSERT_TRUE(Toss(config, f));
+  EXPECT_EQ(f.messages, 2 * kAreas);
+  for (int a = 0; a < kAreas; ++a) {
+    std::vector<StoredMessage> base = Base(10 + a);
+    ASSERT_EQ(base.size(), 2u) << a;
+    EXPECT_TRUE(Has(base[0].lines, "a question"));
+    EXPECT_TRUE(Has(base[1].lines, "its answer"));
+    EXPECT_EQ(base[1].header.ReplyTo, 1);
   }
 }
 

@@ -80,7 +80,13 @@ struct TossBase {
   AreaIndex index;
   MessageBatch batch;
   std::vector<uint32_t> entries;
+  AppendingBase files;  // held open from its first append, while not too many are
 };
+
+// Bases whose files a toss holds open at once; past that they are closed and opened
+// again as they are needed, so a board with hundreds of areas stays far from the
+// process's limit of open files.
+constexpr size_t kMostHeldBases = 100;
 
 // Keys an area's index makes room for beyond what it holds.
 constexpr size_t kIndexRoom = 4096;
@@ -91,6 +97,7 @@ struct Tosser {
   std::unordered_map<int32_t, TossBase> bases;  // index loaded at a base's first message
   std::vector<int32_t> waiting_bases;     // with a batch, in the order of their first message
   size_t waiting = 0;                     // messages taken since the last group was stored
+  size_t held = 0;                        // bases whose files are open
   bool failed = false;                    // a message could not be stored: the toss stops
   StoredLines lines_at_hand;              // the lines of the message being taken
   std::string key_at_hand;                // and its dupe key
@@ -118,7 +125,6 @@ struct Tosser {
       FtnLog("message base " + text + " does not exist (make it with menu code 20)");
       return nullptr;
     }
-    ReadBaseDescriptor(base);
     OpenBase(base);
     if (!BaseIsOpen()) {
       FtnLog("message base " + text + " cannot be opened");
@@ -219,11 +225,19 @@ struct Tosser {
   bool Flush(int32_t base, TossBase& b) {
     MessageBatch& batch = b.batch;
     if (batch.size() == 0) return true;
-    OpenBase(base);
-    size_t stored = AppendBatch(batch, 0, batch.size()) ? batch.size() : 0;
+    if (!b.files.headers) {
+      if (held == kMostHeldBases) {
+        for (auto& [number, other] : bases) {
+          other.files.headers.Close();
+          other.files.lines.Close();
+        }
+        held = 0;
+      }
+      if (OpenForAppending(b.files, base)) ++held;
+    }
+    size_t stored = AppendBatch(b.files, batch, 0, batch.size()) ? batch.size() : 0;
     if (stored == 0)
-      while (stored < batch.size() && AppendBatch(batch, stored, 1)) ++stored;
-    CloseBase();
+      while (stored < batch.size() && AppendBatch(b.files, batch, stored, 1)) ++stored;
     for (size_t i = 0; i < batch.size(); ++i) {
       if (i < stored)
         b.index.entries[b.entries[i]].number = batch.headers[i].Number;
@@ -363,7 +377,7 @@ struct Tosser {
 }  // namespace
 
 bool Toss(const FtnConfig& config, TossFigures& figures) {
-  Tosser tosser{config, figures, {}, {}, 0, false, {}, {}, {}};
+  Tosser tosser{config, figures, {}, {}, 0, 0, false, {}, {}, {}};
   std::error_code ec;
   std::vector<fs::path> files;
   for (const fs::directory_entry& e : fs::directory_iterator(config.inbound, ec))

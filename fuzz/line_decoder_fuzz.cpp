@@ -14,27 +14,27 @@ namespace {
 
 void Encode(const LineEvent& event, std::string& out) {
   switch (event.kind) {
-    case LineEventKind::Data: AppendDataFrames(out, event.data.data(), event.data.size()); break;
-    case LineEventKind::Control: AppendControlFrame(out, event.lines); break;
-    case LineEventKind::Status: AppendStatusFrame(out, event.lines); break;
-    case LineEventKind::Settings: AppendSettingsFrame(out, event.settings); break;
-    case LineEventKind::Transfer: AppendTransferFrame(out, event.transfer); break;
-    case LineEventKind::Node: AppendNodeEventFrame(out, NodeEvent(event.node_event)); break;
+    case LineEventKind::kData: AppendDataFrames(out, event.data.data(), event.data.size()); break;
+    case LineEventKind::kControl: AppendControlFrame(out, event.lines); break;
+    case LineEventKind::kStatus: AppendStatusFrame(out, event.lines); break;
+    case LineEventKind::kSettings: AppendSettingsFrame(out, event.settings); break;
+    case LineEventKind::kTransfer: AppendTransferFrame(out, event.transfer); break;
+    case LineEventKind::kNode: AppendNodeEventFrame(out, NodeEvent(event.node_event)); break;
   }
 }
 
 bool Same(const LineEvent& a, const LineEvent& b) {
   if (a.kind != b.kind) return false;
   switch (a.kind) {
-    case LineEventKind::Data: return a.data == b.data;
-    case LineEventKind::Control:
-    case LineEventKind::Status: return a.lines == b.lines;
-    case LineEventKind::Settings:
+    case LineEventKind::kData: return a.data == b.data;
+    case LineEventKind::kControl:
+    case LineEventKind::kStatus: return a.lines == b.lines;
+    case LineEventKind::kSettings:
       return a.settings.speed_bps == b.settings.speed_bps &&
              a.settings.data_bits == b.settings.data_bits &&
              a.settings.parity == b.settings.parity && a.settings.stop_bits == b.settings.stop_bits;
-    case LineEventKind::Transfer: return a.transfer == b.transfer;
-    case LineEventKind::Node: return a.node_event == b.node_event;
+    case LineEventKind::kTransfer: return a.transfer == b.transfer;
+    case LineEventKind::kNode: return a.node_event == b.node_event;
   }
   return false;
 }
@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t length = step < size - at ? step : size - at;
     FeedLineDecoder(decoder, data + at, length);
     while (TakeLineEvent(decoder, event)) {
-      FuzzCheck(event.kind != LineEventKind::Data ||
+      FuzzCheck(event.kind != LineEventKind::kData ||
                     (!event.data.empty() && event.data.size() <= kLineMaxPayloadBytes),
                 "a data event of impossible size");
       events.push_back(event);

@@ -123,9 +123,9 @@ class LineEcho {
     while (got_.find(text) == std::string::npos) {
       if (BenchClock::now() > deadline) return false;
       events.clear();
-      if (LineReceive(client_, events, 100) == LineReceiveResult::Closed) return false;
+      if (LineReceive(client_, events, 100) == LineReceiveResult::kClosed) return false;
       for (const LineEvent& e : events)
-        if (e.kind == LineEventKind::Data) got_ += e.data;
+        if (e.kind == LineEventKind::kData) got_ += e.data;
     }
     got_.erase(0, got_.find(text) + text.size());
     return true;
@@ -134,9 +134,9 @@ class LineEcho {
     std::vector<LineEvent> events;
     while (!stop_) {
       events.clear();
-      if (LineReceive(client_, events, 50) == LineReceiveResult::Closed) return;
+      if (LineReceive(client_, events, 50) == LineReceiveResult::kClosed) return;
       for (const LineEvent& e : events)
-        if (e.kind == LineEventKind::Data) LineSendData(client_, e.data.data(), e.data.size());
+        if (e.kind == LineEventKind::kData) LineSendData(client_, e.data.data(), e.data.size());
     }
   }
   std::string socket_;

@@ -163,9 +163,9 @@ struct Door {
   bool UartTakes(size_t count) {
     while (uart.received.size() < count) {
       std::vector<LineEvent> events;
-      if (LineReceive(uart.client, events, 5000) != LineReceiveResult::Events) return false;
+      if (LineReceive(uart.client, events, 5000) != LineReceiveResult::kEvents) return false;
       for (const LineEvent& e : events)
-        if (e.kind == LineEventKind::Data) uart.received += e.data;
+        if (e.kind == LineEventKind::kData) uart.received += e.data;
     }
     return true;
   }

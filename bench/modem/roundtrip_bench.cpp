@@ -27,7 +27,7 @@ void BM_ByteRoundTrip(benchmark::State& state) {
       std::vector<LineEvent> events;
       LineReceive(uart.client, events, -1);
       for (const LineEvent& e : events)
-        if (e.kind == LineEventKind::Data) uart.received += e.data;
+        if (e.kind == LineEventKind::kData) uart.received += e.data;
     }
     uart.Send(uart.received);
     uart.received.clear();

@@ -135,12 +135,12 @@ class EchoLines {
       for (int i = 0; i < n; ++i) {
         UartPeer& uart = *bank_.uarts[ready[size_t(i)].data.u64];
         events.clear();
-        if (LineReceive(uart.client, events, 0) == LineReceiveResult::Closed) {
+        if (LineReceive(uart.client, events, 0) == LineReceiveResult::kClosed) {
           epoll_ctl(epoll_fd_, EPOLL_CTL_DEL, uart.client.fd, nullptr);
           continue;
         }
         for (const LineEvent& e : events)
-          if (e.kind == LineEventKind::Data) uart.Send(e.data);
+          if (e.kind == LineEventKind::kData) uart.Send(e.data);
       }
     }
   }

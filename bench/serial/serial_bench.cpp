@@ -61,7 +61,7 @@ class EchoModem {
       LineEvent event;
       std::string out;
       while (TakeLineEvent(decoder, event))
-        if (event.kind == LineEventKind::Data) AppendDataFrames(out, event.data.data(), event.data.size());
+        if (event.kind == LineEventKind::kData) AppendDataFrames(out, event.data.data(), event.data.size());
       if (!out.empty()) send(fd, out.data(), out.size(), MSG_NOSIGNAL);
     }
   }

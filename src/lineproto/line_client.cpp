@@ -115,11 +115,11 @@ bool LineSendSettings(LineClient& client, const LineSettings& settings) {
 
 LineReceiveResult LineReceive(LineClient& client, std::vector<LineEvent>& events,
                               int timeout_ms) {
-  if (client.fd < 0) return LineReceiveResult::Closed;
+  if (client.fd < 0) return LineReceiveResult::kClosed;
   size_t before = events.size();
   LineEvent event;
   while (TakeLineEvent(client.decoder, event)) events.push_back(event);
-  if (events.size() > before) return LineReceiveResult::Events;
+  if (events.size() > before) return LineReceiveResult::kEvents;
 
   int64_t deadline = timeout_ms > 0 ? RealNowMs() + timeout_ms : 0;
   for (;;) {
@@ -129,20 +129,20 @@ LineReceiveResult LineReceive(LineClient& client, std::vector<LineEvent>& events
       pollfd pfd{client.fd, POLLIN, 0};
       int r = poll(&pfd, 1, wait_ms);
       if (r < 0 && errno == EINTR) continue;
-      if (r <= 0) return LineReceiveResult::Timeout;
+      if (r <= 0) return LineReceiveResult::kTimeout;
     }
     char buf[16384];
     ssize_t n = recv(client.fd, buf, sizeof buf, MSG_DONTWAIT);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      if (timeout_ms == 0) return LineReceiveResult::Timeout;
+      if (timeout_ms == 0) return LineReceiveResult::kTimeout;
       continue;
     }
-    if (n <= 0) return LineReceiveResult::Closed;
+    if (n <= 0) return LineReceiveResult::kClosed;
     FeedLineDecoder(client.decoder, buf, size_t(n));
     while (TakeLineEvent(client.decoder, event)) events.push_back(event);
-    if (events.size() > before) return LineReceiveResult::Events;
-    if (timeout_ms == 0) return LineReceiveResult::Timeout;
+    if (events.size() > before) return LineReceiveResult::kEvents;
+    if (timeout_ms == 0) return LineReceiveResult::kTimeout;
   }
 }
 

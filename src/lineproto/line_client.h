@@ -39,7 +39,7 @@ bool LineSendSettings(LineClient& client, const LineSettings& settings);
 // Writes frames built with the Append* builders.
 bool LineSendFrames(LineClient& client, const std::string& frames);
 
-enum class LineReceiveResult { Events, Timeout, Closed };
+enum class LineReceiveResult { kEvents, kTimeout, kClosed };
 
 // Waits up to timeout_ms real milliseconds (0: do not wait, negative: no limit) for
 // bytes from the modem and appends every complete event to events. Events when at least one was

@@ -92,28 +92,28 @@ bool TakeLineEvent(LineDecoder& decoder, LineEvent& event) {
     switch (p[0]) {
       case kLineFrameData:
         if (length == 0) continue;
-        event.kind = LineEventKind::Data;
+        event.kind = LineEventKind::kData;
         event.data.assign(reinterpret_cast<const char*>(payload), length);
         return true;
       case kLineFrameControl:
       case kLineFrameStatus:
         if (length != 1) continue;
-        event.kind = p[0] == kLineFrameControl ? LineEventKind::Control : LineEventKind::Status;
+        event.kind = p[0] == kLineFrameControl ? LineEventKind::kControl : LineEventKind::kStatus;
         event.lines = payload[0];
         return true;
       case kLineFrameSettings:
         if (length != kLineSettingsBytes) continue;
-        event.kind = LineEventKind::Settings;
+        event.kind = LineEventKind::kSettings;
         event.settings = GetLineSettings(payload);
         return true;
       case kLineFrameTransfer:
         if (length != 1) continue;
-        event.kind = LineEventKind::Transfer;
+        event.kind = LineEventKind::kTransfer;
         event.transfer = payload[0] != 0;
         return true;
       case kLineFrameNodeEvent:
         if (length != 1) continue;
-        event.kind = LineEventKind::Node;
+        event.kind = LineEventKind::kNode;
         event.node_event = payload[0];
         return true;
       default:

@@ -50,7 +50,7 @@ constexpr uint8_t kLineFrameTransfer = 'T';
 constexpr uint8_t kLineFrameNodeEvent = 'N';
 
 // 'N' payloads.
-enum class NodeEvent : uint8_t { NamePrompt = 1, LoginFailed = 2 };
+enum class NodeEvent : uint8_t { kNamePrompt = 1, kLoginFailed = 2 };
 
 constexpr size_t kLineFrameHeaderBytes = 3;
 constexpr size_t kLineMaxPayloadBytes = 65535;
@@ -75,11 +75,11 @@ struct LineSettings {
   uint8_t stop_bits = 1;
 };
 
-enum class LineEventKind { Data, Control, Status, Settings, Transfer, Node };
+enum class LineEventKind { kData, kControl, kStatus, kSettings, kTransfer, kNode };
 
 // One decoded frame of a known type.
 struct LineEvent {
-  LineEventKind kind = LineEventKind::Data;
+  LineEventKind kind = LineEventKind::kData;
   std::string data;      // Data
   uint8_t lines = 0;     // Control (MCR bits) or Status (MSR bits)
   bool transfer = false; // Transfer: a transfer program runs

@@ -27,12 +27,12 @@ const char* CallStateName(CallState state) {
 void TraceLineEvent(const Line& line, const LineEvent& event) {
   std::string text = line.option.path + " <- ";
   switch (event.kind) {
-    case LineEventKind::Data: text += "D " + TraceBytes(event.data); break;
-    case LineEventKind::Control: text += "C " + TraceHex(event.lines); break;
-    case LineEventKind::Settings: text += "L " + std::to_string(event.settings.speed_bps); break;
-    case LineEventKind::Transfer: text += event.transfer ? "T on" : "T off"; break;
-    case LineEventKind::Status: text += "S (ignored)"; break;
-    case LineEventKind::Node: text += "N " + std::to_string(event.node_event); break;
+    case LineEventKind::kData: text += "D " + TraceBytes(event.data); break;
+    case LineEventKind::kControl: text += "C " + TraceHex(event.lines); break;
+    case LineEventKind::kSettings: text += "L " + std::to_string(event.settings.speed_bps); break;
+    case LineEventKind::kTransfer: text += event.transfer ? "T on" : "T off"; break;
+    case LineEventKind::kStatus: text += "S (ignored)"; break;
+    case LineEventKind::kNode: text += "N " + std::to_string(event.node_event); break;
   }
   Trace(kTraceLine, text);
 }
@@ -145,24 +145,24 @@ void ReadLineClient(Daemon& daemon, Line& line, int64_t now_ms) {
         ModemLog("line " + line.option.path + ": its node shows life again, it takes calls");
       }
       switch (event.kind) {
-        case LineEventKind::Data:
+        case LineEventKind::kData:
           ModemUartData(line.modem, event.data, now_ms);
           break;
-        case LineEventKind::Control:
+        case LineEventKind::kControl:
           ModemUartControl(line.modem, event.lines, now_ms);
           break;
-        case LineEventKind::Settings:
+        case LineEventKind::kSettings:
           ModemUartSettings(line.modem, event.settings);
           line.uart_chars_per_second =
               CharsPerSecond(event.settings.speed_bps, event.settings.data_bits,
                              event.settings.parity, event.settings.stop_bits);
           break;
-        case LineEventKind::Transfer:
+        case LineEventKind::kTransfer:
           SetTransfer(daemon, line, event.transfer);
           break;
-        case LineEventKind::Status:
+        case LineEventKind::kStatus:
           break;  // the modem's own frame type; a client has no business sending it
-        case LineEventKind::Node:
+        case LineEventKind::kNode:
           TakeNodeEvent(daemon, line, event.node_event, now_ms);
           break;
       }

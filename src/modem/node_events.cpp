@@ -12,12 +12,12 @@ void TakeNodeEvent(Daemon& daemon, Line& line, uint8_t event, int64_t now_ms) {
   if (!caller || caller->stage != CallerStage::OnLine) return;
   CallInfo& info = caller->link->info;
   switch (NodeEvent(event)) {
-    case NodeEvent::NamePrompt:
+    case NodeEvent::kNamePrompt:
       if (caller->name_typed || info.login_name.empty()) return;
       caller->name_typed = true;
       ModemCallerData(line.modem, info.login_name + "\r", now_ms);
       return;
-    case NodeEvent::LoginFailed: {
+    case NodeEvent::kLoginFailed: {
       LogCallEvent(daemon.call_log, info, "login failed");
       if (!CountLoginFailure(daemon.login_failures, caller->key, now_ms)) return;
       std::string why = "blocked for " + std::to_string(daemon.login_failures.block_ms / 60000) +

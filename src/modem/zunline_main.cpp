@@ -91,13 +91,13 @@ int main(int argc, char** argv) {
       events.clear();
       LineReceiveResult r = LineReceive(client, events, 0);
       for (const LineEvent& e : events) {
-        if (e.kind == LineEventKind::Data) received += e.data;
-        if (e.kind != LineEventKind::Status) continue;
+        if (e.kind == LineEventKind::kData) received += e.data;
+        if (e.kind != LineEventKind::kStatus) continue;
         bool now = (e.lines & kMsrDcdMask) != 0;
         dropped |= carrier && !now;
         carrier = now;
       }
-      if (r == LineReceiveResult::Closed && received.empty()) return false;
+      if (r == LineReceiveResult::kClosed && received.empty()) return false;
     }
     size_t n = std::min(max, received.size());
     data.append(received, 0, n);

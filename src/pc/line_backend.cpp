@@ -244,9 +244,9 @@ class LineBackend final : public ComBackend {
       if (left_ms <= 0) break;
       events.clear();
       LineReceiveResult result = LineReceive(client_, events, int(left_ms));
-      for (const LineEvent& event : events) status_seen |= event.kind == LineEventKind::Status;
+      for (const LineEvent& event : events) status_seen |= event.kind == LineEventKind::kStatus;
       Deliver(events);
-      if (result == LineReceiveResult::Closed) {
+      if (result == LineReceiveResult::kClosed) {
         Lost("line " + path_ + " closed the connection");
         return;
       }
@@ -312,7 +312,7 @@ class LineBackend final : public ComBackend {
     std::vector<LineEvent> events;
     LineReceiveResult result = LineReceive(client_, events, 0);
     Deliver(events);
-    if (result == LineReceiveResult::Closed) Lost("line " + path_ + " closed the connection");
+    if (result == LineReceiveResult::kClosed) Lost("line " + path_ + " closed the connection");
   }
 
   // The program hung up, or the carrier went: the bytes of the call that ended are
@@ -332,11 +332,11 @@ class LineBackend final : public ComBackend {
   void Deliver(const std::vector<LineEvent>& events) {
     for (const LineEvent& event : events) {
       if (Tracing(kTraceLine)) TraceIn(event);
-      if (event.kind == LineEventKind::Data && !event.data.empty()) {
+      if (event.kind == LineEventKind::kData && !event.data.empty()) {
         if (Discarding()) continue;
         received_.Append(event.data.data(), event.data.size());
         sink_->ReceiveReady();
-      } else if (event.kind == LineEventKind::Status) {
+      } else if (event.kind == LineEventKind::kStatus) {
         uint8_t lines = event.lines & 0xF0;
         if ((lines_ & kComLineDcd) && !(lines & kComLineDcd)) {
           lines_ = lines;  // EndOfCall: nothing more to wait for
@@ -355,9 +355,9 @@ class LineBackend final : public ComBackend {
   void TraceOut(const std::string& frame) { Trace(kTraceLine, path_ + " -> " + frame); }
 
   void TraceIn(const LineEvent& event) {
-    if (event.kind == LineEventKind::Data)
+    if (event.kind == LineEventKind::kData)
       Trace(kTraceLine, path_ + " <- D " + TraceBytes(event.data));
-    else if (event.kind == LineEventKind::Status)
+    else if (event.kind == LineEventKind::kStatus)
       Trace(kTraceLine, path_ + " <- S " + TraceHex(event.lines));
   }
 

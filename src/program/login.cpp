@@ -86,7 +86,7 @@ void SignalModem(NodeEvent event) {
 // The name prompt, until the name is found in Users.Idx or the caller registers.
 LoginCaller AskForName() {
   for (;;) {
-    SignalModem(NodeEvent::NamePrompt);  // the bank types a name once per call at most
+    SignalModem(NodeEvent::kNamePrompt);  // the bank types a name once per call at most
     // Blanks around a name are never part of it: " JOHN SMITH" is JOHN SMITH.
     std::string typed = TrimBlanks(InputLine(GetPrompt(kLoginNamePrompt)));
     CheckLogonSpeed();
@@ -164,7 +164,7 @@ void WrongPassword(int& failures) {
   if (++failures < kPasswordTries) return;
   SendText(GetPrompt(kPasswordTriesPrompt));
   SendLine("");
-  SignalModem(NodeEvent::LoginFailed);
+  SignalModem(NodeEvent::kLoginFailed);
   WriteLocalLine(" * Emptying Buffer");
   ComDrainOutput();
   WriteLocalLine(" * Closing and Recycling");

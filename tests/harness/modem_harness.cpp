@@ -149,10 +149,10 @@ void Pump(UartPeer& peer, int timeout_ms) {
   std::vector<LineEvent> events;
   LineReceiveResult r = LineReceive(peer.client, events, timeout_ms);
   for (const LineEvent& e : events) {
-    if (e.kind == LineEventKind::Data) peer.received += e.data;
-    if (e.kind == LineEventKind::Status) peer.status = e.lines;
+    if (e.kind == LineEventKind::kData) peer.received += e.data;
+    if (e.kind == LineEventKind::kStatus) peer.status = e.lines;
   }
-  if (r == LineReceiveResult::Closed) peer.closed = true;
+  if (r == LineReceiveResult::kClosed) peer.closed = true;
 }
 
 }  // namespace

@@ -59,9 +59,9 @@ TEST(LineClient, SendsHelloThenTalksBothWaysAndSeesClose) {
 
   auto hello = modem.ReadEvents(2);
   ASSERT_EQ(hello.size(), 2u);
-  EXPECT_EQ(hello[0].kind, LineEventKind::Control);
+  EXPECT_EQ(hello[0].kind, LineEventKind::kControl);
   EXPECT_EQ(hello[0].lines, kMcrDtrMask | kMcrRtsMask);
-  EXPECT_EQ(hello[1].kind, LineEventKind::Settings);
+  EXPECT_EQ(hello[1].kind, LineEventKind::kSettings);
   EXPECT_EQ(hello[1].settings.speed_bps, 2400u);
 
   ASSERT_TRUE(LineSendData(client, "AT\r", 3));
@@ -72,23 +72,23 @@ TEST(LineClient, SendsHelloThenTalksBothWaysAndSeesClose) {
   EXPECT_EQ(sent[1].lines, kMcrRtsMask);
 
   std::vector<LineEvent> events;
-  EXPECT_EQ(LineReceive(client, events, 0), LineReceiveResult::Timeout);
+  EXPECT_EQ(LineReceive(client, events, 0), LineReceiveResult::kTimeout);
   // A frame written in two pieces is only reported once whole.
   std::string frames;
   AppendStatusFrame(frames, kMsrCtsMask | kMsrDsrMask);
   AppendDataFrames(frames, "\r\nOK\r\n", 6);
   ASSERT_EQ(write(modem.peer, frames.data(), 5), 5);
-  EXPECT_EQ(LineReceive(client, events, 20), LineReceiveResult::Events);
+  EXPECT_EQ(LineReceive(client, events, 20), LineReceiveResult::kEvents);
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0].lines, kMsrCtsMask | kMsrDsrMask);
   ASSERT_EQ(write(modem.peer, frames.data() + 5, frames.size() - 5), ssize_t(frames.size() - 5));
-  EXPECT_EQ(LineReceive(client, events, 1000), LineReceiveResult::Events);
+  EXPECT_EQ(LineReceive(client, events, 1000), LineReceiveResult::kEvents);
   ASSERT_EQ(events.size(), 2u);
   EXPECT_EQ(events[1].data, "\r\nOK\r\n");
 
   close(modem.peer);
   modem.peer = -1;
-  EXPECT_EQ(LineReceive(client, events, 1000), LineReceiveResult::Closed);
+  EXPECT_EQ(LineReceive(client, events, 1000), LineReceiveResult::kClosed);
   EXPECT_FALSE(LineSendData(client, "x", 1) && LineSendData(client, "x", 1));
   LineClose(client);
   EXPECT_FALSE(LineIsOpen(client));

@@ -32,13 +32,13 @@ TEST(LineProtocol, FramesSurviveAnySplitAndUnknownOrMalformedAreSkipped) {
     SCOPED_TRACE(piece);
     auto events = DecodeInPieces(stream, piece);
     ASSERT_EQ(events.size(), 4u);
-    EXPECT_EQ(events[0].kind, LineEventKind::Control);
+    EXPECT_EQ(events[0].kind, LineEventKind::kControl);
     EXPECT_EQ(events[0].lines, 0x03);
-    EXPECT_EQ(events[1].kind, LineEventKind::Data);
+    EXPECT_EQ(events[1].kind, LineEventKind::kData);
     EXPECT_EQ(events[1].data, binary);
-    EXPECT_EQ(events[2].kind, LineEventKind::Status);
+    EXPECT_EQ(events[2].kind, LineEventKind::kStatus);
     EXPECT_EQ(events[2].lines, 0x90);
-    EXPECT_EQ(events[3].kind, LineEventKind::Settings);
+    EXPECT_EQ(events[3].kind, LineEventKind::kSettings);
     EXPECT_EQ(events[3].settings.speed_bps, 115200u);
     EXPECT_EQ(events[3].settings.data_bits, 7);
     EXPECT_EQ(events[3].settings.parity, 'E');
@@ -52,11 +52,11 @@ TEST(LineProtocol, WireLayoutIsLittleEndianAndLongDataIsSplit) {
   AppendSettingsFrame(out, s);
   EXPECT_EQ(out, std::string("L\x07\x00\x00\xc2\x01\x00\x08N\x01", 10));
   out.clear();
-  AppendNodeEventFrame(out, NodeEvent::LoginFailed);
+  AppendNodeEventFrame(out, NodeEvent::kLoginFailed);
   EXPECT_EQ(out, std::string("N\x01\x00\x02", 4));
   auto node = DecodeInPieces(out, 1);
   ASSERT_EQ(node.size(), 1u);
-  EXPECT_EQ(node[0].kind, LineEventKind::Node);
+  EXPECT_EQ(node[0].kind, LineEventKind::kNode);
   EXPECT_EQ(node[0].node_event, 2);
 
   std::string big(70000, '\xff');

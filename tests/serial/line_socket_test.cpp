@@ -87,7 +87,7 @@ class FakeModem {
     std::string data;
     std::vector<LineEvent> rest;
     for (const LineEvent& e : events_) {
-      if (e.kind == LineEventKind::Data)
+      if (e.kind == LineEventKind::kData)
         data += e.data;
       else
         rest.push_back(e);
@@ -182,9 +182,9 @@ TEST_F(LineSocketTest, ACallGoesBothWaysAndTheCarrierFollowsTheModem) {
   ASSERT_TRUE(ComOpen(1, 19200, 'N', 8, 1));
   EXPECT_TRUE(ComCarrier());  // the modem's first report was waited for
   LineEvent event;
-  ASSERT_TRUE(modem_.Next(LineEventKind::Control, &event));
+  ASSERT_TRUE(modem_.Next(LineEventKind::kControl, &event));
   EXPECT_EQ(event.lines, kComOutDtr | kComOutRts | kComOutOut2);  // DTR never went low
-  ASSERT_TRUE(modem_.Next(LineEventKind::Settings, &event));
+  ASSERT_TRUE(modem_.Next(LineEventKind::kSettings, &event));
   EXPECT_EQ(event.settings.speed_bps, 19200u);
   EXPECT_EQ(event.settings.data_bits, 8);
   EXPECT_EQ(event.settings.parity, 'N');
@@ -206,7 +206,7 @@ TEST_F(LineSocketTest, ACallGoesBothWaysAndTheCarrierFollowsTheModem) {
   EXPECT_EQ(sent, "welcome");
 
   ComSetLine(1, 2400, 'E', 7, 1);
-  ASSERT_TRUE(modem_.Next(LineEventKind::Settings, &event));
+  ASSERT_TRUE(modem_.Next(LineEventKind::kSettings, &event));
   EXPECT_EQ(event.settings.speed_bps, 2400u);
   EXPECT_EQ(event.settings.data_bits, 7);
   EXPECT_EQ(event.settings.parity, 'E');
@@ -214,7 +214,7 @@ TEST_F(LineSocketTest, ACallGoesBothWaysAndTheCarrierFollowsTheModem) {
   modem_.SetStatus(kComLineCts | kComLineDsr);
   EXPECT_TRUE(WaitUntil([] { return !ComCarrier(); }));
   ComClose(true);
-  ASSERT_TRUE(modem_.Next(LineEventKind::Control, &event));
+  ASSERT_TRUE(modem_.Next(LineEventKind::kControl, &event));
   EXPECT_EQ(event.lines, 0);
 }
 
@@ -222,7 +222,7 @@ TEST_F(LineSocketTest, TheProgramsOutputLeavesInRunsWholeAndInOrder) {
   AttachComBackend(1, MakeLineBackend(modem_.path()));
   ASSERT_TRUE(ComOpen(1, 19200, 'N', 8, 1));
   LineEvent event;
-  ASSERT_TRUE(modem_.Next(LineEventKind::Settings, &event));
+  ASSERT_TRUE(modem_.Next(LineEventKind::kSettings, &event));
 
   // A run written before the program waits goes out in a few frames, not a frame for
   // every few bytes (a slow build may take longer than the hold's 2 ms backstop).
@@ -232,7 +232,7 @@ TEST_F(LineSocketTest, TheProgramsOutputLeavesInRunsWholeAndInOrder) {
   IdleWait(1);
   std::string arrived;
   int frames = 0;
-  while (arrived.size() < run.size() && modem_.Next(LineEventKind::Data, &event)) {
+  while (arrived.size() < run.size() && modem_.Next(LineEventKind::kData, &event)) {
     arrived += event.data;
     ++frames;
   }
@@ -260,9 +260,9 @@ TEST_F(LineSocketTest, TheProgramsOutputLeavesInRunsWholeAndInOrder) {
   // The last words before a hang-up reach the modem before the hang-up does.
   ComSendString("goodbye");
   ComModemControlOff();
-  ASSERT_TRUE(modem_.Next(LineEventKind::Data, &event));
+  ASSERT_TRUE(modem_.Next(LineEventKind::kData, &event));
   EXPECT_EQ(event.data, "goodbye");
-  ASSERT_TRUE(modem_.Next(LineEventKind::Control, &event));  // not taken away by the data
+  ASSERT_TRUE(modem_.Next(LineEventKind::kControl, &event));  // not taken away by the data
   EXPECT_EQ(event.lines, 0);
 }
 
@@ -298,11 +298,11 @@ TEST_F(LineSocketTest, TheLineComesBackAfterTheModemRestarts) {
   AttachComBackend(1, MakeLineBackend(modem_.path()));
   ASSERT_TRUE(ComOpen(1, 2400, 'N', 8, 1));
   LineEvent event;
-  ASSERT_TRUE(modem_.Next(LineEventKind::Control, &event));
+  ASSERT_TRUE(modem_.Next(LineEventKind::kControl, &event));
   modem_.Restart();
   EXPECT_TRUE(WaitUntil([] { return !ComCarrier(); }));  // gone: no lines
   EXPECT_TRUE(WaitUntil([&] { return modem_.connections() == 2; }, 3000));
-  ASSERT_TRUE(modem_.Next(LineEventKind::Control, &event));
+  ASSERT_TRUE(modem_.Next(LineEventKind::kControl, &event));
   EXPECT_EQ(event.lines, kComOutDtr | kComOutRts | kComOutOut2);
   EXPECT_TRUE(WaitUntil([] { return ComCarrier(); }));
   ComSendString("still here");
@@ -326,7 +326,7 @@ TEST_F(LineSocketTest, ALineTakenOverIsNotTakenBackUntilTheProgramAsks) {
   ComClose(false);  // an MCR write: the program wants its line again
   EXPECT_EQ(modem_.connections(), 3);
   LineEvent event;
-  EXPECT_TRUE(modem_.Next(LineEventKind::Control, &event));
+  EXPECT_TRUE(modem_.Next(LineEventKind::kControl, &event));
 }
 
 TEST(ComBackendSpecTest, NamesALineOrASerialDevice) {

@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CallerSession session;
   StartCallerSession(session, CallerKind::Telnet);
   CharsetState charset;
-  if (data[0] & 1) charset.charset = Charset::Utf8;
+  if (data[0] & 1) charset.charset = Charset::kUtf8;
   bool transfers = data[0] & 2;
   size_t decoded = 0, translated = 0;  // caller data bytes so far, and what reached the node
   size_t at = 1;
@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       decoded += session.to_modem.size();
       translated += to_node.size();
       FuzzCheck(translated <= decoded, "decoding made bytes up");
-      if (charset.charset != Charset::Utf8 || charset.suspended)
+      if (charset.charset != Charset::kUtf8 || charset.suspended)
         FuzzCheck(to_node == session.to_modem, "untranslated bytes were changed");
     }
     session.note.clear();

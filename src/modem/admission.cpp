@@ -57,7 +57,7 @@ void Refuse(Daemon& daemon, std::unique_ptr<Caller> caller, const std::string& r
   const CallInfo& info = caller->link->info;
   if (Tracing(kTraceHunt)) Trace(kTraceHunt, info.address + ": refused: " + refusal);
   LogCallEvent(daemon.call_log, info, "refused: " + refusal);
-  caller->cause = HangUpCause::Refused;
+  caller->cause = HangUpCause::kRefused;
   Caller& refused = AddCaller(daemon, std::move(caller));
   bool untold = RefusalsPending(*refused.limits, refused.key) >= kMaxPendingRefusals;
   RefusalStarted(*refused.limits, refused.key);  // its end, whichever, counts it out again
@@ -67,7 +67,7 @@ void Refuse(Daemon& daemon, std::unique_ptr<Caller> caller, const std::string& r
     return;
   }
   refused.link->Refuse(refusal);
-  StartClosing(daemon, refused, HangUpCause::Refused, now_ms);
+  StartClosing(daemon, refused, HangUpCause::kRefused, now_ms);
 }
 
 }  // namespace

@@ -112,11 +112,11 @@ Outcome Hook(Modem& modem, Cursor& cur) {
   if (n > 1) return Outcome::kError;
   if (n == 0) {
     // On hook already while it rings: the caller's phone goes on ringing.
-    if (modem.call != CallState::Ringing) HangUpCall(modem, ModemHangUp::Ath);
+    if (modem.call != CallState::Ringing) HangUpCall(modem, ModemHangUp::kAth);
     modem.off_hook = false;
   } else if (modem.call == CallState::Ringing) {
     // Lifting the receiver while it rings takes the call with no modem to talk to.
-    HangUpCall(modem, ModemHangUp::Ath);
+    HangUpCall(modem, ModemHangUp::kAth);
     modem.off_hook = true;
   } else if (modem.call == CallState::None) {
     modem.off_hook = true;

@@ -83,16 +83,16 @@ void ModemLog(const std::string& text) {
 
 const char* HangUpCauseText(HangUpCause cause) {
   switch (cause) {
-    case HangUpCause::CallerLeft: return "caller left";
-    case HangUpCause::Dtr: return "DTR";
-    case HangUpCause::Ath: return "ATH";
-    case HangUpCause::CarrierLost: return "carrier lost";
-    case HangUpCause::NoAnswer: return "no answer";
-    case HangUpCause::Busy: return "busy";
-    case HangUpCause::Refused: return "refused";
-    case HangUpCause::Idle: return "never negotiated";
-    case HangUpCause::Silent: return "silent";
-    case HangUpCause::Stopped: return "zunmodem stopped";
+    case HangUpCause::kCallerLeft: return "caller left";
+    case HangUpCause::kDtr: return "DTR";
+    case HangUpCause::kAth: return "ATH";
+    case HangUpCause::kCarrierLost: return "carrier lost";
+    case HangUpCause::kNoAnswer: return "no answer";
+    case HangUpCause::kBusy: return "busy";
+    case HangUpCause::kRefused: return "refused";
+    case HangUpCause::kIdle: return "never negotiated";
+    case HangUpCause::kSilent: return "silent";
+    case HangUpCause::kStopped: return "zunmodem stopped";
   }
   return "?";
 }

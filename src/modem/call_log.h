@@ -30,7 +30,7 @@ void CloseCallLog(CallLog& log);
 void ModemLog(const std::string& text);
 
 // Why a call ended.
-enum class HangUpCause { CallerLeft, Dtr, Ath, CarrierLost, NoAnswer, Busy, Refused, Idle, Silent, Stopped };
+enum class HangUpCause { kCallerLeft, kDtr, kAth, kCarrierLost, kNoAnswer, kBusy, kRefused, kIdle, kSilent, kStopped };
 const char* HangUpCauseText(HangUpCause cause);
 
 // What one call has done so far, kept with the caller.

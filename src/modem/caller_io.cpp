@@ -39,7 +39,7 @@ void GiveBackAddress(Daemon& daemon, Caller& caller) {
 // An automatic character set is chosen once the terminal type is known, or once the
 // caller has had its time to say it: never from bytes that merely came first.
 bool SettleCharset(Caller& caller, int64_t now_ms) {
-  if (caller.charset.charset != Charset::Auto) return false;
+  if (caller.charset.charset != Charset::kAuto) return false;
   const CallInfo& info = caller.link->info;
   if (!info.terminal_known && now_ms < caller.record.start_ms + kTerminalWaitMs) return false;
   ResolveCharset(caller.charset, info.terminal);
@@ -59,13 +59,13 @@ void ReleaseHeldOutput(Daemon& daemon, Caller& caller) {
 // (which rang at once) the short one to say something after the board last spoke.
 int64_t SilenceCutAt(const Daemon& daemon, Caller& caller, int64_t now_ms) {
   const CallerLink& link = *caller.link;
-  if (caller.stage == CallerStage::Closing) return -1;
+  if (caller.stage == CallerStage::kClosing) return -1;
   if (link.AwaitsPresence()) {
     if (caller.presence_from_ms < 0) caller.presence_from_ms = now_ms;
     return caller.presence_from_ms + daemon.presence_wait_ms;
   }
   if (!link.Negotiated()) return caller.record.start_ms + kNegotiationMs;
-  if (caller.stage != CallerStage::OnLine || !link.Unheard() || caller.record.answered_ms < 0) return -1;
+  if (caller.stage != CallerStage::kOnLine || !link.Unheard() || caller.record.answered_ms < 0) return -1;
   return std::max(caller.record.answered_ms, caller.board_said_ms) + daemon.presence_wait_ms;
 }
 
@@ -100,10 +100,10 @@ void SendToCaller(Caller& caller, const std::string& bytes) {
 }
 
 void FlushCaller(Caller& caller) {
-  if (caller.stage == CallerStage::Lost || caller.stage == CallerStage::Ended) return;
+  if (caller.stage == CallerStage::kLost || caller.stage == CallerStage::kEnded) return;
   size_t before = caller.link->Backlog();
   if (!caller.link->Flush()) {
-    caller.stage = CallerStage::Lost;
+    caller.stage = CallerStage::kLost;
     return;
   }
   size_t after = caller.link->Backlog();
@@ -111,21 +111,21 @@ void FlushCaller(Caller& caller) {
 }
 
 void StartClosing(Daemon& daemon, Caller& caller, HangUpCause cause, int64_t now_ms) {
-  if (caller.stage == CallerStage::Lost || caller.stage == CallerStage::Ended) return;
+  if (caller.stage == CallerStage::kLost || caller.stage == CallerStage::kEnded) return;
   caller.cause = cause;
   LeaveLine(daemon, caller);
   // A call the board ended (or that found the lines busy) is over: its last words need
   // not keep the caller from calling again. A refusal counts until it is closed, so a
   // flood of them stays unanswered.
   if (caller.admitted) GiveBackAddress(daemon, caller);
-  caller.stage = CallerStage::Closing;
+  caller.stage = CallerStage::kClosing;
   caller.close_by_ms = now_ms + kLingerMs;
   caller.link->CloseAfterFlush();
   FlushCaller(caller);
 }
 
 void EndCall(Daemon& daemon, Caller& caller, int64_t now_ms) {
-  if (caller.stage == CallerStage::Ended) return;
+  if (caller.stage == CallerStage::kEnded) return;
   if (caller.line >= 0) {
     Line& line = *daemon.lines[size_t(caller.line)];
     LeaveLine(daemon, caller);
@@ -138,27 +138,27 @@ void EndCall(Daemon& daemon, Caller& caller, int64_t now_ms) {
   int fd = caller.link->Fd();
   caller.link.reset();
   ConnectionClosed(daemon, fd);
-  caller.stage = CallerStage::Ended;
+  caller.stage = CallerStage::kEnded;
   daemon.ended_slots.push_back(caller.slot);
 }
 
 bool CallerWantsInput(const Daemon& daemon, const Caller& caller) {
-  if (caller.stage != CallerStage::OnLine || caller.charset.charset == Charset::Auto) return false;
+  if (caller.stage != CallerStage::kOnLine || caller.charset.charset == Charset::kAuto) return false;
   const Line& line = *daemon.lines[size_t(caller.line)];
   return ModemTakesCallerData(line.modem) && line.client_fd >= 0 && !UartBackedUp(line);
 }
 
 int64_t CallerHousekeeping(Daemon& daemon, Caller& caller, int64_t now_ms) {
-  if (caller.stage == CallerStage::Ended) return -1;
+  if (caller.stage == CallerStage::kEnded) return -1;
   FlushCaller(caller);
   // A link may get ready while flushing (a TLS handshake finished), not only in Service.
-  if (caller.stage == CallerStage::Waiting && caller.link->Ready()) RingHuntGroup(daemon, caller, now_ms);
-  if (caller.stage == CallerStage::Lost) {
-    if (caller.line >= 0 && caller.cause == HangUpCause::CallerLeft) caller.cause = HangUpCause::CarrierLost;
+  if (caller.stage == CallerStage::kWaiting && caller.link->Ready()) RingHuntGroup(daemon, caller, now_ms);
+  if (caller.stage == CallerStage::kLost) {
+    if (caller.line >= 0 && caller.cause == HangUpCause::kCallerLeft) caller.cause = HangUpCause::kCarrierLost;
     EndCall(daemon, caller, now_ms);
     return -1;
   }
-  if (caller.stage == CallerStage::Closing) {
+  if (caller.stage == CallerStage::kClosing) {
     if (now_ms < caller.close_by_ms) return caller.close_by_ms;
     EndCall(daemon, caller, now_ms);
     return -1;
@@ -166,13 +166,13 @@ int64_t CallerHousekeeping(Daemon& daemon, Caller& caller, int64_t now_ms) {
   int64_t deadline = -1;
   if (SettleCharset(caller, now_ms)) {
     ReleaseHeldOutput(daemon, caller);
-  } else if (caller.charset.charset == Charset::Auto) {
+  } else if (caller.charset.charset == Charset::kAuto) {
     deadline = caller.record.start_ms + kTerminalWaitMs;
   }
   // Data the link took in while the modem did not want it goes on as soon as it does.
   if (CallerWantsInput(daemon, caller) && caller.link->HasInput()) {
     ServiceCaller(daemon, caller, 0, now_ms);
-    if (caller.stage == CallerStage::Ended) return -1;
+    if (caller.stage == CallerStage::kEnded) return -1;
     if (CallerWantsInput(daemon, caller) && caller.link->HasInput()) deadline = now_ms;
   }
   // A connection that never speaks its protocol (a port scanner, a stuck client)
@@ -180,19 +180,19 @@ int64_t CallerHousekeeping(Daemon& daemon, Caller& caller, int64_t now_ms) {
   int64_t cut_at = SilenceCutAt(daemon, caller, now_ms);
   if (cut_at >= 0) {
     if (now_ms >= cut_at) {
-      caller.cause = caller.stage == CallerStage::OnLine ? HangUpCause::Silent : HangUpCause::Idle;
+      caller.cause = caller.stage == CallerStage::kOnLine ? HangUpCause::kSilent : HangUpCause::kIdle;
       EndCall(daemon, caller, now_ms);
       return -1;
     }
     if (deadline < 0 || cut_at < deadline) deadline = cut_at;
   }
-  if (caller.stage == CallerStage::Closing && (deadline < 0 || caller.close_by_ms < deadline))
+  if (caller.stage == CallerStage::kClosing && (deadline < 0 || caller.close_by_ms < deadline))
     deadline = caller.close_by_ms;
   return deadline;
 }
 
 void ServiceCaller(Daemon& daemon, Caller& caller, short revents, int64_t now_ms) {
-  if (caller.stage == CallerStage::Ended || caller.stage == CallerStage::Lost) return;
+  if (caller.stage == CallerStage::kEnded || caller.stage == CallerStage::kLost) return;
   bool want = CallerWantsInput(daemon, caller);
   std::string data;
   CallerLink& link = *caller.link;
@@ -210,8 +210,8 @@ void ServiceCaller(Daemon& daemon, Caller& caller, short revents, int64_t now_ms
     EndCall(daemon, caller, now_ms);
     return;
   }
-  if (caller.stage == CallerStage::Closing) return;
-  if (caller.stage == CallerStage::Waiting && link.Ready()) RingHuntGroup(daemon, caller, now_ms);
+  if (caller.stage == CallerStage::kClosing) return;
+  if (caller.stage == CallerStage::kWaiting && link.Ready()) RingHuntGroup(daemon, caller, now_ms);
   if (SettleCharset(caller, now_ms)) ReleaseHeldOutput(daemon, caller);
   if (caller.line >= 0 && !data.empty()) {
     Line& line = *daemon.lines[size_t(caller.line)];

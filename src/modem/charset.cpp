@@ -21,9 +21,9 @@ bool StartsWith(const std::string& text, const char* prefix) {
 bool ParseCharset(const std::string& text, Charset& charset) {
   std::string t = Lower(text);
   if (t == "cp437") {
-    charset = Charset::Cp437;
+    charset = Charset::kCp437;
   } else if (t == "utf8" || t == "utf-8") {
-    charset = Charset::Utf8;
+    charset = Charset::kUtf8;
   } else {
     return false;
   }
@@ -32,9 +32,9 @@ bool ParseCharset(const std::string& text, Charset& charset) {
 
 const char* CharsetName(Charset charset) {
   switch (charset) {
-    case Charset::Cp437: return "cp437";
-    case Charset::Utf8: return "utf8";
-    case Charset::Auto: break;
+    case Charset::kCp437: return "cp437";
+    case Charset::kUtf8: return "utf8";
+    case Charset::kAuto: break;
   }
   return "auto";
 }
@@ -48,24 +48,24 @@ Charset CharsetForTerminal(const std::string& terminal) {
   static const char* const kUtf8[] = {"xterm", "screen", "tmux", "linux", "putty", "rxvt",
                                       "vt", "alacritty", "kitty", "foot", "konsole", "gnome",
                                       "st-", "wezterm", "iterm", "contour", "eterm"};
-  if (t.empty()) return Charset::Cp437;
+  if (t.empty()) return Charset::kCp437;
   for (const char* name : kCp437)
-    if (StartsWith(t, name)) return Charset::Cp437;
+    if (StartsWith(t, name)) return Charset::kCp437;
   for (const char* name : kUtf8)
-    if (StartsWith(t, name)) return Charset::Utf8;
-  if (t == "st") return Charset::Utf8;
+    if (StartsWith(t, name)) return Charset::kUtf8;
+  if (t == "st") return Charset::kUtf8;
   // Unknown names: a terminal of today's systems is far more likely than a BBS client
   // that does not say what it is.
-  return Charset::Utf8;
+  return Charset::kUtf8;
 }
 
 void ResolveCharset(CharsetState& state, const std::string& terminal) {
-  if (state.charset == Charset::Auto) state.charset = CharsetForTerminal(terminal);
+  if (state.charset == Charset::kAuto) state.charset = CharsetForTerminal(terminal);
 }
 
 void TranslateToCaller(const CharsetState& state, const char* bytes, size_t count,
                        std::string& out) {
-  if (state.charset != Charset::Utf8 || state.suspended) {
+  if (state.charset != Charset::kUtf8 || state.suspended) {
     out.append(bytes, count);
     return;
   }
@@ -82,7 +82,7 @@ void TranslateToCaller(const CharsetState& state, const char* bytes, size_t coun
 
 void TranslateFromCaller(CharsetState& state, const char* bytes, size_t count,
                          std::string& out) {
-  if (state.charset != Charset::Utf8 || state.suspended) {
+  if (state.charset != Charset::kUtf8 || state.suspended) {
     out.append(bytes, count);
     return;
   }

@@ -13,9 +13,9 @@
 namespace zun {
 
 enum class Charset {
-  Auto,   // chosen per call from the terminal type the client reports
-  Cp437,  // bytes as they are
-  Utf8,   // translated both ways
+  kAuto,   // chosen per call from the terminal type the client reports
+  kCp437,  // bytes as they are
+  kUtf8,   // translated both ways
 };
 
 // "cp437", "utf8" (also "utf-8"), case-insensitive; false for anything else.
@@ -27,7 +27,7 @@ const char* CharsetName(Charset charset);
 Charset CharsetForTerminal(const std::string& terminal);
 
 struct CharsetState {
-  Charset charset = Charset::Auto;  // Auto until the call's terminal type is known
+  Charset charset = Charset::kAuto;  // Auto until the call's terminal type is known
   bool suspended = false;           // a transfer program runs: bytes pass untouched
   Utf8Decoder decoder;
 };

@@ -26,18 +26,18 @@ struct TlsServer;  // tls_stream.h: the TLS listeners' certificate
 
 // Where a caller is in its call; a caller only moves down this list.
 enum class CallerStage {
-  Waiting,  // admitted; its link is not ready to ring a line yet (SSH: no shell yet)
-  OnLine,   // ringing or talking on its line
-  Closing,  // saying its last words (why it was refused, busy, the modem's hang-up)
-  Lost,     // the connection broke while being written; the call ends at the next look
-  Ended,    // logged and released: the slot is free
+  kWaiting,  // admitted; its link is not ready to ring a line yet (SSH: no shell yet)
+  kOnLine,   // ringing or talking on its line
+  kClosing,  // saying its last words (why it was refused, busy, the modem's hang-up)
+  kLost,     // the connection broke while being written; the call ends at the next look
+  kEnded,    // logged and released: the slot is free
 };
 
 struct Caller {
   std::unique_ptr<CallerLink> link;
   CharsetState charset;
   CallRecord record;
-  CallerStage stage = CallerStage::Waiting;
+  CallerStage stage = CallerStage::kWaiting;
   int slot = -1;             // its place in Daemon::callers
   int line = -1;             // the line it rings or talks on, while OnLine
   int64_t close_by_ms = -1;  // while Closing: a caller that will not take the rest is cut off then
@@ -45,7 +45,7 @@ struct Caller {
   AddressLimits* limits = nullptr;  // the limits it is counted in: its listener's or the bank's
   bool admitted = false;     // set when it came in: it holds a place in its address's limit
   bool address_given_back = false;  // that place (or its pending refusal) is given back
-  HangUpCause cause = HangUpCause::CallerLeft;  // why it ends
+  HangUpCause cause = HangUpCause::kCallerLeft;  // why it ends
   bool name_typed = false;  // its login name was typed at a name prompt already
   // Since when it owes a sign that it is there (telnet: its connection, over TLS the
   // end of its handshake), while it does (CallerLink::AwaitsPresence); -1 otherwise.

@@ -280,7 +280,7 @@ void Loop::Handle(const WatchSet::Ready& r, int64_t now) {
     }
     case Kind::kCaller: {
       Caller* c = index < d.callers.size() ? d.callers[index].get() : nullptr;
-      if (!c || c->stage == CallerStage::Ended || c->link->Fd() != fd) return;
+      if (!c || c->stage == CallerStage::kEnded || c->link->Fd() != fd) return;
       TouchCaller(index);
       ServiceCaller(d, *c, r.revents, now);
       TouchCaller(index);

@@ -55,9 +55,9 @@ bool ParseListen(const std::string& given, CallerKind kind, ListenOption& listen
                  std::string& error) {
   listen = ListenOption{};
   listen.kind = kind;
-  listen.charset = kind == CallerKind::Raw   ? Charset::Cp437
-                   : kind == CallerKind::Web ? Charset::Utf8  // what the page's terminal decodes
-                                             : Charset::Auto;
+  listen.charset = kind == CallerKind::Raw   ? Charset::kCp437
+                   : kind == CallerKind::Web ? Charset::kUtf8  // what the page's terminal decodes
+                                             : Charset::kAuto;
   std::string text = given;
   // Words after the port, any order: ":proxy", ":per-address=N", ":rate=M" (and the
   // character set, below).

@@ -40,7 +40,7 @@ struct ListenOption {
   CallerKind kind = CallerKind::Telnet;
   std::string address = "127.0.0.1";
   uint16_t port = 0;
-  Charset charset = Charset::Auto;
+  Charset charset = Charset::kAuto;
   bool tls = false;  // --telnets, --webs: TLS on the connection
   bool proxy = false;  // ":proxy": a trusted proxy's connections start with a PROXY header
   // ":per-address=N", ":rate=M": this listener's own limits (-1: the bank's).

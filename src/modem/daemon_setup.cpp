@@ -120,7 +120,7 @@ bool OpenListener(Listener& listener, std::string& error) {
   bool is_v6 = opt.address.find(':') != std::string::npos;
   std::string at = (is_v6 ? "[" + opt.address + "]" : opt.address) + ":" + std::to_string(port);
   listener.name = std::string(kind) + " " + at;
-  std::string charset = opt.charset == Charset::Auto ? "" : std::string(", ") + CharsetName(opt.charset);
+  std::string charset = opt.charset == Charset::kAuto ? "" : std::string(", ") + CharsetName(opt.charset);
   ModemLog(std::string("listening for ") + kind + " callers on " + at + charset);
   return true;
 }
@@ -138,8 +138,8 @@ void ReloadCertificates(Daemon& daemon) {
 void CloseDaemon(Daemon& daemon) {
   int64_t now = ClockMs();
   for (auto& caller : daemon.callers) {
-    if (!caller || caller->stage == CallerStage::Ended) continue;
-    caller->cause = HangUpCause::Stopped;
+    if (!caller || caller->stage == CallerStage::kEnded) continue;
+    caller->cause = HangUpCause::kStopped;
     EndCall(daemon, *caller, now);
   }
   RemoveEndedCallers(daemon);

@@ -33,20 +33,20 @@ int FreeLine(const Daemon& daemon) {
 }  // namespace
 
 void RingHuntGroup(Daemon& daemon, Caller& caller, int64_t now_ms) {
-  if (caller.stage != CallerStage::Waiting) return;
+  if (caller.stage != CallerStage::kWaiting) return;
   int index = FreeLine(daemon);
   if (index < 0) {
     if (Tracing(kTraceHunt)) Trace(kTraceHunt, caller.link->info.address + ": busy, no line free");
     LogCallEvent(daemon.call_log, caller.link->info, "busy: all lines busy");
     caller.link->Send(kBusyText);
-    StartClosing(daemon, caller, HangUpCause::Busy, now_ms);
+    StartClosing(daemon, caller, HangUpCause::kBusy, now_ms);
     return;
   }
   Line& line = *daemon.lines[size_t(index)];
   if (Tracing(kTraceHunt)) Trace(kTraceHunt, caller.link->info.address + ": rings line " + line.option.path);
   LogCallEvent(daemon.call_log, caller.link->info, "rings line " + line.option.path);
   caller.record.line = line.option.path;
-  caller.stage = CallerStage::OnLine;
+  caller.stage = CallerStage::kOnLine;
   caller.line = index;
   caller.charset.suspended = line.transfer;
   line.caller = caller.slot;

@@ -217,9 +217,9 @@ void PumpLine(Daemon& daemon, Line& line) {
   if (caller && m.call == CallState::Connected && caller->record.answered_ms < 0) caller->record.answered_ms = now;
   // The node's words wait in the modem until the caller's character set is chosen,
   // unless the modem hangs up: its last words go out in the best choice there is.
-  if (caller && caller->charset.charset == Charset::Auto && m.hang_up_caller)
+  if (caller && caller->charset.charset == Charset::kAuto && m.hang_up_caller)
     ResolveCharset(caller->charset, caller->link->info.terminal);
-  if (caller && caller->charset.charset != Charset::Auto) {
+  if (caller && caller->charset.charset != Charset::kAuto) {
     // Translated before pacing, so a transfer switch between two bytes stays there.
     std::string translated;
     TranslateToCaller(caller->charset, m.to_caller.data(), m.to_caller.size(), translated);
@@ -242,10 +242,10 @@ void PumpLine(Daemon& daemon, Line& line) {
     m.hang_up_caller = false;
     line.caller_pace.pending.clear();
     if (caller) {
-      HangUpCause cause = m.hang_up_reason == ModemHangUp::Dtr        ? HangUpCause::Dtr
-                          : m.hang_up_reason == ModemHangUp::NoAnswer ? HangUpCause::NoAnswer
-                                                                      : HangUpCause::Ath;
-      if (cause == HangUpCause::NoAnswer && !line.unanswered) {
+      HangUpCause cause = m.hang_up_reason == ModemHangUp::kDtr        ? HangUpCause::kDtr
+                          : m.hang_up_reason == ModemHangUp::kNoAnswer ? HangUpCause::kNoAnswer
+                                                                      : HangUpCause::kAth;
+      if (cause == HangUpCause::kNoAnswer && !line.unanswered) {
         line.unanswered = true;
         ModemLog("line " + line.option.path + ": a call rang out unanswered; other lines take calls until its node shows life");
       }

@@ -51,7 +51,7 @@ struct CommandInput {
 };
 
 // Why the modem sent its caller off.
-enum class ModemHangUp { None, Dtr, Ath, NoAnswer };
+enum class ModemHangUp { kNone, kDtr, kAth, kNoAnswer };
 
 struct Modem {
   ModemSettings settings;
@@ -77,7 +77,7 @@ struct Modem {
   std::string to_uart;       // bytes for the UART to receive
   std::string to_caller;     // bytes for the caller (before any telnet encoding)
   bool hang_up_caller = false;  // close the caller's connection after to_caller
-  ModemHangUp hang_up_reason = ModemHangUp::None;  // why, when hang_up_caller
+  ModemHangUp hang_up_reason = ModemHangUp::kNone;  // why, when hang_up_caller
 };
 
 void InitModem(Modem& modem, const ModemSettings& settings);

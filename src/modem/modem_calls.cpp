@@ -57,7 +57,7 @@ void HangUpCall(Modem& modem, ModemHangUp reason) {
 void ResetModem(Modem& modem) {
   // A reset while the line rings (a node starting up sends ATZ) does not send the caller
   // away: the line goes on ringing for the node to answer.
-  if (modem.call != CallState::Ringing) HangUpCall(modem, ModemHangUp::Ath);
+  if (modem.call != CallState::Ringing) HangUpCall(modem, ModemHangUp::kAth);
   modem.off_hook = false;
   modem.profile = modem.stored_profile;
   modem.input.stage = CommandInput::Stage::kWantA;
@@ -95,11 +95,11 @@ void ModemUartControl(Modem& modem, uint8_t mcr, int64_t now_ms) {
     case DtrMode::kHangUp:
     case DtrMode::kHangUpAndReset: {
       bool had_carrier = modem.call == CallState::Connected;
-      if (modem.call == CallState::Connected) HangUpCall(modem, ModemHangUp::Dtr);
+      if (modem.call == CallState::Connected) HangUpCall(modem, ModemHangUp::kDtr);
       modem.off_hook = false;
       if (modem.profile.dtr == DtrMode::kHangUpAndReset) {
         ResetModem(modem);
-        if (modem.hang_up_caller) modem.hang_up_reason = ModemHangUp::Dtr;
+        if (modem.hang_up_caller) modem.hang_up_reason = ModemHangUp::kDtr;
       }
       if (had_carrier) SendResult(modem, ResultCode::kNoCarrier);
       return;

@@ -9,7 +9,7 @@ namespace zun {
 
 void TakeNodeEvent(Daemon& daemon, Line& line, uint8_t event, int64_t now_ms) {
   Caller* caller = LineCaller(daemon, line);
-  if (!caller || caller->stage != CallerStage::OnLine) return;
+  if (!caller || caller->stage != CallerStage::kOnLine) return;
   CallInfo& info = caller->link->info;
   switch (NodeEvent(event)) {
     case NodeEvent::kNamePrompt:

@@ -41,7 +41,7 @@ void RingTick(Modem& modem, int64_t now_ms) {
     if (modem.profile.s[kRegRingCount] >= modem.settings.no_answer_rings) {
       modem.to_caller += kNoAnswerText;
       modem.hang_up_caller = true;
-      modem.hang_up_reason = ModemHangUp::NoAnswer;
+      modem.hang_up_reason = ModemHangUp::kNoAnswer;
       modem.call = CallState::None;
       return;
     }

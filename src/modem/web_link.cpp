@@ -77,7 +77,7 @@ void TakeWebCalls(Daemon& daemon, int64_t now_ms) {
     link->info.listener = call->listener;
     link->info.address = call->address;
     link->info.port = call->port;
-    AdmitCaller(daemon, std::move(link), Charset::Utf8, now_ms);
+    AdmitCaller(daemon, std::move(link), Charset::kUtf8, now_ms);
   }
 }
 

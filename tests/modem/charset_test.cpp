@@ -13,7 +13,7 @@ namespace {
 
 CharsetState Utf8() {
   CharsetState s;
-  s.charset = Charset::Utf8;
+  s.charset = Charset::kUtf8;
   return s;
 }
 
@@ -112,7 +112,7 @@ TEST(Charset, Cp437CallersAndTransfersPassUntouched) {
   std::string all;
   for (int b = 0; b < 256; ++b) all += char(b);
   CharsetState cp437;
-  cp437.charset = Charset::Cp437;
+  cp437.charset = Charset::kCp437;
   std::string out;
   TranslateToCaller(cp437, all.data(), all.size(), out);
   EXPECT_EQ(out, all);
@@ -136,11 +136,11 @@ TEST(Charset, TerminalTypeChoosesPerCallUnlessForced) {
     const char* terminal;
     Charset charset;
   } cases[] = {
-      {"", Charset::Cp437},          {"SyncTERM", Charset::Cp437},  {"syncterm", Charset::Cp437},
-      {"NetRunner", Charset::Cp437}, {"ANSI-BBS", Charset::Cp437},  {"pcansi", Charset::Cp437},
-      {"ansi", Charset::Cp437},      {"xterm", Charset::Utf8},      {"XTERM-256COLOR", Charset::Utf8},
-      {"screen", Charset::Utf8},     {"tmux-256color", Charset::Utf8}, {"linux", Charset::Utf8},
-      {"putty", Charset::Utf8},      {"vt100", Charset::Utf8},
+      {"", Charset::kCp437},          {"SyncTERM", Charset::kCp437},  {"syncterm", Charset::kCp437},
+      {"NetRunner", Charset::kCp437}, {"ANSI-BBS", Charset::kCp437},  {"pcansi", Charset::kCp437},
+      {"ansi", Charset::kCp437},      {"xterm", Charset::kUtf8},      {"XTERM-256COLOR", Charset::kUtf8},
+      {"screen", Charset::kUtf8},     {"tmux-256color", Charset::kUtf8}, {"linux", Charset::kUtf8},
+      {"putty", Charset::kUtf8},      {"vt100", Charset::kUtf8},
   };
   for (const Case& c : cases) {
     CharsetState s;
@@ -148,15 +148,15 @@ TEST(Charset, TerminalTypeChoosesPerCallUnlessForced) {
     EXPECT_EQ(s.charset, c.charset) << c.terminal;
   }
   CharsetState forced;
-  forced.charset = Charset::Cp437;
+  forced.charset = Charset::kCp437;
   ResolveCharset(forced, "xterm");
-  EXPECT_EQ(forced.charset, Charset::Cp437);
+  EXPECT_EQ(forced.charset, Charset::kCp437);
 
-  Charset parsed = Charset::Auto;
+  Charset parsed = Charset::kAuto;
   EXPECT_TRUE(ParseCharset("UTF-8", parsed));
-  EXPECT_EQ(parsed, Charset::Utf8);
+  EXPECT_EQ(parsed, Charset::kUtf8);
   EXPECT_TRUE(ParseCharset("cp437", parsed));
-  EXPECT_EQ(parsed, Charset::Cp437);
+  EXPECT_EQ(parsed, Charset::kCp437);
   EXPECT_FALSE(ParseCharset("latin1", parsed));
 }
 

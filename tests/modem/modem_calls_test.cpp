@@ -349,7 +349,7 @@ TEST(ModemCalls, HangUpSaysWhy) {
   dtr.Connect();
   ModemUartControl(dtr.m, kMcrRtsMask, dtr.now);
   EXPECT_TRUE(dtr.m.hang_up_caller);
-  EXPECT_EQ(dtr.m.hang_up_reason, ModemHangUp::Dtr);
+  EXPECT_EQ(dtr.m.hang_up_reason, ModemHangUp::kDtr);
 
   ModemRig ath;
   ath.Connect();
@@ -358,13 +358,13 @@ TEST(ModemCalls, HangUpSaysWhy) {
   ath.Advance(1100);
   ath.Uart("ATH0\r");
   EXPECT_TRUE(ath.m.hang_up_caller);
-  EXPECT_EQ(ath.m.hang_up_reason, ModemHangUp::Ath);
+  EXPECT_EQ(ath.m.hang_up_reason, ModemHangUp::kAth);
 
   ModemRig nobody(ModemSettings{19200, false, 1});
   ModemIncomingCall(nobody.m, nobody.now);
   nobody.Advance(10000);
   EXPECT_TRUE(nobody.m.hang_up_caller);
-  EXPECT_EQ(nobody.m.hang_up_reason, ModemHangUp::NoAnswer);
+  EXPECT_EQ(nobody.m.hang_up_reason, ModemHangUp::kNoAnswer);
 }
 
 }  // namespace

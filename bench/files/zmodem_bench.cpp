@@ -15,14 +15,16 @@
 // zunmodem and the node with ZUN_PACE=1 (bytes no faster than the line), and RATE sets
 // ZUN_CLOCK_RATE for both, so a paced megabyte at 2400 bps takes minutes, not hours (the
 // protocol programs' own timeouts stay in real time, which a high rate makes lenient).
-// WAYS: both, down or up.
-//   bench_zmodem [SIZE=20M] [ROUNDS=5] [SPEED=19200] [PACE=0] [RATE=1] [WAYS=both]
+// WAYS: both, down or up. CALLER: raw (a TCP caller on the raw port) or telnet (the
+// caller's programs behind a telnet client in binary mode, on the telnet port).
+//   bench_zmodem [SIZE=20M] [ROUNDS=5] [SPEED=19200] [PACE=0] [RATE=1] [WAYS=both] [CALLER=raw]
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,7 @@
 #include "harness/modem_harness.h"
 #include "harness/multinode_harness.h"
 #include "harness/node_harness.h"
+#include "harness/telnet_relay.h"
 #include "bench_caller.h"
 #include "transfer_data.h"
 
@@ -57,10 +60,40 @@ constexpr int kTransferTimeoutMs = 300000;
 // 19200 bps is 213 minutes.
 constexpr int16_t kMinutesLeft = 900;
 
+bool g_telnet = false;  // CALLER=telnet
+
 bool Fail(const std::string& why, const std::string& detail = "") {
   std::fprintf(stderr, "bench_zmodem: %s\n%s%s", why.c_str(), detail.c_str(), detail.empty() ? "" : "\n");
   return false;
 }
+
+// The caller's end of a call: a TCP connection to the raw port, or the local end of a
+// telnet client's call on the telnet port.
+struct Call {
+  TcpCaller caller;
+  std::unique_ptr<TelnetRelay> relay;
+
+  Call() { caller.ReadExactly(); }  // the protocol program finds its first bytes in the socket
+  // Calls until a line rings (a busy hunt group is called again).
+  bool Dial(const ModemLines& bank) {
+    if (!g_telnet) return caller.Dial(bank.port());
+    for (int tries = 0; tries < 100; ++tries) {
+      relay = std::make_unique<TelnetRelay>(bank.telnet_port());
+      if (relay->local_fd() >= 0) {
+        caller.Adopt(dup(relay->local_fd()));
+        if (caller.Find("busy", 100) == std::string::npos && !caller.closed()) return true;
+      }
+      caller.Close();
+      relay.reset();
+      usleep(50000);
+    }
+    return false;
+  }
+  void Close() {
+    caller.Close();
+    relay.reset();
+  }
+};
 
 // rz at the caller, into the empty directory; true when the file arrived whole.
 bool ReceiveWithRz(TcpCaller& caller, const BoardDir& dir, const std::string& into, const std::string& data,
@@ -105,14 +138,14 @@ bool Straight(const BoardDir& dir, const ModemLines& bank, const std::string& se
   argv.insert(argv.end(), line_program.begin(), line_program.end());
   ChildProcess zunline;
   zunline.Start(argv, ChildOptions().StderrTo(dir.File("zunline.log")));
-  TcpCaller caller;
-  caller.ReadExactly();  // the protocol program finds its first bytes in the socket
-  if (!caller.Dial(bank.port())) return Fail("no line answered zunline's call", dir.Read("zunmodem.log"));
+  Call call;
+  TcpCaller& caller = call.caller;
+  if (!call.Dial(bank)) return Fail("no line answered zunline's call", dir.Read("zunmodem.log"));
   if (!caller.Expect(kAnsweredMarker, 15000)) return Fail("zunline's program never answered", dir.Read("zunline.log"));
   bool moved = upload ? SendWithSz(caller, dir, seconds) : ReceiveWithRz(caller, dir, "straight", data, seconds);
   if (!moved) return false;
   int code = zunline.Wait(10000);
-  caller.Close();
+  call.Close();
   if (code != 0) return Fail("zunline ended with " + std::to_string(code), dir.Read("zunline.log"));
   return !upload || SameFile(dir, std::string("straight-up/") + kFileName, data);
 }
@@ -140,8 +173,9 @@ bool WaitUntilReady(NodeRun& node) {
 }
 
 // The caller logs in and reaches the menu.
-bool LogIn(TcpCaller& caller, NodeRun& node, const ModemLines& bank) {
-  if (!caller.Dial(bank.port())) return Fail("the node's line did not ring", "");
+bool LogIn(Call& call, NodeRun& node, const ModemLines& bank) {
+  TcpCaller& caller = call.caller;
+  if (!call.Dial(bank)) return Fail("the node's line did not ring", "");
   bool logged_in = caller.Expect(multinode::kGraphicsPrompt, 15000);
   if (logged_in) caller.Send("N\r");
   logged_in = logged_in && caller.Expect(multinode::kNamePrompt);
@@ -174,9 +208,9 @@ bool LogOff(TcpCaller& caller, NodeRun& node, const char* done) {
 
 bool DownloadThroughNode(const BoardDir& dir, const ModemLines& bank, NodeRun& node,
                          const std::string& data, double& seconds) {
-  TcpCaller caller;
-  caller.ReadExactly();  // the protocol program finds its first bytes in the socket
-  if (!LogIn(caller, node, bank)) return false;
+  Call call;
+  TcpCaller& caller = call.caller;
+  if (!LogIn(call, node, bank)) return false;
   caller.Send(std::string("D ") + kFileName + "\r");
   if (!caller.Expect(kProtocolPrompt)) return Fail("no protocol question; the caller got:", caller.received());
   caller.Send("Z\r");
@@ -187,9 +221,9 @@ bool DownloadThroughNode(const BoardDir& dir, const ModemLines& bank, NodeRun& n
 
 bool UploadThroughNode(const BoardDir& dir, const ModemLines& bank, NodeRun& node, int round,
                        const std::string& data, double& seconds) {
-  TcpCaller caller;
-  caller.ReadExactly();  // the protocol program finds its first bytes in the socket
-  if (!LogIn(caller, node, bank)) return false;
+  Call call;
+  TcpCaller& caller = call.caller;
+  if (!LogIn(call, node, bank)) return false;
   std::string name = "UP" + std::to_string(round) + ".BIN";
   caller.Send("U\r");
   if (!caller.Expect(kUploadNamePrompt)) return Fail("no upload name question; the caller got:", caller.received());
@@ -250,6 +284,7 @@ int main(int argc, char** argv) {
   bool paced = argc > 4 && std::string(argv[4]) == "1";
   std::string rate = argc > 5 ? argv[5] : "1";
   std::string ways = argc > 6 ? argv[6] : "both";
+  g_telnet = argc > 7 && std::string(argv[7]) == "telnet";
   bool down_too = ways != "up", up_too = ways != "down";
   // zunmodem, the node and zunline all take these from here.
   if (paced) setenv("ZUN_PACE", "1", 1);
@@ -294,10 +329,10 @@ int main(int argc, char** argv) {
     up.ratio.push_back(straight / node_s);
   }
   std::printf(
-      "%s (%zu bytes) each way, %d rounds; a raw TCP caller through zunmodem (CONNECT %d, %s, clock rate %s),\n"
+      "%s (%zu bytes) each way, %d rounds; a %s caller through zunmodem (CONNECT %d, %s, clock rate %s),\n"
       "the file compared byte for byte; the caller's program's wall time from start to end. Through the node:\n"
       "ZMS.BAT / ZMR.BAT on the caller's line. Straight: zunline running sz / rz on the same line.\n",
-      size_arg.c_str(), data.size(), rounds, speed, paced ? "paced" : "no pacing", rate.c_str());
+      size_arg.c_str(), data.size(), rounds, g_telnet ? "telnet (binary)" : "raw TCP", speed, paced ? "paced" : "no pacing", rate.c_str());
   if (down_too) Print("download (sz at the board, rz at the caller)", down);
   if (up_too) Print("upload (sz at the caller, rz at the board)", up);
   return 0;

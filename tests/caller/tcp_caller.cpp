@@ -90,6 +90,14 @@ std::unique_ptr<TcpCaller> CallUntilAnswered(int port, const std::string& answer
   }
 }
 
+void TcpCaller::Adopt(int fd) {
+  Close();
+  received_.clear();
+  cursor_ = 0;
+  closed_ = false;
+  fd_ = fd;
+}
+
 void TcpCaller::Close() {
   if (fd_ >= 0) close(fd_);
   fd_ = -1;

@@ -23,6 +23,9 @@ class TcpCaller {
   // Calls until a line rings: a call refused as busy (no line's DTR is up yet) is tried
   // again for up to timeout_ms.
   bool Dial(int port, int timeout_ms = 5000);
+  // Takes over a connection opened elsewhere (a telnet relay's local end), and closes it
+  // when done.
+  void Adopt(int fd);
   void Close();
   bool connected() const { return fd_ >= 0; }
   int fd() const { return fd_; }

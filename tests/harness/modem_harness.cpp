@@ -132,6 +132,8 @@ ModemLines::ModemLines(const std::string& dir, int lines, int speed) {
   }
   args.push_back("--raw");
   args.push_back("127.0.0.1:0");
+  args.push_back("--telnet");
+  args.push_back("127.0.0.1:0:cp437");
   daemon_.Start(args, 0);  // the node's clock rate, as set for the test
 }
 

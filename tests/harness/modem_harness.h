@@ -62,13 +62,14 @@ class ModemBank {
   std::string socket_;
 };
 
-// zunmodem with lines dir/line1.sock .. dir/line<n>.sock and one raw port over them all
-// (a hunt group: each call rings the first free line).
+// zunmodem with lines dir/line1.sock .. dir/line<n>.sock and one raw port and one telnet
+// port (cp437) over them all (a hunt group: each call rings the first free line).
 class ModemLines {
  public:
   ModemLines(const std::string& dir, int lines, int speed = 19200);
   std::string Com(int line) const { return "line:" + sockets_.at(size_t(line - 1)); }
   int port() const { return daemon_.raw_port; }
+  int telnet_port() const { return daemon_.telnet_port; }
 
  private:
   ModemDaemon daemon_;

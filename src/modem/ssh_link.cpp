@@ -14,13 +14,20 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "modem/call_log.h"
 #include "modem/caller_session.h"
 
 namespace zun {
 
 struct SshServer {
-  ssh_bind bind = nullptr;
+  ssh_bind bind = nullptr;  // made at the first SSH call (BindSshServer)
+  std::string key_path;
+  std::string error;  // why the keys could not be taken, for each call refused for it
 };
+
+namespace {
+bool BindSshServer(SshServer& server);
+}
 
 namespace {
 
@@ -30,6 +37,12 @@ constexpr size_t kReadBytes = 16384;
 class SshLink final : public CallerLink {
  public:
   SshLink(SshServer& server, int fd) : fd_(fd) {
+    if (!server.bind && !BindSshServer(server)) {
+      ModemLog("ssh: a call is refused: " + server.error);
+      close_fd_ = true;  // no session to close it
+      gone_ = true;
+      return;
+    }
     session_ = ssh_new();
     if (!session_ || ssh_bind_accept_fd(server.bind, session_, fd) != SSH_OK) {
       note = "ssh: cannot take the connection";
@@ -63,6 +76,7 @@ class SshLink final : public CallerLink {
       ssh_disconnect(session_);
       ssh_free(session_);  // closes the socket
     }
+    if (close_fd_) close(fd_);
   }
 
   int Fd() const override { return fd_; }
@@ -223,6 +237,7 @@ class SshLink final : public CallerLink {
   bool remote_eof_ = false;
   bool remote_closed_ = false;
   bool gone_ = false;
+  bool close_fd_ = false;
   bool has_input_ = false;
 };
 
@@ -281,30 +296,80 @@ constexpr char kMacs[] =
 
 std::string RsaHostKeyPath(const std::string& key_path) { return key_path + "_rsa"; }
 
-SshServer* StartSshServer(const std::string& key_path, std::string& error, std::string& notice) {
-  std::string ed_notice, rsa_notice;
-  ssh_key ed25519 = LoadOrMakeHostKey(key_path, SSH_KEYTYPE_ED25519, 0, error, ed_notice);
-  if (!ed25519) return nullptr;
-  ssh_key rsa = LoadOrMakeHostKey(RsaHostKeyPath(key_path), SSH_KEYTYPE_RSA, kRsaHostKeyBits, error, rsa_notice);
+namespace {
+
+// The host keys loaded into a new bind, with SHA-1 refused throughout; false with
+// server.error when they cannot be.
+bool BindSshServer(SshServer& server) {
+  std::string ignored;
+  const std::string& key_path = server.key_path;
+  ssh_key ed25519 = LoadOrMakeHostKey(key_path, SSH_KEYTYPE_ED25519, 0, server.error, ignored);
+  if (!ed25519) return false;
+  ssh_key rsa = LoadOrMakeHostKey(RsaHostKeyPath(key_path), SSH_KEYTYPE_RSA, kRsaHostKeyBits, server.error, ignored);
   if (!rsa) {
     ssh_key_free(ed25519);
-    return nullptr;
+    return false;
   }
-  notice = ed_notice;
-  if (!rsa_notice.empty()) notice += (notice.empty() ? "" : "; ") + rsa_notice;
-  auto* server = new SshServer;
-  server->bind = ssh_bind_new();
+  ssh_bind bind = ssh_bind_new();
   // The bind owns a key once it took it; one it refused is still ours to free.
-  bool ed_taken = server->bind && ssh_bind_options_set(server->bind, SSH_BIND_OPTIONS_IMPORT_KEY, ed25519) == SSH_OK;
-  bool rsa_taken = ed_taken && ssh_bind_options_set(server->bind, SSH_BIND_OPTIONS_IMPORT_KEY, rsa) == SSH_OK;
+  bool ed_taken = bind && ssh_bind_options_set(bind, SSH_BIND_OPTIONS_IMPORT_KEY, ed25519) == SSH_OK;
+  bool rsa_taken = ed_taken && ssh_bind_options_set(bind, SSH_BIND_OPTIONS_IMPORT_KEY, rsa) == SSH_OK;
   if (!ed_taken) ssh_key_free(ed25519);
   if (!rsa_taken) ssh_key_free(rsa);
-  if (!rsa_taken || ssh_bind_options_set(server->bind, SSH_BIND_OPTIONS_HOSTKEY_ALGORITHMS, kHostKeyAlgorithms) != SSH_OK ||
-      ssh_bind_options_set(server->bind, SSH_BIND_OPTIONS_KEY_EXCHANGE, kKeyExchanges) != SSH_OK ||
-      ssh_bind_options_set(server->bind, SSH_BIND_OPTIONS_HMAC_C_S, kMacs) != SSH_OK ||
-      ssh_bind_options_set(server->bind, SSH_BIND_OPTIONS_HMAC_S_C, kMacs) != SSH_OK) {
+  if (!rsa_taken || ssh_bind_options_set(bind, SSH_BIND_OPTIONS_HOSTKEY_ALGORITHMS, kHostKeyAlgorithms) != SSH_OK ||
+      ssh_bind_options_set(bind, SSH_BIND_OPTIONS_KEY_EXCHANGE, kKeyExchanges) != SSH_OK ||
+      ssh_bind_options_set(bind, SSH_BIND_OPTIONS_HMAC_C_S, kMacs) != SSH_OK ||
+      ssh_bind_options_set(bind, SSH_BIND_OPTIONS_HMAC_S_C, kMacs) != SSH_OK) {
+    if (bind) ssh_bind_free(bind);
+    server.error = "cannot use the SSH host keys " + key_path + " and " + RsaHostKeyPath(key_path);
+    return false;
+  }
+  server.bind = bind;
+  server.error.clear();
+  return true;
+}
+
+// A key file that is there: readable by us, and said when others may read it too.
+bool CheckHostKeyFile(const std::string& path, std::string& error, std::string& notice) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0 || access(path.c_str(), R_OK) != 0) {
+    error = "cannot read the SSH host key " + path;
+    return false;
+  }
+  if (st.st_mode & 077) {
+    notice += (notice.empty() ? "" : "; ") + std::string("the SSH host key ") + path +
+              " may be read by others: chmod 600 it";
+  }
+  return true;
+}
+
+}  // namespace
+
+// Keys made on a first start are loaded at once (they were just made). Keys that are
+// there are only checked now and loaded at the first SSH call: reading them brings in
+// most of the crypto library, megabytes a bank without SSH callers never needs.
+SshServer* StartSshServer(const std::string& key_path, std::string& error, std::string& notice) {
+  auto* server = new SshServer;
+  server->key_path = key_path;
+  struct stat st;
+  bool both_there = stat(key_path.c_str(), &st) == 0 && stat(RsaHostKeyPath(key_path).c_str(), &st) == 0;
+  if (both_there) {
+    if (CheckHostKeyFile(key_path, error, notice) && CheckHostKeyFile(RsaHostKeyPath(key_path), error, notice))
+      return server;
     StopSshServer(server);
-    error = "cannot use the SSH host keys " + key_path + " and " + RsaHostKeyPath(key_path);
+    return nullptr;
+  }
+  std::string ed_notice, rsa_notice;
+  ssh_key made = LoadOrMakeHostKey(key_path, SSH_KEYTYPE_ED25519, 0, error, ed_notice);
+  ssh_key made_rsa = made ? LoadOrMakeHostKey(RsaHostKeyPath(key_path), SSH_KEYTYPE_RSA, kRsaHostKeyBits, error, rsa_notice)
+                          : nullptr;
+  if (made) ssh_key_free(made);
+  if (made_rsa) ssh_key_free(made_rsa);
+  notice = ed_notice;
+  if (!rsa_notice.empty()) notice += (notice.empty() ? "" : "; ") + rsa_notice;
+  if (!made || !made_rsa || !BindSshServer(*server)) {
+    if (error.empty()) error = server->error;
+    StopSshServer(server);
     return nullptr;
   }
   return server;

@@ -12,10 +12,12 @@ namespace zun {
 
 struct SshServer;
 
-// Loads the host keys, an Ed25519 one at key_path and an RSA one beside it
-// (RsaHostKeyPath), making each (mode 0600) that is not there yet. Null with a reason
-// when it cannot; notice says what the sysop should know (a key made, or one that
-// others may read). SHA-1 signatures, key exchanges and MACs are refused.
+// The host keys, an Ed25519 one at key_path and an RSA one beside it (RsaHostKeyPath):
+// each that is not there yet is made (mode 0600) and both are loaded; keys that are
+// there are checked readable now and loaded at the first SSH call (a call that finds
+// them unusable is refused, its log line says why). Null with a reason when it cannot;
+// notice says what the sysop should know (a key made, or one that others may read).
+// SHA-1 signatures, key exchanges and MACs are refused.
 constexpr int kRsaHostKeyBits = 3072;
 std::string RsaHostKeyPath(const std::string& key_path);
 SshServer* StartSshServer(const std::string& key_path, std::string& error, std::string& notice);

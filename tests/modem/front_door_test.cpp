@@ -3,7 +3,10 @@
 // switch of a UTF-8 caller's translation.
 #include <gtest/gtest.h>
 #include <libssh/libssh.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <fstream>
 
 #include <random>
 
@@ -372,6 +375,31 @@ TEST(FrontDoor, GarbageAfterTheSshKeyExchangeEndsOnlyThatConnection) {
   ssh_channel_free(c);
   ssh_disconnect(s);
   ssh_free(s);
+}
+
+// Host keys that are there are loaded at the first SSH call, not at start: keys that
+// cannot be used then refuse each SSH call with the reason in the log, and the bank
+// goes on.
+TEST(FrontDoor, SshHostKeysThatCannotBeUsedRefuseEachSshCallWithTheReason) {
+  ModemDaemon d;
+  d.dir = TempDir();
+  for (const char* name : {"key", "key_rsa"}) {
+    std::ofstream(d.Path(name)) << "not a key\n";
+    chmod(d.Path(name).c_str(), 0600);
+  }
+  ASSERT_TRUE(d.Start({"--line", d.Path("l1"), "--ssh", "0", "--raw", "0", "--ssh-key", d.Path("key")})) << d.Log();
+  UartPeer uart;
+  ASSERT_TRUE(uart.Connect(d.Path("l1")));
+  ASSERT_TRUE(uart.Command("ATE0"));
+  for (int call = 0; call < 2; ++call) {
+    TcpCaller ssh;
+    ASSERT_TRUE(ssh.Connect(d.ssh_port));
+    EXPECT_TRUE(ssh.WaitClosed(3000)) << call;
+  }
+  EXPECT_TRUE(d.WaitForLog("cannot read the SSH host key " + d.Path("key"))) << d.Log();
+  TcpCaller raw;
+  ASSERT_TRUE(raw.Connect(d.raw_port));
+  EXPECT_TRUE(uart.WaitFor("RING"));
 }
 
 // A refused SSH caller is told on its channel, the only place its client shows.

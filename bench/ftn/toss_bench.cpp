@@ -2,7 +2,8 @@
 // spread over every area) into empty bases, against the floor: reading the same
 // packet files once and taking them apart into messages. Both are timed in the same
 // iteration, so the ratio holds on a busy machine; the goal is a toss within 3 times
-// the floor.
+// the floor. And a toss of 50 new messages into those full bases (each area's dupe
+// index read from its base first), against reading the bases' files once.
 //   bench_ftn [--benchmark_filter=...]
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -33,12 +34,12 @@ std::string Ini() {
   return ini;
 }
 
-std::string PacketBytes(int p) {
+std::string PacketBytes(int p, int count = kPerPacket) {
   Packet packet;
   ParseFtnAddress("21:1/100", packet.header.orig);
   ParseFtnAddress("21:1/999", packet.header.dest);
   packet.header.password = "PKT";
-  for (int k = 0; k < kPerPacket; ++k) {
+  for (int k = 0; k < count; ++k) {
     int serial = p * kPerPacket + k;
     PackedMessage m;
     m.orig_net = 1, m.orig_node = 100, m.dest_net = 1, m.dest_node = 999;
@@ -125,6 +126,49 @@ void BM_Toss100kIn50Areas(benchmark::State& state) {
   state.counters["toss_over_read"] = toss_s / read_s;
 }
 BENCHMARK(BM_Toss100kIn50Areas)->Unit(benchmark::kSecond)->Iterations(2);
+
+// Every base file read once: what loading the areas' indexes cannot do with less.
+long ReadBasesOnce() {
+  long bytes = 0;
+  for (const fs::directory_entry& e : fs::directory_iterator(".")) {
+    std::string name = e.path().filename().string();
+    if (!e.is_regular_file() || name[0] != 'M' || (!name.ends_with(".MES") && !name.ends_with(".TXT"))) continue;
+    std::ifstream in(e.path(), std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    bytes += long(s.str().size());
+  }
+  return bytes;
+}
+
+void BM_Toss50IntoFullBases(benchmark::State& state) {
+  Board board;
+  const std::string few = PacketBytes(kPackets, kAreas);
+  double read_s = 0, toss_s = 0;
+  long stored = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    board.Fresh();
+    TossFigures fill;
+    if (!Toss(board.config, fill)) state.SkipWithError("the toss failed");
+    std::ofstream(board.config.inbound + "/2000.pkt", std::ios::binary) << few;
+    state.ResumeTiming();
+    auto t0 = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(ReadBasesOnce());
+    auto t1 = std::chrono::steady_clock::now();
+    TossFigures f;
+    if (!Toss(board.config, f)) state.SkipWithError("the toss failed");
+    auto t2 = std::chrono::steady_clock::now();
+    stored = f.messages;
+    read_s += std::chrono::duration<double>(t1 - t0).count();
+    toss_s += std::chrono::duration<double>(t2 - t1).count();
+  }
+  if (stored != kAreas) state.SkipWithError("not every message was stored");
+  state.counters["read_bases_s"] = read_s / double(state.iterations());
+  state.counters["toss_s"] = toss_s / double(state.iterations());
+  state.counters["toss_over_read"] = toss_s / read_s;
+}
+BENCHMARK(BM_Toss50IntoFullBases)->Unit(benchmark::kSecond)->Iterations(2);
 
 }  // namespace
 }  // namespace zun

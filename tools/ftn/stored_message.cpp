@@ -229,22 +229,33 @@ uint32_t EntryOfMsgid(const AreaIndex& index, const std::string& msgid) {
   return id != kNoEntry ? id : FindKey(index, key + "#1");
 }
 
-void LoadAreaIndex(const std::string& tag, const FtnAddress& aka, AreaIndex& index) {
+bool LoadAreaIndex(int32_t base, int32_t pack_offset, const std::string& tag, const FtnAddress& aka,
+                   AreaIndex& index) {
+  HeaderScan scan;
+  if (!OpenTextScan(scan, base)) return false;
   std::string key;
-  for (int32_t m = PackOffset + 1; m <= HighestMessage(); ++m) {
-    if (!ReadMessage(m)) continue;
-    std::vector<std::string_view> lines(MessageLines.begin() + 1, MessageLines.begin() + 1 + CurrentLineCount);
+  std::vector<std::string> text;
+  std::vector<std::string_view> lines;
+  MessageHeader header;
+  const int32_t records = ScanRecordCount(scan);
+  ReserveKeys(index, size_t(records));
+  for (int32_t r = 0; r < records; ++r) {
+    if (!ScanHeader(scan, r, header) || !ScanLines(scan, header, text)) continue;
+    // As a reader sees the message: at most the lines the message buffer holds.
+    if (text.size() > size_t(kMessageLineCount)) text.resize(size_t(kMessageLineCount));
+    lines.assign(text.begin(), text.end());
     bool network = std::any_of(lines.begin(), lines.end(),
                                [](std::string_view l) { return !l.empty() && l[0] == '\x01'; });
     if (network)
-      DupeKey(lines, CurrentHeader, key);
+      DupeKey(lines, header, key);
     else
-      key = "I" + LocalMsgid(aka, tag, CurrentHeader);
+      key = "I" + LocalMsgid(aka, tag, header);
     // The first message with a key keeps it.
     bool added = false;
     uint32_t id = AddKey(index, key, added);
-    if (added) index.entries[id].number = m;
+    if (added) index.entries[id].number = pack_offset + r + 1;
   }
+  return true;
 }
 
 }  // namespace zun

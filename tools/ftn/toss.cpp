@@ -116,7 +116,7 @@ struct Tosser {
   }
 
   // The base with its index, loaded at its first message; nullptr when the base is not
-  // there (a configuration naming a base nobody made) or cannot be opened.
+  // there (a configuration naming a base nobody made) or cannot be read.
   TossBase* Base(int32_t base) {
     auto it = bases.find(base);
     if (it != bases.end()) return &it->second;
@@ -125,14 +125,15 @@ struct Tosser {
       FtnLog("message base " + text + " does not exist (make it with menu code 20)");
       return nullptr;
     }
-    OpenBase(base);
-    if (!BaseIsOpen()) {
-      FtnLog("message base " + text + " cannot be opened");
+    // A base half way through a pack that cannot be finished is not read.
+    BaseDescriptor descriptor;
+    TossBase& added = bases[base];
+    if (!FinishPendingPack(text) || !ReadDescriptorFile(text, descriptor) ||
+        !LoadAreaIndex(base, descriptor.PackOffset, AreaTag(base), config.addresses.front(), added.index)) {
+      bases.erase(base);
+      FtnLog("message base " + text + " cannot be read");
       return nullptr;
     }
-    TossBase& added = bases[base];
-    LoadAreaIndex(AreaTag(base), config.addresses.front(), added.index);
-    CloseBase();
     // Room for a toss's worth of new keys, so the index is not rebuilt as it grows.
     ReserveKeys(added.index, kIndexRoom);
     return &added;

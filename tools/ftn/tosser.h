@@ -88,8 +88,11 @@ void DupeKey(std::span<const std::string_view> lines, const MessageHeader& heade
 uint32_t EntryOfMsgid(const AreaIndex& index, const std::string& msgid);
 // The MSGID the scan gives a caller's message of this base.
 std::string LocalMsgid(const FtnAddress& aka, const std::string& tag, const MessageHeader& h);
-// Reads every message of the base (already open, its descriptor read) into the index.
-void LoadAreaIndex(const std::string& tag, const FtnAddress& aka, AreaIndex& index);
+// Reads every message of base n, whose descriptor gives this pack offset, into the
+// index, headers in blocks and each message's lines in one read, beside whatever base
+// is open. False when the base's files cannot be read.
+bool LoadAreaIndex(int32_t base, int32_t pack_offset, const std::string& tag, const FtnAddress& aka,
+                   AreaIndex& index);
 
 // ---- The steps ----------------------------------------------------------------------
 struct TossFigures {

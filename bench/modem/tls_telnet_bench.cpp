@@ -1,11 +1,13 @@
-// Telnet over TLS against plain telnet through the modem bank, in one run: echo (one
-// byte from the caller to the program on the line and back) and a ZMODEM download
-// (sz on the line under zunline, rz at the caller). The caller is the tests' telnet
-// relay, agreeing to binary mode, over TLS (OpenSSL) or not; both listeners are
-// :cp437, so the bytes pass as they are and the difference is TLS. Rounds alternate
-// plain and TLS calls, and each ratio is taken pair by pair (TLS over plain, as
-// speeds: 1.0 means TLS costs nothing), so a machine whose speed drifts still compares
-// like with like.
+// Telnet over TLS, and a TCP line (the line service of a modem bank, as a node on
+// another machine reaches it), against plain telnet on a local line through the modem
+// bank, in one run: echo (one byte from the caller to the program on the line and
+// back) and a ZMODEM download (sz on the line under zunline, rz at the caller). The
+// caller is the tests' telnet relay, agreeing to binary mode, over TLS (OpenSSL) or
+// not; the listeners are :cp437, so the bytes pass as they are and the difference is
+// TLS at the caller, or the TCP line (TLS 1.3 on the line key) between the modem bank
+// and the program. Rounds alternate the three, and each ratio is taken pair by pair
+// (against plain, as speeds: 1.0 means it costs nothing), so a machine whose speed
+// drifts still compares like with like.
 //   bench_tls_telnet [SIZE=20M] [ROUNDS=3] [ECHOES=300]
 #include <poll.h>
 #include <unistd.h>
@@ -19,6 +21,7 @@
 #include <vector>
 
 #include "caller/tcp_caller.h"
+#include "lineproto/line_tls.h"
 #include "line_answer.h"
 #include "harness/modem_harness.h"
 #include "harness/node_harness.h"
@@ -143,17 +146,27 @@ int main(int argc, char** argv) {
   BoardDir dir;
   const std::string data = TransferData(size);
   dir.Write("BIG.BIN", data);
-  int tls_port = FreePort();
-  ModemBank bank(dir.path(), 115200, "cp437", {"--telnets", "127.0.0.1:" + std::to_string(tls_port) + ":cp437"});
+  int tls_port = FreePort(), service_port = FreePort();
+  dir.Write("line.key", "00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff\n");
+  fs::permissions(dir.File("line.key"), fs::perms::owner_read | fs::perms::owner_write);
+  setenv("ZUN_LINE_KEY", dir.File("line.key").c_str(), 1);  // zunline's, on the TCP line
+  ModemBank bank(dir.path(), 115200, "cp437",
+                 {"--telnets", "127.0.0.1:" + std::to_string(tls_port) + ":cp437", "--line-service",
+                  "127.0.0.1:" + std::to_string(service_port), "--line-key", dir.File("line.key")});
+  const std::string tcp_line =
+      "tls:127.0.0.1:" + std::to_string(service_port) + "/" + LineNameOfPath(bank.socket());
   const std::string file = dir.File("BIG.BIN");
   std::vector<double> echo_plain, echo_tls, echo_ratio, down_plain, down_tls, down_ratio;
+  std::vector<double> echo_line, echo_line_ratio, down_line, down_line_ratio;
   const double kib = double(size) / 1024;
   for (int round = 0; round < rounds; ++round) {
-    double plain_us = 0, tls_us = 0, plain_s = 0, tls_s = 0;
+    double plain_us = 0, tls_us = 0, line_us = 0, plain_s = 0, tls_s = 0, line_s = 0;
     if (!Echo(dir.path(), bank.socket(), self, bank.telnet_port(), false, echoes, plain_us) ||
         !Echo(dir.path(), bank.socket(), self, tls_port, true, echoes, tls_us) ||
+        !Echo(dir.path(), tcp_line, self, bank.telnet_port(), false, echoes, line_us) ||
         !Download(dir.path(), bank.socket(), self, bank.telnet_port(), false, file, data, plain_s) ||
-        !Download(dir.path(), bank.socket(), self, tls_port, true, file, data, tls_s)) {
+        !Download(dir.path(), bank.socket(), self, tls_port, true, file, data, tls_s) ||
+        !Download(dir.path(), tcp_line, self, bank.telnet_port(), false, file, data, line_s)) {
       std::fprintf(stderr, "%s\n", dir.Read("zunmodem.log").c_str());
       return 1;
     }
@@ -163,8 +176,12 @@ int main(int argc, char** argv) {
     down_plain.push_back(kib / plain_s);
     down_tls.push_back(kib / tls_s);
     down_ratio.push_back(plain_s / tls_s);
+    echo_line.push_back(line_us);
+    echo_line_ratio.push_back(plain_us / line_us);
+    down_line.push_back(kib / line_s);
+    down_line_ratio.push_back(plain_s / line_s);
   }
-  std::printf("Telnet over TLS against plain telnet, %d rounds, %d echoes, a %zu KiB ZMODEM download:\n", rounds,
+  std::printf("Telnet over TLS and a TCP line against plain telnet on a local line, %d rounds, %d echoes, a %zu KiB ZMODEM download:\n", rounds,
               echoes, size / 1024);
   PrintRow("echo, plain telnet (us)", echo_plain, "%9.1f");
   PrintRow("echo, telnet over TLS (us)", echo_tls, "%9.1f");
@@ -172,5 +189,9 @@ int main(int argc, char** argv) {
   PrintRow("download, plain telnet (KiB/s)", down_plain, "%9.0f");
   PrintRow("download, telnet over TLS (KiB/s)", down_tls, "%9.0f");
   PrintRow("download ratio TLS / plain speed, pair by pair", down_ratio, "%9.3f");
+  PrintRow("echo, telnet on a TCP line (us)", echo_line, "%9.1f");
+  PrintRow("echo ratio plain / TCP line time, pair by pair", echo_line_ratio, "%9.3f");
+  PrintRow("download, telnet on a TCP line (KiB/s)", down_line, "%9.0f");
+  PrintRow("download ratio TCP line / plain speed", down_line_ratio, "%9.3f");
   return 0;
 }

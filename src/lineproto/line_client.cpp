@@ -38,6 +38,21 @@ bool SendAll(int fd, const char* p, size_t n) {
   return true;
 }
 
+bool SendHello(LineClient& client, const std::string& path, uint8_t mcr,
+                      const LineSettings& settings, std::string* error) {
+  if (client.tcp.dial) client.fd = client.tcp.fd;
+  client.decoder = LineDecoder{};
+  std::string hello;
+  AppendControlFrame(hello, mcr);
+  AppendSettingsFrame(hello, settings);
+  if (!LineSendFrames(client, hello)) {
+    if (error) *error = "line " + path + " closed the connection";
+    LineClose(client);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool LinePacingWanted() {
@@ -48,6 +63,14 @@ bool LinePacingWanted() {
 bool LineConnect(LineClient& client, const std::string& path, uint8_t mcr,
                  const LineSettings& settings, std::string* error) {
   LineClose(client);
+  if (IsTlsLineAddress(path)) {
+    std::string why;
+    if (!DialTlsLine(path, client.tcp, why)) {
+      if (error) *error = "cannot connect to line " + path + ": " + why;
+      return false;
+    }
+    return SendHello(client, path, mcr, settings, error);
+  }
   sockaddr_un addr{};
   addr.sun_family = AF_UNIX;
   if (path.empty() || path.size() >= sizeof addr.sun_path) {
@@ -70,21 +93,17 @@ bool LineConnect(LineClient& client, const std::string& path, uint8_t mcr,
     setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
   }
   client.fd = fd;
-  client.decoder = LineDecoder{};
-  std::string hello;
-  AppendControlFrame(hello, mcr);
-  AppendSettingsFrame(hello, settings);
-  if (!LineSendFrames(client, hello)) {
-    if (error) *error = "line " + path + " closed the connection";
-    LineClose(client);
-    return false;
-  }
-  return true;
+  return SendHello(client, path, mcr, settings, error);
 }
 
 void LineClose(LineClient& client) {
-  if (client.fd >= 0) close(client.fd);
+  if (client.tcp.dial) {
+    CloseTlsLine(client.tcp);  // closes fd, and says goodbye to the line service
+  } else if (client.fd >= 0) {
+    close(client.fd);
+  }
   client.fd = -1;
+  client.tcp = TlsLineHandle{};
   client.decoder = LineDecoder{};
 }
 

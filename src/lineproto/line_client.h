@@ -10,15 +10,18 @@
 #include <vector>
 
 #include "lineproto/line_protocol.h"
+#include "lineproto/line_tls.h"
 
 namespace zun {
 
 struct LineClient {
   int fd = -1;
   LineDecoder decoder;
+  TlsLineHandle tcp;  // a TCP line: fd is its local end (line_tls.h)
 };
 
-// Connects to the line at path and sends the initial 'C' (mcr) and 'L' (settings)
+// Connects to the line at path (a Unix socket, or a TCP line tls:HOST:PORT/NAME with the
+// key file ZUN_LINE_KEY names) and sends the initial 'C' (mcr) and 'L' (settings)
 // frames the protocol asks for. On failure returns false with a readable reason.
 bool LineConnect(LineClient& client, const std::string& path, uint8_t mcr,
                  const LineSettings& settings, std::string* error);

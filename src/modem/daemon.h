@@ -155,6 +155,10 @@ bool ReadBoardNameFile(const std::string& path, std::string& name, std::string& 
 // daemon_setup.cpp: sockets. False with a reason when one cannot be set up.
 bool OpenLineSocket(Line& line, std::string& error);
 bool OpenListener(Listener& listener, std::string& error);
+// A listening TCP socket at address:port (port 0: a free one, written back), at its
+// printed form; -1 with a reason naming label otherwise.
+int ListenTcp(const std::string& address, uint16_t& port, const std::string& label, std::string& at,
+              std::string& error);
 void CloseDaemon(Daemon& daemon);  // ends every call and closes everything, line sockets removed
 
 // line_session.cpp: the UART side of a line.

@@ -51,6 +51,8 @@ bool ParseLine(const std::string& text, LineOption& line, std::string& error) {
   return true;
 }
 
+}  // namespace
+
 bool ParseListen(const std::string& given, CallerKind kind, ListenOption& listen,
                  std::string& error) {
   listen = ListenOption{};
@@ -111,8 +113,6 @@ bool ParseListen(const std::string& given, CallerKind kind, ListenOption& listen
   listen.port = uint16_t(value);
   return true;
 }
-
-}  // namespace
 
 const char* CallerKindName(CallerKind kind) {
   switch (kind) {
@@ -194,6 +194,7 @@ std::string DaemonUsage() {
          "  --login-failures N   refuse an address after N failed logins (a node's wrong\n"
          "                       passwords) within --login-window MINUTES (default 3 in\n"
          "                       10) for --login-block MINUTES (default 30); 0: never\n"
+         + std::string(kLineServiceUsage) +
          "The listening ports form one hunt group over the lines in the order given.\n"
          "ZUN_PACE=1 paces the UART's side at its programmed speed (and the connect speed during a call) and the caller's at the connect speed.\n";
 }
@@ -216,7 +217,8 @@ bool ParseDaemonOptions(int argc, char** argv, DaemonOptions& options, std::stri
                                          "--login-failures", "--login-window", "--trusted-proxy",
                                          "--login-block", "--web-name", "--negotiation-wait", "--connections", "--connections-per-address",
                                          "--ipv6-prefix"};
-    if (std::find(std::begin(kNames), std::end(kNames), name) == std::end(kNames)) {
+    if (std::find(std::begin(kNames), std::end(kNames), name) == std::end(kNames) &&
+        !IsLineServiceOptionName(name)) {
       error = "unknown option " + arg;
       return false;
     }
@@ -228,7 +230,9 @@ bool ParseDaemonOptions(int argc, char** argv, DaemonOptions& options, std::stri
       error = name + " needs a value";
       return false;
     }
-    if (name == "--line") {
+    if (IsLineServiceOptionName(name)) {
+      if (!ParseLineServiceOption(name, value, options.line_service, error)) return false;
+    } else if (name == "--line") {
       LineOption line;
       if (!ParseLine(value, line, error)) return false;
       for (const LineOption& other : options.lines) {

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "modem/charset.h"
+#include "modem/line_service.h"
 
 namespace zun {
 
@@ -79,8 +80,11 @@ struct DaemonOptions {
   // --web-name: host names the web listeners answer to (lower case), besides IP
   // literals and localhost; a request whose Host is another name is refused.
   std::vector<std::string> web_names;
+  LineServiceOption line_service;  // --line-service, --line-service-lines, --line-key
   bool show_help = false;
 };
+// One listening address, as --telnet and the others take it.
+bool ParseListen(const std::string& given, CallerKind kind, ListenOption& listen, std::string& error);
 
 // False with a one-line reason when the command line is wrong.
 bool ParseDaemonOptions(int argc, char** argv, DaemonOptions& options, std::string& error);

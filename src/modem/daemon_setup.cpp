@@ -75,50 +75,57 @@ bool OpenLineSocket(Line& line, std::string& error) {
   return true;
 }
 
-bool OpenListener(Listener& listener, std::string& error) {
-  const ListenOption& opt = listener.option;
-  const std::string label = opt.Label();
+int ListenTcp(const std::string& address, uint16_t& port, const std::string& label, std::string& at,
+              std::string& error) {
   const char* kind = label.c_str();
-  std::string where = opt.address + ":" + std::to_string(opt.port);
+  std::string where = address + ":" + std::to_string(port);
   sockaddr_storage storage{};
   socklen_t length = 0;
   sockaddr_in* v4 = reinterpret_cast<sockaddr_in*>(&storage);
   sockaddr_in6* v6 = reinterpret_cast<sockaddr_in6*>(&storage);
-  if (inet_pton(AF_INET, opt.address.c_str(), &v4->sin_addr) == 1) {
+  if (inet_pton(AF_INET, address.c_str(), &v4->sin_addr) == 1) {
     v4->sin_family = AF_INET;
-    v4->sin_port = htons(opt.port);
+    v4->sin_port = htons(port);
     length = sizeof *v4;
-  } else if (inet_pton(AF_INET6, opt.address.c_str(), &v6->sin6_addr) == 1) {
+  } else if (inet_pton(AF_INET6, address.c_str(), &v6->sin6_addr) == 1) {
     v6->sin6_family = AF_INET6;
-    v6->sin6_port = htons(opt.port);
+    v6->sin6_port = htons(port);
     length = sizeof *v6;
   } else {
     error = std::string(kind) + " " + where + ": not a numeric IPv4 or IPv6 address";
-    return false;
+    return -1;
   }
   int fd = socket(storage.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (fd < 0) {
     error = std::string(kind) + " " + where + ": " + Reason();
-    return false;
+    return -1;
   }
   int one = 1;
   setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
   if (bind(fd, reinterpret_cast<sockaddr*>(&storage), length) != 0 || listen(fd, 16) != 0) {
     error = std::string(kind) + " " + where + ": cannot listen: " + Reason();
     close(fd);
-    return false;
+    return -1;
   }
   // Port 0 took a free port: say which, tests and sysops need it.
   sockaddr_storage bound{};
   socklen_t bound_length = sizeof bound;
   getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &bound_length);
-  uint16_t port = bound.ss_family == AF_INET
-                      ? ntohs(reinterpret_cast<sockaddr_in*>(&bound)->sin_port)
-                      : ntohs(reinterpret_cast<sockaddr_in6*>(&bound)->sin6_port);
-  listener.option.port = port;
+  port = bound.ss_family == AF_INET ? ntohs(reinterpret_cast<sockaddr_in*>(&bound)->sin_port)
+                                    : ntohs(reinterpret_cast<sockaddr_in6*>(&bound)->sin6_port);
+  bool is_v6 = address.find(':') != std::string::npos;
+  at = (is_v6 ? "[" + address + "]" : address) + ":" + std::to_string(port);
+  return fd;
+}
+
+bool OpenListener(Listener& listener, std::string& error) {
+  const ListenOption& opt = listener.option;
+  const std::string label = opt.Label();
+  const char* kind = label.c_str();
+  std::string at;
+  int fd = ListenTcp(opt.address, listener.option.port, label, at, error);
+  if (fd < 0) return false;
   listener.fd = fd;
-  bool is_v6 = opt.address.find(':') != std::string::npos;
-  std::string at = (is_v6 ? "[" + opt.address + "]" : opt.address) + ":" + std::to_string(port);
   listener.name = std::string(kind) + " " + at;
   std::string charset = opt.charset == Charset::kAuto ? "" : std::string(", ") + CharsetName(opt.charset);
   ModemLog(std::string("listening for ") + kind + " callers on " + at + charset);

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "modem/daemon.h"
+#include "modem/line_service.h"
 #include "modem/ssh_link.h"
 #include "modem/tls_stream.h"
 #include "modem/web_server.h"
@@ -204,7 +205,22 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+  // Lines for nodes on other machines: beside the loop, on the line sockets just opened.
+  std::unique_ptr<LineService, void (*)(LineService*)> line_service(nullptr, StopLineService);
+  if (options.line_service.enabled) {
+    std::vector<std::string> paths;
+    for (const LineOption& line : options.lines) paths.push_back(line.path);
+    LineServiceSetup setup;
+    if (ResolveLineService(options.line_service, paths, setup, error))
+      line_service.reset(StartLineService(setup, error));
+    if (!line_service) {
+      ModemLog(error);
+      CloseDaemon(daemon);
+      return 1;
+    }
+  }
   int code = RunDaemon(daemon);
+  line_service.reset();
   CloseDaemon(daemon);
   StopWebServer(web);
   daemon.web = nullptr;

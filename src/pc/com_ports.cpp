@@ -140,8 +140,17 @@ std::mutex& ComDeviceMutex() { return DeviceMutex(); }
 
 std::unique_ptr<ComBackend> MakeComBackend(const std::string& spec, std::string* error) {
   if (spec.rfind("line:", 0) == 0 && spec.size() > 5) return MakeLineBackend(spec.substr(5));
+  if (IsTlsLineAddress(spec)) {
+    TlsLineAddress address;
+    std::string why;
+    if (!ParseTlsLineAddress(spec, address, why)) {
+      if (error) *error = why;
+      return nullptr;
+    }
+    return MakeLineBackend(spec);
+  }
   if (spec.rfind("serial:", 0) == 0 && spec.size() > 7) return MakeSerialBackend(spec.substr(7));
-  if (error) *error = "expected line:PATH or serial:DEVICE, got \"" + spec + "\"";
+  if (error) *error = "expected line:PATH, tls:HOST:PORT/LINE or serial:DEVICE, got \"" + spec + "\"";
   return nullptr;
 }
 

@@ -6,7 +6,10 @@
 // MCR write while it is down. Without one, it is retried every second, but only once
 // the socket at PATH is a new one (zunmodem restarted): a connection the modem closed
 // because another program took the line over (the newest client wins) is not taken
-// back behind that program's back.
+// back behind that program's back. A TCP line (tls:HOST:PORT/NAME, lineproto/line_tls.h)
+// has no socket file to tell a new modem bank by: it is dialled again after a second,
+// then at growing intervals up to kTcpRetryMaxUs while the line service is away, so a
+// node whose service is gone waits for it instead of ending.
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -25,6 +28,7 @@ namespace zun {
 namespace {
 
 constexpr int64_t kRetryUs = 1000000;
+constexpr int64_t kTcpRetryMaxUs = 16000000;
 constexpr int kFirstStatusWaitMs = 500;
 // Received bytes are let go in bursts this long, or of this many characters at a slow
 // speed: a key, an arrow key's sequence or a short paste on an idle line reaches the
@@ -207,6 +211,10 @@ class LineBackend final : public ComBackend {
       sink_->ReceiveReady();
     }
     if (!wanted_ || LineIsOpen(client_) || RealNowUs() < retry_at_us_) return;
+    if (tcp_) {
+      Connect();
+      return;
+    }
     SocketIdentity now = IdentityOf(path_);
     if (!now.exists || now == connected_to_) {
       retry_at_us_ = RealNowUs() + kRetryUs;
@@ -219,12 +227,16 @@ class LineBackend final : public ComBackend {
     FrameData();
     int64_t deadline = RealNowUs() + int64_t(timeout_ms) * 1000;
     while (LineIsOpen(client_) && !frames_.empty() && WaitWritable(client_.fd, deadline)) Send();
+    // A TCP line says goodbye before the program ends (the relay would otherwise die with
+    // it and the line service take the silence for a broken network, hanging up a
+    // caller who is to stay on line across the restart).
+    if (tcp_) LineClose(client_);
   }
 
  private:
   void Connect() {
     std::string error;
-    SocketIdentity target = IdentityOf(path_);
+    SocketIdentity target = tcp_ ? SocketIdentity{} : IdentityOf(path_);
     if (!LineConnect(client_, path_, outputs_, ToLineSettings(settings_), &error)) {
       Lost(error);
       return;
@@ -252,6 +264,7 @@ class LineBackend final : public ComBackend {
       }
     }
     failure_reported_ = false;
+    tcp_retry_us_ = kRetryUs;
     ComPollerWake();  // a new descriptor to watch
   }
 
@@ -260,7 +273,8 @@ class LineBackend final : public ComBackend {
     LineClose(client_);
     frames_.clear();
     data_.clear();
-    retry_at_us_ = RealNowUs() + kRetryUs;
+    retry_at_us_ = RealNowUs() + (tcp_ ? tcp_retry_us_ : kRetryUs);
+    if (tcp_) tcp_retry_us_ = std::min(kTcpRetryMaxUs, tcp_retry_us_ * 2);
     if (!failure_reported_) {
       std::fprintf(stderr, "zun: %s; reconnecting when the modem is back\n", reason.c_str());
       failure_reported_ = true;
@@ -377,6 +391,8 @@ class LineBackend final : public ComBackend {
   int64_t receive_free_at_us_ = 0;  // when the characters received so far have "arrived"
   bool receive_waiting_ = false;    // a byte waits for its time (OnTimer delivers it)
   SocketIdentity connected_to_;  // the socket of the last connection made
+  const bool tcp_ = IsTlsLineAddress(path_);
+  int64_t tcp_retry_us_ = kRetryUs;  // the wait before the next dial of a TCP line
   bool failure_reported_ = false;
   bool transfer_ = false;  // a transfer protocol program runs
   bool discarding_ = false;  // dropping the data of a call that ended (EndOfCall)

@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -67,9 +68,12 @@ class BoardRunner {
                                      "--zunmodem",
                                      BinaryPath("src/modem/zunmodem"),
                                      "--zunline",
-                                     BinaryPath("src/modem/zunline"),
-                                     "--raw",
-                                     "127.0.0.1:" + std::to_string(port_)};
+                                     BinaryPath("src/modem/zunline")};
+    // A runner that takes its lines from another has no modem bank of its own to call.
+    if (std::find(options.begin(), options.end(), "--lines-from") == options.end()) {
+      argv.push_back("--raw");
+      argv.push_back("127.0.0.1:" + std::to_string(port_));
+    }
     argv.insert(argv.end(), options.begin(), options.end());
     // The console keyboard of node 1 is open and never typed on.
     ChildOptions child = ChildOptions().InDir(board.path()).OutputTo(board.File("runner.out")).WithKeys().OwnGroup();

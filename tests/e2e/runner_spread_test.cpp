@@ -4,6 +4,7 @@
 // first one's port; node messages cross between the runners' nodes; a peer without the
 // key is refused; a TCP line cut mid-call hangs that call up and its node takes the
 // line back.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -15,14 +16,14 @@
 #include <thread>
 
 #include "login_board.h"
-#include "multinode_harness.h"
+#include "harness/multinode_harness.h"
+#include "harness/sample_callers.h"
 #include "runner_harness.h"
 
 namespace zun {
 namespace {
 
 using namespace starter_texts;
-using login_test::AddCaller;
 using login_test::Caller;
 using multinode::Dialogue;
 using multinode::kNodeMessagePrompt;

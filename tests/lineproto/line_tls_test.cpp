@@ -6,10 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <thread>
 
+#include "harness/temp_dir.h"
 #include "lineproto/line_protocol.h"
 #include "shared/clock.h"
 
@@ -18,25 +18,17 @@ namespace {
 
 constexpr const char* kHexKey = "00112233445566778899aabbccddeeff00112233445566778899AABBCCDDEEFF";
 
-struct TempDir {
-  std::string path;
-  TempDir() {
-    char tmpl[] = "/tmp/zunlinekeyXXXXXX";
-    path = mkdtemp(tmpl);
-  }
-  ~TempDir() { std::system(("rm -rf '" + path + "'").c_str()); }
-  std::string Write(const std::string& name, const std::string& text, mode_t mode) const {
-    std::string file = path + "/" + name;
-    int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    EXPECT_EQ(write(fd, text.data(), text.size()), ssize_t(text.size()));
-    close(fd);
-    chmod(file.c_str(), mode);
-    return file;
-  }
-};
+std::string WriteKeyFile(const TemporaryDir& dir, const std::string& name, const std::string& text, mode_t mode) {
+  std::string file = dir.File(name);
+  int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  EXPECT_EQ(write(fd, text.data(), text.size()), ssize_t(text.size()));
+  close(fd);
+  chmod(file.c_str(), mode);
+  return file;
+}
 
 TEST(LineKey, AcceptsOwnerOnlyHexAndRefusesAnythingElseSayingWhy) {
-  TempDir dir;
+  TemporaryDir dir("zunlinekey");
   struct Case {
     const char* name;
     std::string text;
@@ -53,7 +45,7 @@ TEST(LineKey, AcceptsOwnerOnlyHexAndRefusesAnythingElseSayingWhy) {
   for (const Case& c : cases) {
     LineKey key;
     std::string error;
-    bool ok = LoadLineKey(dir.Write(c.name, c.text, c.mode), key, error);
+    bool ok = LoadLineKey(WriteKeyFile(dir, c.name, c.text, c.mode), key, error);
     if (!c.error) {
       EXPECT_TRUE(ok) << c.name << ": " << error;
       EXPECT_EQ(key.bytes.size(), std::string(c.name) == "good" ? 32u : 16u) << c.name;
@@ -64,7 +56,7 @@ TEST(LineKey, AcceptsOwnerOnlyHexAndRefusesAnythingElseSayingWhy) {
   }
   LineKey key;
   std::string error;
-  EXPECT_FALSE(LoadLineKey(dir.path + "/missing", key, error));
+  EXPECT_FALSE(LoadLineKey(dir.File("missing"), key, error));
   EXPECT_NE(error.find("missing"), std::string::npos) << error;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <thread>
 
+#include "caller/wait_until.h"
 #include "chat_fixture.h"
 
 namespace zun {
@@ -66,7 +67,7 @@ TEST_F(ChatFunctionsTest, ALineBothSidesTypedIsRecordedOnceAndTheCallerCannotTyp
   PressKeys("S.TXT\r");
   PressKeys("ab");
   std::thread esc([] {
-    for (int i = 0; i < 400 && ComCharReady(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    WaitUntil([] { return !ComCharReady(); }, 2000);
     PressEsc();
   });
   SysopChat();

@@ -4,6 +4,7 @@
 #include <string>
 #include <thread>
 
+#include "caller/wait_until.h"
 #include "chat_fixture.h"
 #include "menus/menus_internal.h"
 
@@ -16,7 +17,7 @@ const std::string kClosing = "\r\n\r\n\n<144>*** Sysop Chat Disengaged ***\r\n\r
 // The sysop presses ESC once the chat has taken every byte the caller typed.
 std::thread EscWhenCallerDone() {
   return std::thread([] {
-    for (int i = 0; i < 400 && ComCharReady(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    WaitUntil([] { return !ComCharReady(); }, 2000);
     PressEsc();
   });
 }

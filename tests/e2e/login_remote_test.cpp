@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "caller/wait_until.h"
 #include "client_dialogue.h"
 #include "login_board.h"
 #include "harness/modem_harness.h"
@@ -69,11 +70,9 @@ TEST(LoginRemote, RloginNameIsTypedAtTheNamePromptAndThePasswordIsStillAsked) {
                                          30, 100, {{"TERM", "vt100"}});
   EXPECT_EQ(result, "ok");
   EXPECT_NE(dir.Read("AUDIT1.TXT").find("JOHN DOE from"), std::string::npos);
-  std::string calls;  // the size is in the call's end line, written as the client goes
-  for (int i = 0; i < 150 && calls.find("ended: ") == std::string::npos; ++i) {
-    usleep(20000);
-    calls = dir.Read("calls.log");
-  }
+  // The size is in the call's end line, written as the client goes.
+  WaitUntil([&] { return dir.Read("calls.log").find("ended: ") != std::string::npos; }, 3000);
+  std::string calls = dir.Read("calls.log");
   EXPECT_NE(calls.find("rlogin 127.0.0.1:" + std::to_string(port) + " from 127.0.0.1:"), std::string::npos) << calls;
   EXPECT_NE(calls.find("term vt100 100x30"), std::string::npos) << calls;
 }

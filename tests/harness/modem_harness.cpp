@@ -99,6 +99,10 @@ bool ModemDaemon::WaitForLog(const std::string& text, int timeout_ms) const {
   return WaitUntil([&] { return Log().find(text) != std::string::npos; }, timeout_ms);
 }
 
+bool ModemDaemon::WaitForCalls(const std::string& text, int timeout_ms) const {
+  return WaitUntil([&] { return Calls().find(text) != std::string::npos; }, timeout_ms);
+}
+
 int ModemDaemon::Stop() {
   if (pid < 0) return -1;
   pid = -1;

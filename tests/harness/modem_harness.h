@@ -42,6 +42,8 @@ struct ModemDaemon {
   std::string Calls() const;  // the call log so far
   // Waits until the log holds the text (the daemon has seen what the text reports).
   bool WaitForLog(const std::string& text, int timeout_ms = 3000) const;
+  // The same for the call log.
+  bool WaitForCalls(const std::string& text, int timeout_ms = 3000) const;
   // Sends SIGTERM and returns the exit code (-1 when it had to be killed).
   int Stop();
 };

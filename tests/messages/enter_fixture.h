@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "caller/wait_until.h"
 #include "messages/message_base.h"
 #include "messages/messages.h"
 #include "messages/read_prompt.h"
@@ -24,8 +25,7 @@ class EntryWatchdog {
  public:
   explicit EntryWatchdog(ComPeerBackend& peer) : peer_(peer) {
     thread_ = std::thread([this] {
-      for (int k = 0; k < 500 && !done_; ++k) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      if (done_) return;
+      if (WaitUntil([this] { return done_.load(); }, 5000)) return;
       std::fprintf(stderr, "entry still waiting for input; the caller was last sent: [%s]\n",
                    peer_.TakeTransmitted().c_str());
       std::_Exit(3);

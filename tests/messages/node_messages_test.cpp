@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "caller/wait_until.h"
 #include "messages/messages.h"
 #include "pc/keyboard.h"
 #include "support/small_disk.h"
@@ -191,8 +192,7 @@ TEST_F(NodeMessagesTest, MessageSentWhileTheCallerReadsWaitsForTheNextPrompt) {
   std::thread other_node([&] {
     // Another node appends while this caller sits at the More prompt (the file claimed
     // for showing, or a second at the latest), then the caller answers the prompt.
-    for (int i = 0; i < 200 && !board.Exists("D/SHOWING.3"); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    WaitUntil([&] { return board.Exists("D/SHOWING.3"); }, 1000);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     std::ofstream(board.path() + "/D/MESSAGE.3", std::ios::binary | std::ios::app) << late;
     line.peer().Send("c");

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "caller/wait_until.h"
 #include "harness/modem_harness.h"
 
 namespace zun {
@@ -41,7 +42,7 @@ TEST(Admission, RefusalsPendingForOneAddressAreCapped) {
     EXPECT_EQ(flood[i].received(), "") << i;
   }
   // The told ones are let go after the linger time though they never hang up.
-  for (int waited = 0; waited < 6000 && Count(d.Calls(), "ended: refused") < 6; waited += 50) usleep(50000);
+  WaitUntil([&] { return Count(d.Calls(), "ended: refused") >= 6; }, 6000);
   const std::string calls = d.Calls();
   EXPECT_EQ(Count(calls, "refused: Too many calls"), 6u) << calls;
   EXPECT_EQ(Count(calls, "ended: refused"), 6u) << calls;

@@ -254,8 +254,7 @@ TEST_F(Bank, BytesOfACallThatEndedNeverReachTheNextCall) {
   ASSERT_TRUE(uart.WaitStatus(kMsrDcdMask, false));
   uart.received.clear();
   uart.Control(kMcrDtrMask | kMcrRtsMask);
-  for (int k = 0; k < 250 && daemon.Calls().find("ended: DTR") == std::string::npos; ++k)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the line is free again
+  daemon.WaitForCalls("ended: DTR", 5000);  // the line is free again
   TcpCaller next;
   ASSERT_TRUE(next.Connect(daemon.raw_port));
   ASSERT_TRUE(uart.WaitStatus(kMsrRiMask, true, 5000)) << daemon.Log() << daemon.Calls();

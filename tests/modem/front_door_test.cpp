@@ -10,20 +10,13 @@
 
 #include <random>
 
+#include "caller/wait_until.h"
 #include "harness/modem_harness.h"
 
 namespace zun {
 namespace {
 
 constexpr uint8_t kUp = kMcrDtrMask | kMcrRtsMask;
-
-bool WaitCalls(const ModemDaemon& d, const std::string& text, int timeout_ms = 3000) {
-  for (int waited = 0; waited < timeout_ms; waited += 20) {
-    if (d.Calls().find(text) != std::string::npos) return true;
-    usleep(20000);
-  }
-  return false;
-}
 
 TEST(FrontDoor, ThirdCallFromOneAddressIsRefusedWhileTwoAreOn) {
   ModemDaemon d;
@@ -45,10 +38,10 @@ TEST(FrontDoor, ThirdCallFromOneAddressIsRefusedWhileTwoAreOn) {
   EXPECT_TRUE(third.WaitClosed());
   c.Drain(200);
   EXPECT_EQ(c.received.find("RING"), std::string::npos);
-  EXPECT_TRUE(WaitCalls(d, "refused: Too many calls"));
+  EXPECT_TRUE(d.WaitForCalls("refused: Too many calls"));
 
   first.Close();  // one hangs up: the address may call again
-  ASSERT_TRUE(WaitCalls(d, "ended: caller left"));
+  ASSERT_TRUE(d.WaitForCalls("ended: caller left"));
   ASSERT_TRUE(fourth.Connect(d.raw_port));
   EXPECT_TRUE(a.WaitFor("RING") || c.WaitFor("RING"));
 }
@@ -163,7 +156,7 @@ TEST(FrontDoor, ALineThatLetACallRingOutIsPassedOverUntilItsNodeShowsLife) {
   TcpCaller later;
   ASSERT_TRUE(later.Connect(d.raw_port));
   EXPECT_TRUE(a.WaitFor("RING"));
-  EXPECT_TRUE(WaitCalls(d, "rings line " + d.Path("a")));
+  EXPECT_TRUE(d.WaitForCalls("rings line " + d.Path("a")));
 }
 
 // A telnet connection rings a line only once its client has said anything; one that
@@ -181,7 +174,7 @@ TEST(FrontDoor, ConnectionThatNeverNegotiatesRingsNothingAndIsClosedSoon) {
   const auto started = std::chrono::steady_clock::now();
   EXPECT_TRUE(silent.WaitClosed(3000));  // 10 s at 100 times the speed
   EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(80));
-  EXPECT_TRUE(WaitCalls(d, "ended: never negotiated"));
+  EXPECT_TRUE(d.WaitForCalls("ended: never negotiated"));
   EXPECT_EQ(d.Calls().find("rings line"), std::string::npos) << d.Calls();
   EXPECT_FALSE(uart.WaitFor("RING", 100));
   ASSERT_TRUE(talker.Connect(d.telnet_port));
@@ -220,7 +213,7 @@ TEST(FrontDoor, RawCallerThatStaysSilentAfterTheBoardSpokeIsLetGo) {
   EXPECT_TRUE(silent.WaitClosed(5000));  // 10 s at 20 times the speed
   EXPECT_GE(std::chrono::steady_clock::now() - prompted, std::chrono::milliseconds(400));
   EXPECT_TRUE(l1.WaitFor("NO CARRIER"));
-  EXPECT_TRUE(WaitCalls(d, "ended: silent, line " + d.Path("l1")));
+  EXPECT_TRUE(d.WaitForCalls("ended: silent, line " + d.Path("l1")));
 
   ASSERT_TRUE(typist.Connect(d.raw_port));
   ASSERT_TRUE(l2.WaitFor("RING"));
@@ -244,7 +237,7 @@ TEST(FrontDoor, TheShortWaitIsSettable) {
   silent.Drain(150);  // past 10 s
   EXPECT_FALSE(silent.closed());
   EXPECT_TRUE(silent.WaitClosed(3000));
-  EXPECT_TRUE(WaitCalls(d, "ended: never negotiated"));
+  EXPECT_TRUE(d.WaitForCalls("ended: never negotiated"));
   for (const char* bad : {"0", "x", "3601"}) {
     ProcessResult r = RunProgram({ZunBinary("zunmodem"), "--line", d.Path("x"), "--negotiation-wait", bad});
     EXPECT_EQ(r.exit_code, 2) << bad;
@@ -274,7 +267,7 @@ TEST(FrontDoor, CallLogHasOneLinePerEventAndNoCallerInput) {
     uart.Control(kMcrRtsMask);         // the node hangs up
     EXPECT_TRUE(caller.WaitClosed()) << d.Log() << d.Calls();
   }
-  ASSERT_TRUE(WaitCalls(d, "ended:"));
+  ASSERT_TRUE(d.WaitForCalls("ended:"));
   std::string calls = d.Calls();
   EXPECT_NE(calls.find("connected\n"), std::string::npos) << calls;
   EXPECT_NE(calls.find("rings line " + d.Path("l1")), std::string::npos) << calls;
@@ -354,7 +347,7 @@ TEST(FrontDoor, GarbageAfterTheSshKeyExchangeEndsOnlyThatConnection) {
     for (size_t at = calls.find("ended:"); at != std::string::npos; at = calls.find("ended:", at + 1)) ++n;
     return n;
   };
-  for (int waited = 0; waited < 3000 && ended() < 3; waited += 20) usleep(20000);
+  WaitUntil([&] { return ended() >= 3; }, 3000);
   EXPECT_EQ(ended(), 3u) << d.Calls();
   // Still serving: a proper caller gets through to the line; one channel is its call,
   // a second one is refused.

@@ -11,14 +11,6 @@ namespace {
 
 using namespace std::string_literals;
 
-bool WaitCalls(const ModemDaemon& d, const std::string& text) {
-  for (int i = 0; i < 150; ++i) {
-    if (d.Calls().find(text) != std::string::npos) return true;
-    usleep(20000);
-  }
-  return false;
-}
-
 TEST(ProxyListener, TrustedHeadersNameTheCallerForTheLogAndTheLimits) {
   ModemDaemon d;
   d.dir = TempDir();
@@ -43,7 +35,7 @@ TEST(ProxyListener, TrustedHeadersNameTheCallerForTheLogAndTheLimits) {
   usleep(100000);
   two.Send(v2.substr(7) + "hi");
   ASSERT_TRUE(b.WaitFor("RING"));
-  EXPECT_TRUE(WaitCalls(d, "from 198.51.100.9:40000 connected"));
+  EXPECT_TRUE(d.WaitForCalls("from 198.51.100.9:40000 connected"));
   // A second call from the first caller's address is refused: the limit counts it.
   ASSERT_TRUE(three.Connect(d.raw_port));
   three.Send("PROXY TCP4 203.0.113.7 127.0.0.1 50123 23\r\n");
@@ -67,7 +59,7 @@ TEST(ProxyListener, UntrustedPeersAndBrokenHeaders) {
   ASSERT_TRUE(a.Command("ATA", "CONNECT"));
   spoof.Send("PROXY TCP4 203.0.113.7 127.0.0.1 50122 23\r\n");
   EXPECT_TRUE(a.WaitFor("PROXY TCP4 203.0.113.7"));  // just bytes of the caller's
-  EXPECT_TRUE(WaitCalls(d, "from 127.0.0.1:"));
+  EXPECT_TRUE(d.WaitForCalls("from 127.0.0.1:"));
   EXPECT_EQ(d.Calls().find("203.0.113.7"), std::string::npos);
 
   ModemDaemon trusting;

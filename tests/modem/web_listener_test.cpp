@@ -46,13 +46,6 @@ struct WebBank : ::testing::Test {
   }
 };
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
-
 std::string Status(const std::string& answer) { return answer.substr(0, answer.find("\r\n")); }
 
 // A frame from the browser: masked, as a client must.
@@ -236,13 +229,9 @@ TEST_F(WebBank, AWebSocketIsACallInUtf8AndTheNodesHangUpClosesIt) {
   uart.Control(kMcrRtsMask);
   EXPECT_TRUE(CloseHandshake(browser)) << testing::PrintToString(browser.Unread());
   EXPECT_EQ(ServerPayloads(browser.Unread()), "<close 1000>");
-  std::string calls;
-  // Written as the link goes, which may be just after the close reached us; the closed
-  // socket no longer waits, so the loop sleeps.
-  for (int i = 0; i < 250 && calls.find(" ended: ") == std::string::npos; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    calls = ReadFile(daemon.calls_path);
-  }
+  // Written as the link goes, which may be just after the close reached us.
+  daemon.WaitForCalls(" ended: ", 5000);
+  std::string calls = daemon.Calls();
   EXPECT_NE(calls.find("web 127.0.0.1:" + std::to_string(daemon.web_port) + " from 127.0.0.1:"), std::string::npos)
       << calls;
   EXPECT_NE(calls.find("term xterm 80x25 ended: DTR"), std::string::npos) << calls;
@@ -373,11 +362,8 @@ TEST(WebListener, LimitsCountCallsNotPageLoads) {
   EXPECT_EQ(ServerPayloads(second.Unread()), "Too many calls from your address at once. Please hang up one first.\r\n<close 1000>");
   EXPECT_FALSE(first.closed());
   // Refused like any other call: logged, and its end logged too.
-  std::string calls;
-  for (int i = 0; i < 100 && calls.find("ended: refused") == std::string::npos; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    calls = daemon.Calls();
-  }
+  daemon.WaitForCalls("ended: refused", 2000);
+  std::string calls = daemon.Calls();
   EXPECT_NE(calls.find("refused: Too many calls from your address at once"), std::string::npos) << calls;
   EXPECT_NE(calls.find("ended: refused"), std::string::npos) << calls;
 }
@@ -431,11 +417,8 @@ void CheckHostNames(ModemDaemon& daemon, int port, UartPeer& uart, std::unique_p
                 "Origin: https://bbs.example.org\r\n\r\n");
   EXPECT_TRUE(browser->Expect("101 Switching Protocols"));
   EXPECT_TRUE(uart.WaitFor("RING"));
+  daemon.WaitForCalls(rebound + " is not", 2000);
   std::string calls = daemon.Calls();
-  for (int i = 0; i < 100 && calls.find(rebound + " is not") == std::string::npos; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    calls = daemon.Calls();
-  }
   EXPECT_NE(calls.find(" from 127.0.0.1:"), std::string::npos) << calls;
   EXPECT_NE(calls.find(" refused: Host " + rebound + " is not a name of this board"), std::string::npos) << calls;
   EXPECT_NE(calls.find(" refused: Host (none) is not a name"), std::string::npos) << calls;

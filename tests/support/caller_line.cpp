@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "caller/wait_until.h"
 #include "pc/com_ports.h"
 #include "serial/serial.h"
 
@@ -11,7 +12,7 @@ namespace {
 
 template <typename Done>
 void WaitFor(Done done) {
-  for (int i = 0; i < 200 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  WaitUntil(done, 1000);
 }
 
 }  // namespace

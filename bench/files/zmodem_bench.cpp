@@ -134,7 +134,8 @@ bool Straight(const BoardDir& dir, const ModemLines& bank, const std::string& se
               const std::vector<std::string>& line_program, bool upload, const std::string& data,
               double& seconds) {
   std::string socket = bank.Com(1).substr(5);  // after "line:"
-  std::vector<std::string> argv = {BinaryPath("src/modem/zunline"), socket, "--", self, kAnswerThenRun};
+  // --transfer: the line is told a protocol program runs, as the node tells it of ZMS.BAT / ZMR.BAT.
+  std::vector<std::string> argv = {BinaryPath("src/modem/zunline"), "--transfer", socket, "--", self, kAnswerThenRun};
   argv.insert(argv.end(), line_program.begin(), line_program.end());
   ChildProcess zunline;
   zunline.Start(argv, ChildOptions().StderrTo(dir.File("zunline.log")));

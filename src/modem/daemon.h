@@ -65,7 +65,7 @@ struct Line {
   LinePacer uart_pace;    // toward the UART, at its programmed speed
   double uart_chars_per_second = 0;  // the UART's programmed speed ('L' frames)
   LinePacer caller_pace;  // toward the caller, at the connect speed
-  bool transfer = false;  // the node runs a transfer program: translation steps aside
+  bool transfer = false;  // the node runs a transfer program: translation and input pacing step aside
   // A call rang out here unanswered: new calls go to other lines until the node shows
   // life (anything from its UART, or a new UART).
   bool unanswered = false;

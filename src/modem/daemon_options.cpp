@@ -196,7 +196,8 @@ std::string DaemonUsage() {
          "                       10) for --login-block MINUTES (default 30); 0: never\n"
          + std::string(kLineServiceUsage) +
          "The listening ports form one hunt group over the lines in the order given.\n"
-         "ZUN_PACE=1 paces the UART's side at its programmed speed (and the connect speed during a call) and the caller's at the connect speed.\n";
+         "ZUN_PACE=1 paces the UART's side at its programmed speed (and the connect speed during a call,\n"
+         "but not while a transfer program runs) and the caller's at the connect speed.\n";
 }
 
 bool ParseDaemonOptions(int argc, char** argv, DaemonOptions& options, std::string& error) {

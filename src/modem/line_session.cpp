@@ -194,9 +194,13 @@ void PumpLine(Daemon& daemon, Line& line) {
   if (m.hang_up_caller) line.uart_pace.pending.clear();
   // With no UART on the line the modem's words fall on the floor, as on a PC.
   // Toward the UART no faster than its programmed speed, nor than the call's: the
-  // caller's bytes cross the call at the connect speed first.
-  line.uart_pace.chars_per_second = line.uart_chars_per_second;
-  if (m.call == CallState::Connected && m.connected_speed > 0 &&
+  // caller's bytes cross the call at the connect speed first. Not while a transfer
+  // program runs: nothing holds a network caller's program to the line's speed (its
+  // own socket buffers take megabytes at once), so a streaming upload would sit that
+  // far behind its sender, whose protocol gives up waiting for the answer to its last
+  // frame. The node's back-pressure alone holds it then, as on an unpaced line.
+  line.uart_pace.chars_per_second = line.transfer ? 0 : line.uart_chars_per_second;
+  if (!line.transfer && m.call == CallState::Connected && m.connected_speed > 0 &&
       (line.uart_pace.chars_per_second <= 0 || m.connected_speed / 10.0 < line.uart_pace.chars_per_second))
     line.uart_pace.chars_per_second = m.connected_speed / 10.0;
   if (!m.to_uart.empty() && line.client_fd >= 0) PaceBytes(line.uart_pace, m.to_uart);

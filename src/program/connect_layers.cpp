@@ -3,6 +3,8 @@
 #include "program/startup.h"
 #include "program/sysop_keys.h"
 #include "script/script.h"
+#include "serial/serial.h"
+#include "term/term.h"
 #include "users/save_refusal.h"
 
 namespace zun {
@@ -11,6 +13,7 @@ void ConnectLayers() {
   SetSysopKeys(RunSysopKey);
   SetSaveRefusal(RefuseSave);
   SetMenuLoader(LoadMenu);
+  ComSetSendWaitCheck(CheckTimeLeft);  // time limits run while the caller holds output
 }
 
 }  // namespace zun

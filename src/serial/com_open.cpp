@@ -131,6 +131,7 @@ bool ComOpen(int port, int32_t speed, char parity, int data_bits, int stop_bits)
   SetInterruptVector(vector, ComInterruptHandler);
   ProgramLine(port, speed, parity, data_bits, stop_bits);
   d.send_given_up = false;
+  d.stop_waiting = false;
   d.open = true;
   ReadModemStatus(d);  // a ring that ended while the port was closed counts too
   return true;

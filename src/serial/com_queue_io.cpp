@@ -11,34 +11,60 @@ namespace {
 constexpr int kDrainWaitMs = 50;  // IdleWait wakes sooner at every interrupt
 constexpr int kPutWaitMs = 10;  // the same: each byte the handler sends wakes it
 constexpr int kStalledSendMs = 1000;  // no byte taken for this long: flow held or no UART
+constexpr int64_t kSendWaitCheckMs = 1000;  // the minute check's turn while output is held
 }  // namespace
 
-void ComPutChar(uint8_t byte) {
-  ComDriver& d = Driver();
-  if (!d.open) return;
-  uint16_t head = d.send.head;
-  d.send.bytes[head] = byte;  // the handler never reads the slot at the head
-  uint16_t next = RingNext(d.send, head);
-  // A full queue is flow held by the caller (XOFF, CTS, DSR, a line that stops reading):
-  // the byte waits for room as long as the carrier holds. Without a carrier nobody
-  // reads it: it waits only while bytes still leave, and once a wait has given up, the
-  // next full queue drops at once, so a dead line does not keep the node sending.
+namespace {
+
+// The minute check (ComSetSendWaitCheck), run while a full queue waits for room.
+void (*send_wait_check)() = nullptr;
+
+// A full queue is flow held by the caller (XOFF, CTS, DSR, a line that stops reading):
+// the byte waits for room as long as the carrier holds, with the minute check running,
+// so time limits still end the call. Without a carrier (or once the call is being
+// ended) nobody reads it: it waits only while bytes still leave, and once a wait has
+// given up, the next full queue drops at once, so a dead line does not keep the node
+// sending. False: no room (the byte is lost).
+bool WaitForRoom(ComDriver& d) {
   uint16_t seen_tail = d.send.tail;
   int64_t progress_at = ClockMs();
-  while (next == d.send.tail) {
+  int64_t checked_at = progress_at;
+  while (d.open && RingNext(d.send, d.send.head) == d.send.tail) {
     uint16_t tail = d.send.tail;
     int64_t now = ClockMs();
-    if (tail != seen_tail || ComCarrier()) {
+    bool held_by_caller = !d.stop_waiting && ComCarrier();
+    if (tail != seen_tail || held_by_caller) {
       seen_tail = tail;
       progress_at = now;
       d.send_given_up = false;
     } else if (d.send_given_up || now - progress_at >= d.put_patience) {
       d.send_given_up = true;
-      break;
+      return false;
+    }
+    if (held_by_caller && now - checked_at >= kSendWaitCheckMs) {
+      checked_at = now;
+      if (send_wait_check) send_wait_check();  // may queue bytes of its own, or end the call
+      continue;
     }
     IdleWait(kPutWaitMs);
   }
-  if (next != d.send.tail) d.send.head = next;  // else the byte is lost
+  return d.open;
+}
+
+}  // namespace
+
+void ComSetSendWaitCheck(void (*check)()) { send_wait_check = check; }
+
+void ComStopWaitingForRoom() { Driver().stop_waiting = true; }
+
+void ComPutChar(uint8_t byte) {
+  ComDriver& d = Driver();
+  if (!d.open || !WaitForRoom(d)) return;
+  // The slot is filled only now: the minute check may have queued bytes while this one
+  // waited. The handler never reads the slot at the head.
+  uint16_t head = d.send.head;
+  d.send.bytes[head] = byte;
+  d.send.head = RingNext(d.send, head);
   DisableInterrupts();
   uint8_t ier = PortIn(d.base + kRegIer);
   if (!(ier & kIerTransmitEmpty)) PortOut(d.base + kRegIer, ier | kIerTransmitEmpty);
@@ -100,6 +126,7 @@ bool ComRingSeen() {
 void ComDrainOutput() {
   ComDriver& d = Driver();
   if (d.drain_skip) return;
+  if (d.stop_waiting) return ComFinishSending();  // the caller no longer holds the line
   // The queue, then the UART itself: the last byte still in THR or the shift register
   // would be cut off by the hang-up that usually follows.
   while (ComCarrier() && (!RingEmpty(d.send) || !(PortIn(d.base + kRegLsr) & kLsrTransmitterEmpty)))

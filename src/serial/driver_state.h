@@ -74,6 +74,7 @@ struct ComDriver {
   std::atomic<uint8_t> last_modem_status{0};
   uint16_t put_patience = 500;  // ms ComPutChar waits for room without a carrier
   bool send_given_up = false;
+  bool stop_waiting = false;  // the call is being ended: flow held by the caller no longer holds output
   std::atomic<bool> ring_seen{false};     // a wait without a carrier gave up; none moved since
 };
 

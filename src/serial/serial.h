@@ -42,6 +42,16 @@ bool ComIsOpen();
 // as the carrier holds; without a carrier, up to 500 ms while no byte leaves, then it
 // drops the byte (and at once while the line stays stalled).
 void ComPutChar(uint8_t byte);
+// The routine run about once a second (emulated) while ComPutChar waits for room with
+// the carrier up: the node's minute check, so time limits end a call whose caller holds
+// the line (Ctrl-S). Its own output may wait for room and run it again: a check must
+// do nothing twice in one minute.
+void ComSetSendWaitCheck(void (*check)());
+// Until the port is next opened, flow held by the caller holds output no longer: a
+// full queue waits only while bytes leave, as without a carrier, and ComDrainOutput as
+// ComFinishSending. For the endings of a call, whose last words a held line must not
+// keep waiting.
+void ComStopWaitingForRoom();
 void ComSendString(const std::string& text);
 // The same bytes in one piece straight to the line while nothing is queued and no flow
 // control holds output (the block path below), the rest byte by byte as ComPutChar

@@ -47,8 +47,9 @@ void RingBells(int count) {
   for (int i = 0; i < count; ++i) ComPutChar(kBell);
 }
 
-void CountIdleMinute() {
-  if (!IdleSnapshot || *IdleSnapshot != TypedLine()) return;
+// snapshot: the typed line at the check before.
+void CountIdleMinute(const std::optional<std::string>& snapshot) {
+  if (!snapshot || *snapshot != TypedLine()) return;
   if (IdleCount < 0 || IdleCount > kIdleMinutesToLogOff - 1) IdleCount = 0;
   ++IdleCount;
   if (IdleCount == 3) RingBells(2);
@@ -79,10 +80,13 @@ void MarkActivity() {
 void CheckTimeLeft() {
   std::string now = TimeStr();
   if (SameMinute(now, CheckStamp)) return;
-  if (EventForcesOffNow(now)) LogOffForEvent();
-  CountIdleMinute();
-  IdleSnapshot = TypedLine();
+  // The minute's state first: output held by the caller runs the check again from
+  // within this one's bells and warnings (ComSetSendWaitCheck), as the next minute's.
   CheckStamp = now;
+  std::optional<std::string> snapshot = IdleSnapshot;
+  IdleSnapshot = TypedLine();
+  if (EventForcesOffNow(now)) LogOffForEvent();
+  CountIdleMinute(snapshot);
   CountMinuteOff();
 }
 

@@ -31,6 +31,7 @@ void SendOffHook() {
 }  // namespace
 
 void LogOffForEvent() {
+  ComStopWaitingForRoom();  // a caller holding the line (Ctrl-S) does not hold the ending
   SaveCaller();
   SaveNodeState();
   LogLine("User logged off due to pending event.");
@@ -50,6 +51,7 @@ void LogOffForEvent() {
 }
 
 void LogOffIdle() {
+  ComStopWaitingForRoom();  // a caller holding the line (Ctrl-S) does not hold the ending
   SendLine("");
   SendLine("");
   SendLine("User Logged off due to inactivity");
@@ -65,6 +67,7 @@ void LogOffIdle() {
 }
 
 void LogOffTimeExpired() {
+  ComStopWaitingForRoom();  // a caller holding the line (Ctrl-S) does not hold the ending
   SendLine("");
   SendLine("");
   SendLine("Your time has expired for today. Call back tommarrow.");

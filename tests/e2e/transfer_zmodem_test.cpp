@@ -90,10 +90,17 @@ class TransferZmodem : public ::testing::TestWithParam<const char*> {
     for (const char* folder : {"FILES", "UPLOAD", "caller"}) fs::create_directory(dir.File(folder));
   }
 
-  // The caller logs in through zunmodem and reaches the menu prompt.
-  void CallAndLogIn() {
-    bank = std::make_unique<ModemBank>(dir.path(), 19200, GetParam());
+  // The caller logs in through zunmodem and reaches the menu prompt; paced, zunmodem
+  // and the node both run with ZUN_PACE=1 on a clock of that rate.
+  void CallAndLogIn(int speed = 19200, bool paced = false, const char* rate = "4") {
+    if (paced) setenv("ZUN_PACE", "1", 1);  // zunmodem inherits the test's environment
+    setenv("ZUN_CLOCK_RATE", rate, 1);
+    bank = std::make_unique<ModemBank>(dir.path(), speed, GetParam());
+    unsetenv("ZUN_PACE");
+    unsetenv("ZUN_CLOCK_RATE");
     std::map<std::string, std::string> env = ClockAt();
+    env["ZUN_CLOCK_RATE"] = rate;
+    if (paced) env["ZUN_PACE"] = "1";
     env["ZUN_COM1"] = bank->Com1();
     node = std::make_unique<NodeRun>(dir, std::vector<std::string>{"1"}, env);
     ASSERT_TRUE(node->WaitForText("Ready for calls"));
@@ -165,6 +172,60 @@ TEST_P(TransferZmodem, CallerSendsAFileWithSzAndItIsDescribedInTheList) {
   EXPECT_EQ(dir.Read("TEXT/FILE.2"), "0\r\nNEW.BIN        12288 01-02-90 Binary test data\r\n");
   EXPECT_EQ(ReadCaller(dir, john).Uploads, 1);
   EXPECT_NE(dir.Read("AUDIT1.TXT").find("Upload of NEW.BIN completed.\r\n"), std::string::npos);
+}
+
+TEST_P(TransferZmodem, PacedLinesCarryBothWaysWholeAtEverySpeed) {
+  if (std::string(GetParam()) != "cp437") GTEST_SKIP() << "pacing is the same for every character set";
+  // Paced, a streaming sz at the caller puts its whole file in its own socket buffers at
+  // once: were the upload held to the line's speed, sz would wait for the answer to its
+  // last frame longer than its timeout (60 s) whenever the line needs longer than that
+  // for the file (20 KB at 2400 bps: 85 s). A download is held back where the board's sz
+  // writes. The clock's rate keeps the slow downloads short; an upload's rate is low
+  // enough that the line at its speed would need more than sz's 60 s.
+  struct Row {
+    bool upload;
+    int speed;
+    const char* rate;
+    size_t size;
+  };
+  const std::vector<Row> rows = {{true, 300, "8", 20 << 10},    {true, 2400, "1", 20 << 10},
+                                 {true, 19200, "1", 20 << 10},  {false, 300, "10", 4 << 10},
+                                 {false, 2400, "8", 20 << 10},  {false, 19200, "2", 20 << 10}};
+  dir.SetConfig(1, {"MinTransferSpeed = 300"});
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.upload ? "upload" : "download") + " at " + std::to_string(row.speed) +
+                 ", clock rate " + row.rate);
+    const std::string data = BinaryData(row.size);
+    dir.Write(row.upload ? "caller/PACED.BIN" : "FILES/PACED.BIN", data);
+    ASSERT_NO_FATAL_FAILURE(CallAndLogIn(row.speed, true, row.rate));
+    if (row.upload) {
+      std::string name = "UP" + std::to_string(row.speed) + ".BIN";
+      for (auto [answer, prompt] : std::vector<std::pair<std::string, std::string>>{
+               {"U\r", "<45> "}, {name + "\r", "(49 Chars max):"}, {"Paced\r", "<49> "}, {"2\r", "<43> "},
+               {"Z\r", " via ZM <139>\r\n"}}) {
+        caller->Send(answer);
+        ASSERT_TRUE(caller->Expect(prompt, 20000)) << caller->received();
+      }
+      ProgramRun sz = RunOnCall(caller->fd(), dir.File("caller"), {"sz", "-b", "-q", "PACED.BIN"}, "protocol.log", 120000);
+      EXPECT_EQ(sz.exit_code, 0) << dir.Read("caller/protocol.log");
+      ASSERT_TRUE(caller->Expect("<47>\r\n", 20000)) << caller->received();
+      EXPECT_TRUE(dir.Read("UPLOAD/" + name) == data) << dir.Read("UPLOAD/" + name).size() << " bytes";
+    } else {
+      fs::remove(dir.File("caller/PACED.BIN"));
+      caller->Send("D PACED.BIN\r");
+      ASSERT_TRUE(caller->Expect("<43> ", 20000)) << caller->received();
+      caller->Send("Z\r");
+      ASSERT_TRUE(caller->Expect("<139>\r\n", 20000)) << caller->received();
+      ProgramRun rz = RunOnCall(caller->fd(), dir.File("caller"), {"rz", "-b", "-q"}, "protocol.log", 120000);
+      EXPECT_EQ(rz.exit_code, 0) << dir.Read("caller/protocol.log");
+      EXPECT_TRUE(dir.Read("caller/PACED.BIN") == data) << dir.Read("caller/PACED.BIN").size() << " bytes";
+      ASSERT_TRUE(caller->Expect("<44>\r\n", 20000)) << caller->received();
+    }
+    ASSERT_NO_FATAL_FAILURE(LogOff());
+    caller.reset();
+    node.reset();
+    bank.reset();
+  }
 }
 
 TEST_P(TransferZmodem, AnUploadFarLargerThanTheQueuesArrivesWholeOverTheRawPortAndTelnet) {

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <regex>
 #include <string>
+#include <thread>
 
 #include "pc/console_bell.h"
 #include "pc/idle.h"
@@ -199,6 +200,53 @@ TEST_F(SupervisionTest, ActivityStartsTheIdleCountOver) {
       "minute 2: \\[\\] bells 0\n"
       "minute 0: \\[x\\] bells 0\nminute 1: \\[\\] bells 0\nminute 2: \\[\\] bells 0\n"
       "minute 3: \\[\\] bells 0\nminute 4: \\[\a\a\\] bells 0\n");
+}
+
+// Output held by the caller (Ctrl-S, or a client that stops reading) keeps the minute
+// check running: its warnings join the queue without taking the waiting byte's place,
+// nothing is lost when the line takes bytes again, and a time that runs out during the
+// hold still ends the call, its last words given up rather than waited for.
+TEST_F(SupervisionTest, TimeLimitsRunWhileTheCallerHoldsOutput) {
+  board.ShareWithChild();
+  StartClockAt("1989-07-05T10:00:00", "600");  // a minute in 0.1 s
+  std::string text;
+  for (int k = 0; text.size() < 4000; ++k) text += "file " + std::to_string(k) + " of a long list\r\n";
+  const std::string warning = "\r\nYou have 3 minutes left today. Please plan accordingly.\r\n";
+  ConnectCaller();
+  EXPECT_EXIT(
+      {
+        alarm(20);  // a hold that is never checked fails rather than hangs
+        ComSetSendWaitCheck(CheckTimeLeft);
+        CurrentUser.TimeLeft = 5;
+        CheckTimeLeft();  // the run's first minute: 4 left
+        line.peer().SetTransmitLimit(0);
+        std::thread release([&] {
+          while (CurrentUser.TimeLeft > 3) usleep(1000);
+          line.peer().SetTransmitLimit(SIZE_MAX);
+        });
+        ComSendString(text);
+        release.join();
+        std::string got = line.Received();
+        size_t at = got.find(warning);
+        if (at != std::string::npos) got.erase(at, warning.size());
+        std::fprintf(stderr, "warned %d, text whole %d\n", at != std::string::npos, got == text);
+        std::_Exit(7);
+      },
+      ::testing::ExitedWithCode(7), "warned 1, text whole 1\n");
+
+  ReportAtExit();
+  EXPECT_EXIT(
+      {
+        alarm(20);
+        ComSetSendWaitCheck(CheckTimeLeft);
+        CurrentUser.TimeLeft = 3;
+        line.peer().SetTransmitLimit(0);  // and never again
+        ComSendString(text);
+        std::_Exit(9);
+      },
+      ::testing::ExitedWithCode(0), "caller: \\[");
+  EXPECT_TRUE(LogHas("Time Expired at 10:0\\d:\\d\\d on 07-05-89\r\n"));
+  EXPECT_EQ(SavedCaller().TimeLeft, 0);
 }
 
 TEST_F(SupervisionTest, LocalSessionIsNeverEndedByCheckCarrier) {

@@ -101,6 +101,22 @@ long ReadOnce(const FtnConfig& config) {
   return messages;
 }
 
+// One round: the reference timed, then the toss; both times added up, what the toss
+// stored given back.
+template <class Reference>
+long TossAgainst(benchmark::State& state, const FtnConfig& config, Reference reference, double& reference_s,
+                 double& toss_s) {
+  auto t0 = std::chrono::steady_clock::now();
+  benchmark::DoNotOptimize(reference());
+  auto t1 = std::chrono::steady_clock::now();
+  TossFigures f;
+  if (!Toss(config, f)) state.SkipWithError("the toss failed");
+  auto t2 = std::chrono::steady_clock::now();
+  reference_s += std::chrono::duration<double>(t1 - t0).count();
+  toss_s += std::chrono::duration<double>(t2 - t1).count();
+  return f.messages;
+}
+
 void BM_Toss100kIn50Areas(benchmark::State& state) {
   Board board;
   double read_s = 0, toss_s = 0;
@@ -109,15 +125,7 @@ void BM_Toss100kIn50Areas(benchmark::State& state) {
     state.PauseTiming();
     board.Fresh();
     state.ResumeTiming();
-    auto t0 = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(ReadOnce(board.config));
-    auto t1 = std::chrono::steady_clock::now();
-    TossFigures f;
-    if (!Toss(board.config, f)) state.SkipWithError("the toss failed");
-    auto t2 = std::chrono::steady_clock::now();
-    stored = f.messages;
-    read_s += std::chrono::duration<double>(t1 - t0).count();
-    toss_s += std::chrono::duration<double>(t2 - t1).count();
+    stored = TossAgainst(state, board.config, [&] { return ReadOnce(board.config); }, read_s, toss_s);
   }
   if (stored != long(kPackets) * kPerPacket) state.SkipWithError("not every message was stored");
   state.counters["messages_per_s"] = double(stored) * double(state.iterations()) / toss_s;
@@ -153,15 +161,7 @@ void BM_Toss50IntoFullBases(benchmark::State& state) {
     if (!Toss(board.config, fill)) state.SkipWithError("the toss failed");
     std::ofstream(board.config.inbound + "/2000.pkt", std::ios::binary) << few;
     state.ResumeTiming();
-    auto t0 = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(ReadBasesOnce());
-    auto t1 = std::chrono::steady_clock::now();
-    TossFigures f;
-    if (!Toss(board.config, f)) state.SkipWithError("the toss failed");
-    auto t2 = std::chrono::steady_clock::now();
-    stored = f.messages;
-    read_s += std::chrono::duration<double>(t1 - t0).count();
-    toss_s += std::chrono::duration<double>(t2 - t1).count();
+    stored = TossAgainst(state, board.config, ReadBasesOnce, read_s, toss_s);
   }
   if (stored != kAreas) state.SkipWithError("not every message was stored");
   state.counters["read_bases_s"] = read_s / double(state.iterations());

@@ -97,22 +97,42 @@ bool LoadWebAssets(const std::string& board_name, WebAssets& assets, std::string
             (dir / (std::string(kMainModule) + ".js")).string() + " or xterm.css";
     return false;
   }
-  std::string bundle, css;
-  if (!BundleXterm(dir, bundle, error)) return false;
-  if (!ReadWhole(dir / "xterm.css", css)) {
-    error = "cannot read " + (dir / "xterm.css").string();
-    return false;
-  }
+  assets.xterm_dir = dir.string();
   assets.files.push_back({"/", "text/html; charset=utf-8", WebPageHtml(board_name)});
   assets.files.push_back({"/zun.js", "text/javascript; charset=utf-8", WebPageScript()});
-  assets.files.push_back({"/xterm.js", "text/javascript; charset=utf-8", std::move(bundle)});
-  assets.files.push_back({"/xterm.css", "text/css; charset=utf-8", WithoutSourceMap(css)});
+  assets.files.push_back({"/xterm.js", "text/javascript; charset=utf-8", ""});
+  assets.files.push_back({"/xterm.css", "text/css; charset=utf-8", ""});
   return true;
 }
 
-const WebAsset* FindWebAsset(const WebAssets& assets, std::string_view path) {
-  for (const WebAsset& file : assets.files)
-    if (file.path == path) return &file;
+namespace {
+
+// xterm.js and its style sheet, read when a browser first asks for one of them.
+bool ReadXterm(WebAssets& assets) {
+  const fs::path dir = assets.xterm_dir;
+  std::string bundle, css;
+  if (!BundleXterm(dir, bundle, assets.error)) return false;
+  if (!ReadWhole(dir / "xterm.css", css)) {
+    assets.error = "cannot read " + (dir / "xterm.css").string();
+    return false;
+  }
+  for (WebAsset& file : assets.files) {
+    if (file.path == "/xterm.js") file.body = std::move(bundle);
+    if (file.path == "/xterm.css") file.body = WithoutSourceMap(css);
+  }
+  assets.xterm_read = true;
+  return true;
+}
+
+}  // namespace
+
+const WebAsset* FindWebAsset(WebAssets& assets, std::string_view path) {
+  for (const WebAsset& file : assets.files) {
+    if (file.path != path) continue;
+    bool xterm = path == "/xterm.js" || path == "/xterm.css";
+    if (xterm && !assets.xterm_read && !ReadXterm(assets)) return nullptr;
+    return &file;
+  }
   return nullptr;
 }
 

@@ -1,6 +1,7 @@
-// What the web listener serves, all read into memory at start: the call page, its
-// script, and xterm.js with its style sheet, bundled from Debian's node-xterm
-// modules. A request's path is looked up in this fixed list and nowhere else, so no
+// What the web listener serves, held in memory: the call page, its script, and
+// xterm.js with its style sheet, bundled from Debian's node-xterm modules when a
+// browser first asks for them (half a megabyte a bank without web callers never
+// needs; that they are there is checked at start). A request's path is looked up in this fixed list and nowhere else, so no
 // path from a URL ever reaches the disk.
 #pragma once
 #include <string>
@@ -17,6 +18,9 @@ struct WebAsset {
 
 struct WebAssets {
   std::vector<WebAsset> files;
+  std::string xterm_dir;
+  bool xterm_read = false;
+  std::string error;  // why xterm.js could not be read when it was asked for
 };
 
 // Where xterm.js's modules are: $ZUN_XTERM_DIR, else where Debian's node-xterm
@@ -27,7 +31,9 @@ std::string XtermDirectory();
 // to install) when xterm.js is not there.
 bool LoadWebAssets(const std::string& board_name, WebAssets& assets, std::string& error);
 
-const WebAsset* FindWebAsset(const WebAssets& assets, std::string_view path);
+// The file served at path, or null; xterm.js and its style sheet are read at the first
+// ask (null, with assets.error, when they cannot be).
+const WebAsset* FindWebAsset(WebAssets& assets, std::string_view path);
 // Heads the call page with another name (the board was renamed while zunmodem runs).
 void SetWebPageName(WebAssets& assets, const std::string& board_name);
 

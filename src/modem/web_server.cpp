@@ -134,6 +134,11 @@ int StartFile(lws* wsi, WebSession& session, const char* uri) {
   const bool head = lws_hdr_total_length(wsi, WSI_TOKEN_HEAD_URI) > 0;
   if (!head && lws_hdr_total_length(wsi, WSI_TOKEN_GET_URI) <= 0) return Status(wsi, HTTP_STATUS_METHOD_NOT_ALLOWED);
   const WebAsset* asset = FindWebAsset(server.assets, uri);
+  if (!asset && !server.assets.error.empty()) {
+    ModemLog("web: " + server.assets.error);
+    server.assets.error.clear();
+    return Status(wsi, HTTP_STATUS_INTERNAL_SERVER_ERROR);
+  }
   if (!asset) return Status(wsi, HTTP_STATUS_NOT_FOUND);
   unsigned char headers[LWS_PRE + 2048];
   unsigned char *start = headers + LWS_PRE, *p = start, *end = headers + sizeof headers - 1;

@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -335,6 +336,26 @@ TEST(WebListener, WithoutXtermItSaysWhatToInstall) {
   daemon.env = {"ZUN_XTERM_DIR=/nonexistent/xterm"};
   EXPECT_FALSE(daemon.Start({"--line", daemon.Path("l1"), "--web", "0"}));
   EXPECT_NE(daemon.Log().find("apt-get install node-xterm"), std::string::npos) << daemon.Log();
+}
+
+// xterm.js is bundled when a browser first asks for it: modules gone by then are an
+// error of the server, said in the log, not a missing page.
+TEST(WebListener, XtermIsReadAtTheFirstAskAndItsLossIsAServerError) {
+  ModemDaemon daemon;
+  daemon.dir = TempDir();
+  const std::string xterm = daemon.Path("xterm");
+  std::filesystem::create_directories(xterm + "/public");
+  std::ofstream(xterm + "/public/Terminal.js") << "exports.Terminal = 1;\n";
+  std::ofstream(xterm + "/xterm.css") << ".xterm {}\n";
+  daemon.env = {"ZUN_XTERM_DIR=" + xterm};
+  ASSERT_TRUE(daemon.Start({"--line", daemon.Path("l1"), "--web", "0"})) << daemon.Log();
+  std::filesystem::remove(xterm + "/xterm.css");
+  TcpCaller c;
+  ASSERT_TRUE(c.Connect(daemon.web_port));
+  c.Send("GET /xterm.js HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+  c.WaitClosed(3000);
+  EXPECT_EQ(Status(c.Unread()).substr(0, 12), "HTTP/1.1 500") << c.Unread();
+  EXPECT_TRUE(daemon.WaitForLog("web: cannot read " + xterm + "/xterm.css")) << daemon.Log();
 }
 
 // Fetching the page costs a caller nothing; a WebSocket is a call and counts.

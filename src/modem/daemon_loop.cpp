@@ -197,9 +197,10 @@ void Loop::Sync(int64_t now) {
   if (everything) {
     watches.Want(Owner(Kind::kStop, 0), d.stop_fd, POLLIN);
     watches.Want(Owner(Kind::kReopen, 0), d.reopen_fd, POLLIN);
-    if (d.web) watches.Want(Owner(Kind::kWeb, 0), WebPollFd(*d.web), POLLIN);
     for (size_t i = 0; i < d.lines.size(); ++i) watches.Want(Owner(Kind::kLineListen, i), d.lines[i]->listen_fd, POLLIN);
   }
+  // The web server's loop comes with its first connection.
+  if (d.web) watches.Want(Owner(Kind::kWeb, 0), WebPollFd(*d.web), POLLIN);
   // At the descriptor limit the listeners rest, so a full backlog does not spin the loop.
   bool listening = now >= d.door.paused_until_ms;
   for (size_t i = 0; i < d.listeners.size(); ++i)

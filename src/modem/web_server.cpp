@@ -306,6 +306,15 @@ WebServer::~WebServer() { StopWebServer(*this); }
 bool StartWebServer(WebServer& server, const std::string& board_name, TlsServer* tls, std::string& error) {
   if (!LoadWebAssets(board_name, server.assets, error)) return false;
   lws_set_log_level(getenv("ZUN_WEB_DEBUG") ? 0xff : LLL_ERR, LogFromLibrary);
+  server.tls = tls;
+  return true;
+}
+
+namespace {
+
+// The library on its loop, made for the first connection: a bank nobody browses to
+// never holds them.
+bool OpenWebContext(WebServer& server, std::string& error) {
   server.loop = std::make_unique<uv_loop_t>();
   if (uv_loop_init(server.loop.get()) != 0) {
     server.loop.reset();
@@ -340,9 +349,10 @@ bool StartWebServer(WebServer& server, const std::string& board_name, TlsServer*
     StopWebServer(server);
     return false;
   }
-  server.tls = tls;
   return true;
 }
+
+}  // namespace
 
 void StopWebServer(WebServer& server) {
   StopWebRelays(server);
@@ -366,6 +376,13 @@ void StopWebServer(WebServer& server) {
 
 void WebAdopt(WebServer& server, int fd, const std::string& listener, bool tls, const std::string& address,
               uint16_t port) {
+  std::string error;
+  if (!server.context && !OpenWebContext(server, error)) {
+    ModemLog("web: a connection is refused: " + error);
+    close(fd);
+    server.closed.push_back(fd);
+    return;
+  }
   if (server.connections >= kWebConnectionLimit || !server.vhost) {
     ModemLog("web: too many connections, one refused");
     close(fd);

@@ -106,8 +106,10 @@ constexpr size_t kWebMessageLimit = 64 * 1024;
 bool ParseWebName(const std::string& text, std::string& name);
 bool WebHostAllowed(const std::string& host, const std::vector<std::string>& names);
 
-// False with a reason when the files or libwebsockets cannot be set up. tls: the
-// certificate of the webs listeners, when there are any.
+// False with a reason when the files cannot be set up. libwebsockets and its loop
+// are set up for the first connection (one that cannot be taken for want of them is
+// refused, the log says why). tls: the certificate of the webs listeners, when there
+// are any.
 bool StartWebServer(WebServer& server, const std::string& board_name, TlsServer* tls, std::string& error);
 void StopWebServer(WebServer& server);
 

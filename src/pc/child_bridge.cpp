@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "lineproto/line_client.h"
 #include "pc/child_bridge.h"
 #include "pc/child_bridge_watch.h"
 #include "pc/clock.h"
@@ -27,6 +28,10 @@ constexpr int kNoPidfdPollMs = 50;   // without a pidfd, how often waitpid looks
 constexpr int kIdleCheckMs = 1000;   // a bound on every wait, for safety
 constexpr int kHeldOutputPollMs = 10;  // output the line would not take: tried again
 constexpr size_t kReadChunk = 16384;
+// On a paced line the program's output is read a moment's worth at a time: what is
+// read waits here for the line, and a protocol program must not be that far ahead of
+// the caller (sz gives up waiting for the answer to its last frame).
+constexpr size_t kPacedReadChunk = 256;
 constexpr int kReadsPerPass = 16;    // then the caller's bytes get their turn
 constexpr int kReadsAtEnd = 1024;    // the last words: a bound, in case others write on
 constexpr size_t kTakePerPass = 16384;
@@ -91,9 +96,10 @@ enum class Output {
 Output PumpOutput(const ChildProcess& child, const ChildLine& line, BridgeState& s,
                   int max_reads = kReadsPerPass) {
   char buf[kReadChunk];
+  static const size_t chunk = LinePacingWanted() ? kPacedReadChunk : sizeof buf;
   for (int reads = 0; reads < max_reads; ++reads) {
     if (!FlushToLine(line, s)) return Output::kHeld;
-    ssize_t n = read(child.io_fd, buf, sizeof buf);
+    ssize_t n = read(child.io_fd, buf, chunk);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return Output::kEmpty;
     if (n <= 0) return FlushToLine(line, s) ? Output::kEnded : Output::kHeld;

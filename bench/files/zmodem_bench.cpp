@@ -167,9 +167,11 @@ bool StraightUpload(const BoardDir& dir, const ModemLines& bank, const std::stri
 
 // The waiting screen says "Ready for calls" before the modem is set up too (and the
 // set-up drops DTR): ready once the set-up has been seen to end.
+// With the clock at a high rate the set-up may pass between two dumps of the screen:
+// unseen for 15 s, it is over.
 bool WaitUntilReady(NodeRun& node) {
-  if (!node.WaitForText("Setting up modem", 15000) || !node.WaitForText("Ready for calls", 15000))
-    return Fail("the node is not waiting for calls", node.Screen());
+  node.WaitForText("Setting up modem", 15000);
+  if (!node.WaitForText("Ready for calls", 15000)) return Fail("the node is not waiting for calls", node.Screen());
   return true;
 }
 

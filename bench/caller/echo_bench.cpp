@@ -102,7 +102,7 @@ class LineEcho {
     std::string error;
     LineSettings settings;
     settings.speed_bps = 19200;
-    if (!LineConnect(client_, socket_, kComOutDtr | kComOutRts, settings, &error)) return false;
+    if (!LineConnect(client_, socket_, kComOutDtr | kComOutRts, settings, error)) return false;
     LineSendData(client_, "ATE0\r", 5);
     return WaitFor("OK");
   }

@@ -39,14 +39,14 @@ bool SendAll(int fd, const char* p, size_t n) {
 }
 
 bool SendHello(LineClient& client, const std::string& path, uint8_t mcr,
-                      const LineSettings& settings, std::string* error) {
+                      const LineSettings& settings, std::string& error) {
   if (client.tcp.dial) client.fd = client.tcp.fd;
   client.decoder = LineDecoder{};
   std::string hello;
   AppendControlFrame(hello, mcr);
   AppendSettingsFrame(hello, settings);
   if (!LineSendFrames(client, hello)) {
-    if (error) *error = "line " + path + " closed the connection";
+    error = "line " + path + " closed the connection";
     LineClose(client);
     return false;
   }
@@ -61,12 +61,12 @@ bool LinePacingWanted() {
 }
 
 bool LineConnect(LineClient& client, const std::string& path, uint8_t mcr,
-                 const LineSettings& settings, std::string* error) {
+                 const LineSettings& settings, std::string& error) {
   LineClose(client);
   if (IsTlsLineAddress(path)) {
     std::string why;
     if (!DialTlsLine(path, client.tcp, why)) {
-      if (error) *error = "cannot connect to line " + path + ": " + why;
+      error = "cannot connect to line " + path + ": " + why;
       return false;
     }
     return SendHello(client, path, mcr, settings, error);
@@ -74,17 +74,17 @@ bool LineConnect(LineClient& client, const std::string& path, uint8_t mcr,
   sockaddr_un addr{};
   addr.sun_family = AF_UNIX;
   if (path.empty() || path.size() >= sizeof addr.sun_path) {
-    if (error) *error = "line socket path is empty or too long: " + path;
+    error = "line socket path is empty or too long: " + path;
     return false;
   }
   std::memcpy(addr.sun_path, path.data(), path.size());
   int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) {
-    if (error) *error = std::string("cannot create a socket: ") + std::strerror(errno);
+    error = std::string("cannot create a socket: ") + std::strerror(errno);
     return false;
   }
   if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-    if (error) *error = "cannot connect to line " + path + ": " + std::strerror(errno);
+    error = "cannot connect to line " + path + ": " + std::strerror(errno);
     close(fd);
     return false;
   }

@@ -24,7 +24,7 @@ struct LineClient {
 // key file ZUN_LINE_KEY names) and sends the initial 'C' (mcr) and 'L' (settings)
 // frames the protocol asks for. On failure returns false with a readable reason.
 bool LineConnect(LineClient& client, const std::string& path, uint8_t mcr,
-                 const LineSettings& settings, std::string* error);
+                 const LineSettings& settings, std::string& error);
 // ZUN_PACE=1: bytes move no faster than the line speeds, as on real wires. Then the
 // connection holds few bytes in the kernel (LineConnect makes its send buffer small), so
 // a program writing to a paced line is held back where it writes, as by a UART, and

@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
   std::string error;
   // The UART zunline stands for runs at the top speed, so CONNECT is the line's own.
   LineSettings settings{115200, 8, 'N', 1};
-  if (!LineConnect(client, path, kMcrDtrMask | kMcrRtsMask, settings, &error)) {
+  if (!LineConnect(client, path, kMcrDtrMask | kMcrRtsMask, settings, error)) {
     std::fprintf(stderr, "zunline: %s\n", error.c_str());
     return kOwnFailure;
   }

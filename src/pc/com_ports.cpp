@@ -138,19 +138,19 @@ int ComPortIrq(int port) { return kIrqs[(port - 1) & 3]; }
 
 std::mutex& ComDeviceMutex() { return DeviceMutex(); }
 
-std::unique_ptr<ComBackend> MakeComBackend(const std::string& spec, std::string* error) {
+std::unique_ptr<ComBackend> MakeComBackend(const std::string& spec, std::string& error) {
   if (spec.rfind("line:", 0) == 0 && spec.size() > 5) return MakeLineBackend(spec.substr(5));
   if (IsTlsLineAddress(spec)) {
     TlsLineAddress address;
     std::string why;
     if (!ParseTlsLineAddress(spec, address, why)) {
-      if (error) *error = why;
+      error = why;
       return nullptr;
     }
     return MakeLineBackend(spec);
   }
   if (spec.rfind("serial:", 0) == 0 && spec.size() > 7) return MakeSerialBackend(spec.substr(7));
-  if (error) *error = "expected line:PATH, tls:HOST:PORT/LINE or serial:DEVICE, got \"" + spec + "\"";
+  error = "expected line:PATH, tls:HOST:PORT/LINE or serial:DEVICE, got \"" + spec + "\"";
   return nullptr;
 }
 
@@ -183,7 +183,7 @@ void EnsureComPorts() {
       std::unique_ptr<ComBackend> backend;
       if (spec && *spec) {
         std::string error;
-        backend = MakeComBackend(spec, &error);
+        backend = MakeComBackend(spec, error);
         if (!backend) std::fprintf(stderr, "zun: %s: %s\n", name.c_str(), error.c_str());
       }
       Install(port, std::move(backend));

@@ -27,7 +27,7 @@ void EnsureComPorts();
 void AttachComBackend(int port, std::unique_ptr<ComBackend> backend);
 
 // The backend a ZUN_COMn value names; nullptr with a reason when it names none.
-std::unique_ptr<ComBackend> MakeComBackend(const std::string& spec, std::string* error);
+std::unique_ptr<ComBackend> MakeComBackend(const std::string& spec, std::string& error);
 
 // Port I/O on a UART address (device lock held): false when the address belongs to
 // no serial port. Reads of an absent UART give FFh.

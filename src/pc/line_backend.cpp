@@ -237,7 +237,7 @@ class LineBackend final : public ComBackend {
   void Connect() {
     std::string error;
     SocketIdentity target = tcp_ ? SocketIdentity{} : IdentityOf(path_);
-    if (!LineConnect(client_, path_, outputs_, ToLineSettings(settings_), &error)) {
+    if (!LineConnect(client_, path_, outputs_, ToLineSettings(settings_), error)) {
       Lost(error);
       return;
     }

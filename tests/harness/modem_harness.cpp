@@ -145,7 +145,7 @@ bool UartPeer::Connect(const std::string& path, uint8_t mcr, uint32_t speed) {
   std::string error;
   received.clear();
   closed = false;
-  return LineConnect(client, path, mcr, LineSettings{speed, 8, 'N', 1}, &error);
+  return LineConnect(client, path, mcr, LineSettings{speed, 8, 'N', 1}, error);
 }
 
 namespace {

@@ -53,7 +53,7 @@ TEST(LineClient, SendsHelloThenTalksBothWaysAndSeesClose) {
   LineClient client;
   std::string error;
   LineSettings settings{2400, 8, 'N', 1};
-  ASSERT_TRUE(LineConnect(client, modem.path, kMcrDtrMask | kMcrRtsMask, settings, &error)) << error;
+  ASSERT_TRUE(LineConnect(client, modem.path, kMcrDtrMask | kMcrRtsMask, settings, error)) << error;
   modem.peer = accept(modem.listen_fd, nullptr, nullptr);
   ASSERT_GE(modem.peer, 0);
 
@@ -97,7 +97,7 @@ TEST(LineClient, SendsHelloThenTalksBothWaysAndSeesClose) {
 TEST(LineClient, ConnectFailsWithAReason) {
   LineClient client;
   std::string error;
-  EXPECT_FALSE(LineConnect(client, "/nonexistent-dir/line", 1, LineSettings{}, &error));
+  EXPECT_FALSE(LineConnect(client, "/nonexistent-dir/line", 1, LineSettings{}, error));
   EXPECT_NE(error.find("/nonexistent-dir/line"), std::string::npos);
   EXPECT_FALSE(LineIsOpen(client));
 }

@@ -318,7 +318,8 @@ TEST_F(LineSocketTest, ALineTakenOverIsNotTakenBackUntilTheProgramAsks) {
   AttachComBackend(1, MakeLineBackend(modem_.path()));
   ASSERT_TRUE(ComOpen(1, 2400, 'N', 8, 1));
   LineClient other;  // e.g. zunline: the newest client wins
-  ASSERT_TRUE(LineConnect(other, modem_.path(), kComOutDtr, LineSettings{}, nullptr));
+  std::string error;
+  ASSERT_TRUE(LineConnect(other, modem_.path(), kComOutDtr, LineSettings{}, error)) << error;
   EXPECT_TRUE(WaitUntil([] { return !ComCarrier(); }));
   std::this_thread::sleep_for(std::chrono::milliseconds(1300));
   EXPECT_EQ(modem_.connections(), 2);  // no retry behind the other program's back
@@ -331,11 +332,11 @@ TEST_F(LineSocketTest, ALineTakenOverIsNotTakenBackUntilTheProgramAsks) {
 
 TEST(ComBackendSpecTest, NamesALineOrASerialDevice) {
   std::string error;
-  EXPECT_NE(MakeComBackend("line:/run/zun/line1", &error), nullptr);
-  EXPECT_NE(MakeComBackend("serial:/dev/ttyS0", &error), nullptr);
+  EXPECT_NE(MakeComBackend("line:/run/zun/line1", error), nullptr);
+  EXPECT_NE(MakeComBackend("serial:/dev/ttyS0", error), nullptr);
   for (const char* bad : {"", "line:", "serial:", "tcp:localhost:23", "/dev/ttyS0"}) {
     error.clear();
-    EXPECT_EQ(MakeComBackend(bad, &error), nullptr) << bad;
+    EXPECT_EQ(MakeComBackend(bad, error), nullptr) << bad;
     EXPECT_NE(error.find("line:PATH"), std::string::npos) << bad;
   }
 }

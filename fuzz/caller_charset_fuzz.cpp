@@ -17,7 +17,7 @@ using namespace zun;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   CallerSession session;
-  StartCallerSession(session, CallerKind::Telnet);
+  StartCallerSession(session, CallerKind::kTelnet);
   CharsetState charset;
   if (data[0] & 1) charset.charset = Charset::kUtf8;
   bool transfers = data[0] & 2;

@@ -38,9 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
       }
     }
-    FuzzCheck(modem.online == false || modem.call == CallState::Connected,
+    FuzzCheck(modem.online == false || modem.call == CallState::kConnected,
               "data mode without a call");
-    FuzzCheck(modem.call != CallState::None || modem.to_caller.empty() || modem.hang_up_caller,
+    FuzzCheck(modem.call != CallState::kNone || modem.to_caller.empty() || modem.hang_up_caller,
               "bytes for a caller there is none of");
     modem.to_uart.clear();
     modem.to_caller.clear();

@@ -13,7 +13,7 @@ using namespace zun;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
-  CallerKind kind = data[0] & 1 ? CallerKind::Raw : CallerKind::Telnet;
+  CallerKind kind = data[0] & 1 ? CallerKind::kRaw : CallerKind::kTelnet;
   CallerSession session;
   StartCallerSession(session, kind);
   std::string raw_from_caller;
@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     session.note.clear();
   }
-  if (kind == CallerKind::Raw)
+  if (kind == CallerKind::kRaw)
     FuzzCheck(session.to_modem == raw_from_caller, "a raw caller's bytes were changed");
   else
     FuzzCheck(session.to_modem.size() <= raw_from_caller.size(), "telnet decoding made bytes up");

@@ -49,7 +49,7 @@ void KeepAlive(int fd) {
 }
 
 std::unique_ptr<CallerLink> MakeLink(Daemon& daemon, const Listener& listener, int fd) {
-  if (listener.option.kind == CallerKind::Ssh) return MakeSshLink(*daemon.ssh, fd);
+  if (listener.option.kind == CallerKind::kSsh) return MakeSshLink(*daemon.ssh, fd);
   return MakeStreamLink(fd, listener.option.kind, listener.option.tls ? daemon.tls : nullptr);
 }
 
@@ -181,7 +181,7 @@ void TakeConnection(Daemon& daemon, Listener& listener, int fd, const std::strin
                     int64_t now_ms) {
   // A browser's connection fetches the page or becomes a call; the web server says
   // which, and only its calls come in here (TakeWebCalls).
-  if (listener.option.kind == CallerKind::Web) {
+  if (listener.option.kind == CallerKind::kWeb) {
     WebAdopt(*daemon.web, fd, listener.name, listener.option.tls, address, port);
     return;
   }

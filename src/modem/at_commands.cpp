@@ -112,22 +112,22 @@ Outcome Hook(Modem& modem, Cursor& cur) {
   if (n > 1) return Outcome::kError;
   if (n == 0) {
     // On hook already while it rings: the caller's phone goes on ringing.
-    if (modem.call != CallState::Ringing) HangUpCall(modem, ModemHangUp::kAth);
+    if (modem.call != CallState::kRinging) HangUpCall(modem, ModemHangUp::kAth);
     modem.off_hook = false;
-  } else if (modem.call == CallState::Ringing) {
+  } else if (modem.call == CallState::kRinging) {
     // Lifting the receiver while it rings takes the call with no modem to talk to.
     HangUpCall(modem, ModemHangUp::kAth);
     modem.off_hook = true;
-  } else if (modem.call == CallState::None) {
+  } else if (modem.call == CallState::kNone) {
     modem.off_hook = true;
   }
   return Outcome::kContinue;
 }
 
 Outcome Answer(Modem& modem, int64_t now_ms) {
-  if (modem.call == CallState::Ringing) {
+  if (modem.call == CallState::kRinging) {
     AnswerCall(modem, now_ms);
-  } else if (modem.call == CallState::Connected) {
+  } else if (modem.call == CallState::kConnected) {
     SendResult(modem, ResultCode::kError);
   } else {
     SendResult(modem, ResultCode::kNoCarrier);  // nobody is calling
@@ -137,7 +137,7 @@ Outcome Answer(Modem& modem, int64_t now_ms) {
 
 Outcome Online(Modem& modem, Cursor& cur, int64_t now_ms) {
   if (cur.Number() > 1) return Outcome::kError;
-  if (modem.call != CallState::Connected) {
+  if (modem.call != CallState::kConnected) {
     SendResult(modem, ResultCode::kNoCarrier);
     return Outcome::kDone;
   }

@@ -6,20 +6,20 @@ namespace zun {
 
 void StartCallerSession(CallerSession& session, CallerKind kind) {
   session.kind = kind;
-  if (kind == CallerKind::Telnet) StartTelnet(session);
+  if (kind == CallerKind::kTelnet) StartTelnet(session);
 }
 
 void EndCallerSession(CallerSession& session) {
-  if (session.kind == CallerKind::Telnet) EndTelnet(session);
+  if (session.kind == CallerKind::kTelnet) EndTelnet(session);
 }
 
 void CallerFromNetwork(CallerSession& session, const char* bytes, size_t count) {
   // Any byte at all shows the client is there (libtelnet reports no refusal of an
   // option we asked for, so answers alone cannot tell).
   if (count > 0) session.heard = true;
-  if (session.kind == CallerKind::Telnet) {
+  if (session.kind == CallerKind::kTelnet) {
     TelnetFromNetwork(session, bytes, count);
-  } else if (session.kind == CallerKind::Rlogin) {
+  } else if (session.kind == CallerKind::kRlogin) {
     RloginFromNetwork(session, bytes, count);
   } else {
     session.to_modem.append(bytes, count);
@@ -27,7 +27,7 @@ void CallerFromNetwork(CallerSession& session, const char* bytes, size_t count) 
 }
 
 void CallerToNetwork(CallerSession& session, const std::string& bytes) {
-  if (session.kind == CallerKind::Telnet) {
+  if (session.kind == CallerKind::kTelnet) {
     TelnetToNetwork(session, bytes);
   } else {
     session.to_network += bytes;

@@ -27,7 +27,7 @@ struct RloginState {
 };
 
 struct CallerSession {
-  CallerKind kind = CallerKind::Raw;
+  CallerKind kind = CallerKind::kRaw;
   TelnetState telnet;
   RloginState rlogin;
   std::string to_network;  // bytes to write to the socket

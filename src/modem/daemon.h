@@ -69,7 +69,7 @@ struct Line {
   // A call rang out here unanswered: new calls go to other lines until the node shows
   // life (anything from its UART, or a new UART).
   bool unanswered = false;
-  CallState traced_call = CallState::None;  // what the modem trace told last
+  CallState traced_call = CallState::kNone;  // what the modem trace told last
   bool traced_online = false;
 };
 

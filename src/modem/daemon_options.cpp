@@ -57,8 +57,8 @@ bool ParseListen(const std::string& given, CallerKind kind, ListenOption& listen
                  std::string& error) {
   listen = ListenOption{};
   listen.kind = kind;
-  listen.charset = kind == CallerKind::Raw   ? Charset::kCp437
-                   : kind == CallerKind::Web ? Charset::kUtf8  // what the page's terminal decodes
+  listen.charset = kind == CallerKind::kRaw   ? Charset::kCp437
+                   : kind == CallerKind::kWeb ? Charset::kUtf8  // what the page's terminal decodes
                                              : Charset::kAuto;
   std::string text = given;
   // Words after the port, any order: ":proxy", ":per-address=N", ":rate=M" (and the
@@ -116,11 +116,11 @@ bool ParseListen(const std::string& given, CallerKind kind, ListenOption& listen
 
 const char* CallerKindName(CallerKind kind) {
   switch (kind) {
-    case CallerKind::Telnet: return "telnet";
-    case CallerKind::Raw: return "raw";
-    case CallerKind::Ssh: return "ssh";
-    case CallerKind::Web: return "web";
-    case CallerKind::Rlogin: return "rlogin";
+    case CallerKind::kTelnet: return "telnet";
+    case CallerKind::kRaw: return "raw";
+    case CallerKind::kSsh: return "ssh";
+    case CallerKind::kWeb: return "web";
+    case CallerKind::kRlogin: return "rlogin";
   }
   return "?";
 }
@@ -321,11 +321,11 @@ bool ParseDaemonOptions(int argc, char** argv, DaemonOptions& options, std::stri
       (name == "--rate" ? options.rate : options.per_address) = int(n);
     } else {
       ListenOption listen;
-      CallerKind kind = name == "--telnet" || name == "--telnets" ? CallerKind::Telnet
-                        : name == "--ssh"  ? CallerKind::Ssh
-                        : name == "--web" || name == "--webs" ? CallerKind::Web
-                        : name == "--rlogin" ? CallerKind::Rlogin
-                                           : CallerKind::Raw;
+      CallerKind kind = name == "--telnet" || name == "--telnets" ? CallerKind::kTelnet
+                        : name == "--ssh"  ? CallerKind::kSsh
+                        : name == "--web" || name == "--webs" ? CallerKind::kWeb
+                        : name == "--rlogin" ? CallerKind::kRlogin
+                                           : CallerKind::kRaw;
       if (!ParseListen(value, kind, listen, error)) return false;
       listen.tls = name == "--telnets" || name == "--webs";
       options.listeners.push_back(listen);

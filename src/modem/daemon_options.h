@@ -34,11 +34,11 @@ struct LineOption {
   bool report_speed_always = false;
 };
 
-enum class CallerKind { Telnet, Raw, Ssh, Web, Rlogin };
+enum class CallerKind { kTelnet, kRaw, kSsh, kWeb, kRlogin };
 const char* CallerKindName(CallerKind kind);
 
 struct ListenOption {
-  CallerKind kind = CallerKind::Telnet;
+  CallerKind kind = CallerKind::kTelnet;
   std::string address = "127.0.0.1";
   uint16_t port = 0;
   Charset charset = Charset::kAuto;

@@ -253,7 +253,7 @@ bool ParseLineServiceOption(const std::string& name, const std::string& value, L
     return true;
   }
   ListenOption listen;
-  if (!ParseListen(value, CallerKind::Raw, listen, error)) return false;
+  if (!ParseListen(value, CallerKind::kRaw, listen, error)) return false;
   option.enabled = true;
   option.address = listen.address;
   option.port = listen.port;

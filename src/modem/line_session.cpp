@@ -17,9 +17,9 @@ namespace {
 
 const char* CallStateName(CallState state) {
   switch (state) {
-    case CallState::None: return "on hook";
-    case CallState::Ringing: return "ringing";
-    case CallState::Connected: return "connected";
+    case CallState::kNone: return "on hook";
+    case CallState::kRinging: return "ringing";
+    case CallState::kConnected: return "connected";
   }
   return "?";
 }
@@ -44,7 +44,7 @@ void TraceModem(Line& line) {
   const std::string& path = line.option.path;
   if (m.call != line.traced_call || m.online != line.traced_online) {
     Trace(kTraceModem, path + ": " + CallStateName(m.call) + (m.online ? ", data mode" : "") +
-                           (m.call == CallState::Connected ? " " + std::to_string(m.connected_speed) : ""));
+                           (m.call == CallState::kConnected ? " " + std::to_string(m.connected_speed) : ""));
     line.traced_call = m.call;
     line.traced_online = m.online;
   }
@@ -200,7 +200,7 @@ void PumpLine(Daemon& daemon, Line& line) {
   // far behind its sender, whose protocol gives up waiting for the answer to its last
   // frame. The node's back-pressure alone holds it then, as on an unpaced line.
   line.uart_pace.chars_per_second = line.transfer ? 0 : line.uart_chars_per_second;
-  if (!line.transfer && m.call == CallState::Connected && m.connected_speed > 0 &&
+  if (!line.transfer && m.call == CallState::kConnected && m.connected_speed > 0 &&
       (line.uart_pace.chars_per_second <= 0 || m.connected_speed / 10.0 < line.uart_pace.chars_per_second))
     line.uart_pace.chars_per_second = m.connected_speed / 10.0;
   if (!m.to_uart.empty() && line.client_fd >= 0) PaceBytes(line.uart_pace, m.to_uart);
@@ -218,7 +218,7 @@ void PumpLine(Daemon& daemon, Line& line) {
 
   line.caller_pace.chars_per_second = m.connected_speed / 10.0;
   Caller* caller = LineCaller(daemon, line);
-  if (caller && m.call == CallState::Connected && caller->record.answered_ms < 0) caller->record.answered_ms = now;
+  if (caller && m.call == CallState::kConnected && caller->record.answered_ms < 0) caller->record.answered_ms = now;
   // The node's words wait in the modem until the caller's character set is chosen,
   // unless the modem hangs up: its last words go out in the best choice there is.
   if (caller && caller->charset.charset == Charset::kAuto && m.hang_up_caller)

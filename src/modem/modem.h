@@ -22,9 +22,9 @@ struct ModemSettings {
 };
 
 enum class CallState {
-  None,       // on hook, no caller
-  Ringing,    // a caller waits for an answer
-  Connected,  // carrier up
+  kNone,       // on hook, no caller
+  kRinging,    // a caller waits for an answer
+  kConnected,  // carrier up
 };
 
 // Ring cadence: RI on for 1 s, then off for 3 s, one RING result per ring.
@@ -58,7 +58,7 @@ struct Modem {
   ModemProfile profile;         // E V Q X M &C &D and the S-registers in force
   ModemProfile stored_profile;  // what ATZ restores (AT&W sets it)
 
-  CallState call = CallState::None;
+  CallState call = CallState::kNone;
   bool online = false;    // data mode (only while Connected)
   bool off_hook = false;  // ATH1: the line is busy
   uint32_t connected_speed = 0;

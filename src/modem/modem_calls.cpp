@@ -36,7 +36,7 @@ void EnterDataMode(Modem& modem, int64_t now_ms) {
 
 void AnswerCall(Modem& modem, int64_t now_ms) {
   StopRinging(modem);
-  modem.call = CallState::Connected;
+  modem.call = CallState::kConnected;
   modem.off_hook = false;
   modem.connected_speed = ModemConnectSpeed(modem);
   EnterDataMode(modem, now_ms);
@@ -44,20 +44,20 @@ void AnswerCall(Modem& modem, int64_t now_ms) {
 }
 
 void HangUpCall(Modem& modem, ModemHangUp reason) {
-  if (modem.call != CallState::None) {
+  if (modem.call != CallState::kNone) {
     modem.hang_up_caller = true;
     modem.hang_up_reason = reason;
   }
-  if (modem.call == CallState::Connected) modem.awaiting_dtr = true;
+  if (modem.call == CallState::kConnected) modem.awaiting_dtr = true;
   StopRinging(modem);
-  modem.call = CallState::None;
+  modem.call = CallState::kNone;
   modem.online = false;
 }
 
 void ResetModem(Modem& modem) {
   // A reset while the line rings (a node starting up sends ATZ) does not send the caller
   // away: the line goes on ringing for the node to answer.
-  if (modem.call != CallState::Ringing) HangUpCall(modem, ModemHangUp::kAth);
+  if (modem.call != CallState::kRinging) HangUpCall(modem, ModemHangUp::kAth);
   modem.off_hook = false;
   modem.profile = modem.stored_profile;
   modem.input.stage = CommandInput::Stage::kWantA;
@@ -94,8 +94,8 @@ void ModemUartControl(Modem& modem, uint8_t mcr, int64_t now_ms) {
       return;
     case DtrMode::kHangUp:
     case DtrMode::kHangUpAndReset: {
-      bool had_carrier = modem.call == CallState::Connected;
-      if (modem.call == CallState::Connected) HangUpCall(modem, ModemHangUp::kDtr);
+      bool had_carrier = modem.call == CallState::kConnected;
+      if (modem.call == CallState::kConnected) HangUpCall(modem, ModemHangUp::kDtr);
       modem.off_hook = false;
       if (modem.profile.dtr == DtrMode::kHangUpAndReset) {
         ResetModem(modem);
@@ -114,7 +114,7 @@ void ModemUartSettings(Modem& modem, const LineSettings& settings) {
 void ModemUartConnected(Modem& modem) { modem.awaiting_dtr = false; }
 
 bool ModemCanTakeCall(const Modem& modem) {
-  return modem.call == CallState::None && !modem.off_hook && !modem.awaiting_dtr &&
+  return modem.call == CallState::kNone && !modem.off_hook && !modem.awaiting_dtr &&
          (modem.uart_mcr & kMcrDtrMask);
 }
 
@@ -124,7 +124,7 @@ void ModemIncomingCall(Modem& modem, int64_t now_ms) {
 }
 
 bool ModemTakesCallerData(const Modem& modem) {
-  return modem.call == CallState::Connected && modem.online;
+  return modem.call == CallState::kConnected && modem.online;
 }
 
 void ModemCallerData(Modem& modem, const std::string& bytes, int64_t now_ms) {
@@ -134,10 +134,10 @@ void ModemCallerData(Modem& modem, const std::string& bytes, int64_t now_ms) {
 
 void ModemCallerGone(Modem& modem, int64_t now_ms) {
   (void)now_ms;
-  bool had_carrier = modem.call == CallState::Connected;
+  bool had_carrier = modem.call == CallState::kConnected;
   if (had_carrier) modem.awaiting_dtr = true;
   StopRinging(modem);
-  modem.call = CallState::None;
+  modem.call = CallState::kNone;
   modem.online = false;
   modem.hang_up_caller = false;
   if (had_carrier) SendResult(modem, ResultCode::kNoCarrier);
@@ -157,8 +157,8 @@ int64_t ModemNextDeadline(const Modem& modem) {
 
 uint8_t ModemStatusBits(const Modem& modem) {
   uint8_t bits = kMsrCtsMask | kMsrDsrMask;
-  if (modem.call == CallState::Ringing && modem.ring.ri) bits |= kMsrRiMask;
-  if (modem.profile.dcd == DcdMode::kAlwaysOn || modem.call == CallState::Connected)
+  if (modem.call == CallState::kRinging && modem.ring.ri) bits |= kMsrRiMask;
+  if (modem.profile.dcd == DcdMode::kAlwaysOn || modem.call == CallState::kConnected)
     bits |= kMsrDcdMask;
   return bits;
 }

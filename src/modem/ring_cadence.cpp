@@ -24,7 +24,7 @@ void BeginRing(Modem& modem, int64_t at_ms, int64_t now_ms) {
 }  // namespace
 
 void StartRinging(Modem& modem, int64_t now_ms) {
-  modem.call = CallState::Ringing;
+  modem.call = CallState::kRinging;
   modem.profile.s[kRegRingCount] = 0;
   BeginRing(modem, now_ms, now_ms);
 }
@@ -32,7 +32,7 @@ void StartRinging(Modem& modem, int64_t now_ms) {
 void StopRinging(Modem& modem) { modem.ring.ri = false; }
 
 void RingTick(Modem& modem, int64_t now_ms) {
-  while (modem.call == CallState::Ringing && now_ms >= modem.ring.next_change_ms) {
+  while (modem.call == CallState::kRinging && now_ms >= modem.ring.next_change_ms) {
     if (modem.ring.ri) {
       modem.ring.ri = false;
       modem.ring.next_change_ms += kRingOffMs;
@@ -42,7 +42,7 @@ void RingTick(Modem& modem, int64_t now_ms) {
       modem.to_caller += kNoAnswerText;
       modem.hang_up_caller = true;
       modem.hang_up_reason = ModemHangUp::kNoAnswer;
-      modem.call = CallState::None;
+      modem.call = CallState::kNone;
       return;
     }
     BeginRing(modem, modem.ring.next_change_ms, now_ms);
@@ -50,7 +50,7 @@ void RingTick(Modem& modem, int64_t now_ms) {
 }
 
 int64_t RingDeadline(const Modem& modem) {
-  return modem.call == CallState::Ringing ? modem.ring.next_change_ms : -1;
+  return modem.call == CallState::kRinging ? modem.ring.next_change_ms : -1;
 }
 
 }  // namespace zun

@@ -108,14 +108,14 @@ class StreamLink final : public CallerLink {
   // says only that a TLS client is there): a silent connection rings nothing. A raw
   // call rings at once: its client waits for the board's words.
   bool Ready() const override {
-    if (session_.kind == CallerKind::Rlogin) return session_.rlogin.done;
+    if (session_.kind == CallerKind::kRlogin) return session_.rlogin.done;
     if (tls_ && !tls_->Established()) return false;
-    return session_.kind == CallerKind::Raw || session_.heard;
+    return session_.kind == CallerKind::kRaw || session_.heard;
   }
   bool AwaitsPresence() const override {
-    return session_.kind == CallerKind::Telnet && !session_.heard && (!tls_ || tls_->Established());
+    return session_.kind == CallerKind::kTelnet && !session_.heard && (!tls_ || tls_->Established());
   }
-  bool Unheard() const override { return session_.kind == CallerKind::Raw && !session_.heard; }
+  bool Unheard() const override { return session_.kind == CallerKind::kRaw && !session_.heard; }
   bool Negotiated() const override { return Ready(); }
   // Typing read while the modem did not take it (with the negotiation's answers), or
   // held decrypted inside TLS.
@@ -125,8 +125,8 @@ class StreamLink final : public CallerLink {
   bool WantsRead(bool want_data) const {
     if (closing_ || want_data) return true;  // read and thrown away while closing
     if (tls_ && !tls_->Established()) return true;  // its handshake
-    if (session_.kind == CallerKind::Rlogin && !session_.rlogin.done) return true;  // its hello
-    return session_.kind == CallerKind::Telnet && session_.to_modem.size() < kHeldBytes;
+    if (session_.kind == CallerKind::kRlogin && !session_.rlogin.done) return true;  // its hello
+    return session_.kind == CallerKind::kTelnet && session_.to_modem.size() < kHeldBytes;
   }
 
   // Bytes from the socket, through TLS when the listener has it (ConnectionRead).
@@ -157,7 +157,7 @@ class StreamLink final : public CallerLink {
       session_.note.clear();
     }
     info.terminal = session_.terminal;
-    info.terminal_known = session_.terminal_known || session_.kind == CallerKind::Raw;
+    info.terminal_known = session_.terminal_known || session_.kind == CallerKind::kRaw;
     info.columns = session_.columns;
     info.rows = session_.rows;
     info.login_name = session_.login_name;

@@ -144,7 +144,7 @@ int main(int argc, char** argv) {
   // Released on every way out, a failed set-up included.
   std::unique_ptr<SshServer, void (*)(SshServer*)> ssh_server(nullptr, StopSshServer);
   for (const ListenOption& opt : options.listeners) {
-    if (opt.kind != CallerKind::Ssh || daemon.ssh) continue;
+    if (opt.kind != CallerKind::kSsh || daemon.ssh) continue;
     std::string notice;
     daemon.ssh = StartSshServer(options.ssh_key_path, error, notice);
     ssh_server.reset(daemon.ssh);
@@ -159,7 +159,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<TlsServer, void (*)(TlsServer*)> tls_holder(nullptr, [](TlsServer* t) { StopTlsServer(*t); });
   bool web_tls = false;
   for (const ListenOption& opt : options.listeners) {
-    web_tls |= opt.tls && opt.kind == CallerKind::Web;
+    web_tls |= opt.tls && opt.kind == CallerKind::kWeb;
     if (!opt.tls || daemon.tls) continue;
     std::string notice;
     bool started = StartTlsServer(tls, options.tls_cert_path, options.tls_key_path, !options.tls_files_given,
@@ -179,7 +179,7 @@ int main(int argc, char** argv) {
     ModemLog(error + "; the web page is headed " + board_name);
   WebServer web;
   for (const ListenOption& opt : options.listeners) {
-    if (opt.kind != CallerKind::Web || daemon.web) continue;
+    if (opt.kind != CallerKind::kWeb || daemon.web) continue;
     if (!StartWebServer(web, board_name, web_tls ? daemon.tls : nullptr, error)) {
       ModemLog("--web: " + error);
       return 1;

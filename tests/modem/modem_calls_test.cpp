@@ -86,7 +86,7 @@ TEST(ModemCalls, UnansweredCallerIsSentOffAfterTheRingCount) {
   rig.Advance(1);
   EXPECT_TRUE(rig.m.hang_up_caller);
   EXPECT_NE(rig.TakeCaller().find("No answer"), std::string::npos);
-  EXPECT_EQ(rig.m.call, CallState::None);
+  EXPECT_EQ(rig.m.call, CallState::kNone);
   EXPECT_EQ(ModemNextDeadline(rig.m), -1);
   rig.m.hang_up_caller = false;
   EXPECT_TRUE(ModemCanTakeCall(rig.m));
@@ -102,7 +102,7 @@ TEST(ModemCalls, ResetAndHangUpWhileRingingKeepTheCallerRinging) {
     rig.TakeUart();
     rig.Uart(command);
     EXPECT_FALSE(rig.m.hang_up_caller);
-    EXPECT_EQ(rig.m.call, CallState::Ringing);
+    EXPECT_EQ(rig.m.call, CallState::kRinging);
     rig.Uart("ATA\r");
     EXPECT_TRUE(rig.m.online);
   }
@@ -243,7 +243,7 @@ TEST(ModemCalls, DtrDropActsByAmpersandD) {
     rig.Uart(c.setting);
     rig.Connect();
     ModemUartControl(rig.m, kMcrRtsMask, rig.now);
-    EXPECT_EQ(rig.m.call == CallState::Connected, c.still_connected);
+    EXPECT_EQ(rig.m.call == CallState::kConnected, c.still_connected);
     EXPECT_EQ(rig.m.online, c.online);
     EXPECT_EQ(rig.m.hang_up_caller, !c.still_connected);
     EXPECT_EQ(rig.Dcd(), c.still_connected);

@@ -8,7 +8,7 @@ namespace {
 using namespace std::string_literals;
 
 struct Session {
-  Session() { StartCallerSession(s, CallerKind::Rlogin); }
+  Session() { StartCallerSession(s, CallerKind::kRlogin); }
   ~Session() { EndCallerSession(s); }
   CallerSession s;
 };

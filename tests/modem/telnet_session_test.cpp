@@ -15,7 +15,7 @@ constexpr char IAC = char(255), WILL = char(251), WONT = char(252), DO = char(25
 struct Telnet {
   CallerSession s;
   explicit Telnet(bool binary) {
-    StartCallerSession(s, CallerKind::Telnet);
+    StartCallerSession(s, CallerKind::kTelnet);
     s.to_network.clear();
     if (binary) {
       Feed({IAC, DO, 0, IAC, WILL, 0});
@@ -72,7 +72,7 @@ TEST(TelnetSession, OutputDoublesIacAndStuffsBareCrOutsideBinary) {
 // control bytes is kept printable.
 TEST(TelnetSession, TerminalTypeAndWindowSizeAreKept) {
   CallerSession s;
-  StartCallerSession(s, CallerKind::Telnet);
+  StartCallerSession(s, CallerKind::kTelnet);
   const std::string sb_ttype = std::string{IAC, SB, 24, 0} + "xterm-256color" + std::string{IAC, SE};
   EXPECT_NE(s.to_network.find(std::string{IAC, DO, 24}), std::string::npos);
   EXPECT_NE(s.to_network.find(std::string{IAC, DO, 31}), std::string::npos);
@@ -81,7 +81,7 @@ TEST(TelnetSession, TerminalTypeAndWindowSizeAreKept) {
                       std::string{IAC, SB, 31, 0, 120, 0, 50, IAC, SE} + "hi";
   for (char c : bytes) CallerFromNetwork(s, &c, 1);
   CallerSession whole;  // the same in one read
-  StartCallerSession(whole, CallerKind::Telnet);
+  StartCallerSession(whole, CallerKind::kTelnet);
   CallerFromNetwork(whole, bytes.data(), bytes.size());
   EXPECT_EQ(whole.terminal, "xterm-256color");
   EXPECT_EQ(whole.columns, 120);
@@ -95,7 +95,7 @@ TEST(TelnetSession, TerminalTypeAndWindowSizeAreKept) {
   EndCallerSession(s);
 
   CallerSession odd;
-  StartCallerSession(odd, CallerKind::Telnet);
+  StartCallerSession(odd, CallerKind::kTelnet);
   std::string nasty = std::string{IAC, WILL, 24, IAC, SB, 24, 0} + "x\x1b[2Jterm\n" + std::string{IAC, SE};
   CallerFromNetwork(odd, nasty.data(), nasty.size());
   EXPECT_EQ(odd.terminal, "x[2Jterm");

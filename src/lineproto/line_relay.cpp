@@ -138,21 +138,21 @@ LineRelayEnd RelayLineTls(SSL* ssl, int tcp_fd, int local_fd, int stop_fd, bool 
     moved |= r.ToTls();
     if (r.local_failed) {
       r.Goodbye();
-      return LineRelayEnd::LocalClosed;
+      return LineRelayEnd::kLocalClosed;
     }
     // What came before the end reaches the local side first (a short wait at most).
     if ((r.peer_closed || r.broken) && r.to_local.empty()) {
-      return r.peer_closed && !r.broken ? LineRelayEnd::PeerClosed : LineRelayEnd::Broken;
+      return r.peer_closed && !r.broken ? LineRelayEnd::kPeerClosed : LineRelayEnd::kBroken;
     }
     if (r.local_eof && r.to_tls.empty()) {
       r.Goodbye();
-      return LineRelayEnd::LocalClosed;
+      return LineRelayEnd::kLocalClosed;
     }
     if ((r.local_eof || r.local_hup || r.peer_closed || r.broken) && give_up_us < 0)
       give_up_us = RealNowUs() + kGoodbyeUs;
     if (give_up_us >= 0 && RealNowUs() >= give_up_us) {
-      if (r.peer_closed || r.broken) return r.broken ? LineRelayEnd::Broken : LineRelayEnd::PeerClosed;
-      return LineRelayEnd::Broken;  // the peer took nothing for seconds
+      if (r.peer_closed || r.broken) return r.broken ? LineRelayEnd::kBroken : LineRelayEnd::kPeerClosed;
+      return LineRelayEnd::kBroken;  // the peer took nothing for seconds
     }
     if (moved) continue;
 
@@ -177,11 +177,11 @@ LineRelayEnd RelayLineTls(SSL* ssl, int tcp_fd, int local_fd, int stop_fd, bool 
     if (stop_fd >= 0) fds[count++] = {stop_fd, POLLIN, 0};
     int timeout_ms = give_up_us >= 0 ? int((give_up_us - RealNowUs()) / 1000 + 1) : -1;
     int n = poll(fds, nfds_t(count), timeout_ms);
-    if (n < 0 && errno != EINTR) return LineRelayEnd::Broken;
+    if (n < 0 && errno != EINTR) return LineRelayEnd::kBroken;
     if (n <= 0) continue;
     if (stop_fd >= 0 && fds[count - 1].revents) {
       r.Goodbye();
-      return LineRelayEnd::Stopped;
+      return LineRelayEnd::kStopped;
     }
     if (local_slot >= 0 && (fds[local_slot].revents & (POLLHUP | POLLERR)) && !(local_events & POLLIN))
       r.local_hup = true;

@@ -78,10 +78,10 @@ class SigpipeBlock {
 
 // How a relay ended.
 enum class LineRelayEnd {
-  LocalClosed,   // the local end closed: TLS closed cleanly after what it sent
-  PeerClosed,    // the peer closed TLS cleanly
-  Broken,        // the TCP connection or TLS failed, or the peer vanished
-  Stopped,       // the stop descriptor became readable
+  kLocalClosed,   // the local end closed: TLS closed cleanly after what it sent
+  kPeerClosed,    // the peer closed TLS cleanly
+  kBroken,        // the TCP connection or TLS failed, or the peer vanished
+  kStopped,       // the stop descriptor became readable
 };
 
 // Moves bytes both ways between a TLS connection (on non-blocking tcp_fd) and a local

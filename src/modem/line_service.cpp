@@ -122,7 +122,7 @@ struct LineService {
     ModemLog("line service: " + peer + " took line " + name);
     LineRelayEnd end = RelayLineTls(ssl, fd, line_fd, stop_read, true);
     switch (end) {
-      case LineRelayEnd::Broken: {
+      case LineRelayEnd::kBroken: {
         // The node on the far side lost its carrier with the connection: the call goes too.
         std::string frame;
         AppendControlFrame(frame, 0);
@@ -131,13 +131,13 @@ struct LineService {
                  (sent ? "; DTR dropped (a call on the line is hung up)" : ""));
         break;
       }
-      case LineRelayEnd::PeerClosed:
+      case LineRelayEnd::kPeerClosed:
         ModemLog("line service: " + peer + " let line " + name + " go");
         break;
-      case LineRelayEnd::LocalClosed:
+      case LineRelayEnd::kLocalClosed:
         ModemLog("line service: " + peer + " line " + name + " closed by the modem bank (taken over by a newer client)");
         break;
-      case LineRelayEnd::Stopped:
+      case LineRelayEnd::kStopped:
         break;
     }
     close(line_fd);

@@ -150,11 +150,11 @@ TEST(LineTls, ABrokenConnectionPassesOnlyWholeFramesToTheLine) {
   AppendDataFrames(frames, "world", 5);
   frames = whole + frames.substr(0, 5);  // the next frame cut in its payload
   ASSERT_TRUE(LineTlsWriteAll(tls.client, tls.fds[1], frames, RealNowUs() + 2000000));
-  LineRelayEnd end = LineRelayEnd::Stopped;
+  LineRelayEnd end = LineRelayEnd::kStopped;
   std::thread relay([&] { end = RelayLineTls(tls.server, tls.fds[0], local[0], -1, true); });
   shutdown(tls.fds[1], SHUT_RDWR);  // no TLS goodbye: the network failed
   relay.join();
-  EXPECT_EQ(end, LineRelayEnd::Broken);
+  EXPECT_EQ(end, LineRelayEnd::kBroken);
   close(local[0]);
   std::string got;
   char buf[256];
@@ -176,7 +176,7 @@ TEST(LineTls, TheLocalEndClosingSendsWhatItWroteThenAGoodbye) {
     while (off < last.size()) off += size_t(write(local[1], last.data() + off, last.size() - off));
     close(local[1]);
   });
-  LineRelayEnd end = LineRelayEnd::Stopped;
+  LineRelayEnd end = LineRelayEnd::kStopped;
   std::thread relay([&] { end = RelayLineTls(tls.client, tls.fds[1], local[0], -1, false); });
   std::string got;
   int64_t deadline = RealNowUs() + 10000000;
@@ -195,7 +195,7 @@ TEST(LineTls, TheLocalEndClosingSendsWhatItWroteThenAGoodbye) {
   writer.join();
   relay.join();
   close(local[0]);
-  EXPECT_EQ(end, LineRelayEnd::LocalClosed);
+  EXPECT_EQ(end, LineRelayEnd::kLocalClosed);
   EXPECT_EQ(got.size(), last.size());
   EXPECT_EQ(SSL_get_shutdown(tls.server) & SSL_RECEIVED_SHUTDOWN, SSL_RECEIVED_SHUTDOWN);
 }

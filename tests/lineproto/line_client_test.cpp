@@ -1,5 +1,7 @@
 #include "lineproto/line_client.h"
 
+#include "harness/temp_dir.h"
+
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -13,13 +15,12 @@ namespace {
 
 // A fake modem end: listens at a temporary path and accepts one client.
 struct FakeModem {
-  std::string dir, path;
+  TemporaryDir dir{"zunline"};
+  std::string path;
   int listen_fd = -1, peer = -1;
 
   FakeModem() {
-    char tmpl[] = "/tmp/zunlineXXXXXX";
-    dir = mkdtemp(tmpl);
-    path = dir + "/line";
+    path = dir.File("line");
     listen_fd = socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un a{};
     a.sun_family = AF_UNIX;
@@ -30,8 +31,6 @@ struct FakeModem {
   ~FakeModem() {
     if (peer >= 0) close(peer);
     close(listen_fd);
-    unlink(path.c_str());
-    rmdir(dir.c_str());
   }
   std::vector<LineEvent> ReadEvents(size_t want) {
     LineDecoder d;

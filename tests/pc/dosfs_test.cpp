@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "pc/dosfs.h"
+#include "harness/temp_dir.h"
 #include "support/test_board.h"
 
 namespace zun {
@@ -42,14 +43,13 @@ TEST_F(DosFsTest, RootedPathsStartAtTheCurrentDrivesRoot) {
 }
 
 TEST_F(DosFsTest, DriveLettersMapThroughTheEnvironment) {
-  char tmpl[] = "/tmp/zun_drive_d_XXXXXX";
-  std::string d = mkdtemp(tmpl);
+  TemporaryDir drive_d("zun_drive_d");
+  const std::string& d = drive_d.path();
   setenv("ZUN_DRIVE_D", d.c_str(), 1);
   EXPECT_EQ(HostPath("D:\\STATUS.1"), d + "/STATUS.1");
   EXPECT_EQ(HostPath("d:status.1"), d + "/status.1");
   // An unmapped letter is the root of the current drive.
   EXPECT_EQ(HostPath("E:\\X"), board.path() + "/X");
-  rmdir(d.c_str());
 }
 
 TEST_F(DosFsTest, TextLinesEndAtCrLfLfOrALoneCrAndStopAtCtrlZ) {

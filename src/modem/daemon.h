@@ -23,6 +23,7 @@ namespace zun {
 struct SshServer;  // ssh_link.cpp: the host key and libssh's listener state
 struct WebServer;  // web_server.h: libwebsockets, the served files, the web calls
 struct TlsServer;  // tls_stream.h: the TLS listeners' certificate
+struct DaemonOptions;  // daemon_options.h
 
 // Where a caller is in its call; a caller only moves down this list.
 enum class CallerStage {
@@ -152,6 +153,9 @@ void ReopenDaemonFiles(Daemon& d);
 // The board's name, the first line of the file; false with a reason.
 bool ReadBoardNameFile(const std::string& path, std::string& name, std::string& error);
 
+// daemon_setup.cpp: the bank's per-address limits from its options, and a listener's
+// own where it has them (its callers counted apart, IPv6 by the same prefix).
+void SetAddressLimits(Daemon& daemon, const DaemonOptions& options);
 // daemon_setup.cpp: sockets. False with a reason when one cannot be set up.
 bool OpenLineSocket(Line& line, std::string& error);
 bool OpenListener(Listener& listener, std::string& error);

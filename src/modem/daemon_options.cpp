@@ -272,7 +272,7 @@ bool ParseDaemonOptions(int argc, char** argv, DaemonOptions& options, std::stri
         error = "--trusted-proxy: " + error;
         return false;
       }
-      options.trusted_proxies.push_back(value);
+      options.trusted_proxies.push_back(proxy);
     } else if (name == "--web-name") {
       std::string host;
       if (!ParseWebName(value, host)) {

@@ -25,6 +25,7 @@
 
 #include "modem/charset.h"
 #include "modem/line_service.h"
+#include "modem/proxy_header.h"
 
 namespace zun {
 
@@ -63,7 +64,7 @@ struct DaemonOptions {
   std::string tls_key_path = "zunmodem_tls_key.pem";
   bool tls_files_given = false;
   // --trusted-proxy: the proxies whose PROXY headers and X-Forwarded-For are believed.
-  std::vector<std::string> trusted_proxies;
+  std::vector<TrustedProxy> trusted_proxies;
   int per_address = 2;  // calls at once from one address
   int rate = 10;        // connection attempts a minute from one address
   // Connections one listener holds at once (handshakes, refusals being told and page

@@ -18,6 +18,19 @@
 
 namespace zun {
 
+void SetAddressLimits(Daemon& daemon, const DaemonOptions& options) {
+  daemon.limits.per_address = options.per_address;
+  daemon.limits.per_minute = options.rate;
+  daemon.limits.v6_prefix = options.ipv6_prefix;
+  for (Listener& l : daemon.listeners) {
+    if (l.option.per_address < 0 && l.option.rate < 0) continue;
+    l.limits = std::make_shared<AddressLimits>();
+    l.limits->per_address = l.option.per_address >= 0 ? l.option.per_address : options.per_address;
+    l.limits->per_minute = l.option.rate >= 0 ? l.option.rate : options.rate;
+    l.limits->v6_prefix = options.ipv6_prefix;
+  }
+}
+
 namespace {
 
 std::string Reason() { return std::strerror(errno); }

@@ -115,21 +115,8 @@ int main(int argc, char** argv) {
     listener.option = opt;
     daemon.listeners.push_back(listener);
   }
-  daemon.limits.per_address = options.per_address;
-  daemon.limits.per_minute = options.rate;
-  for (Listener& l : daemon.listeners) {
-    if (l.option.per_address < 0 && l.option.rate < 0) continue;
-    l.limits = std::make_shared<AddressLimits>();
-    l.limits->per_address = l.option.per_address >= 0 ? l.option.per_address : options.per_address;
-    l.limits->per_minute = l.option.rate >= 0 ? l.option.rate : options.rate;
-    l.limits->v6_prefix = daemon.limits.v6_prefix;
-  }
-  for (const std::string& text : options.trusted_proxies) {
-    TrustedProxy proxy;
-    ParseTrustedProxy(text, proxy, error);  // checked with the options
-    daemon.trusted_proxies.push_back(proxy);
-  }
-  daemon.limits.v6_prefix = options.ipv6_prefix;
+  SetAddressLimits(daemon, options);
+  daemon.trusted_proxies = options.trusted_proxies;
   daemon.presence_wait_ms = int64_t(options.negotiation_wait_seconds) * 1000;
   daemon.door.connections = options.connections;
   daemon.door.connections_per_address = options.connections_per_address;

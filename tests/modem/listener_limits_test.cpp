@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "harness/modem_harness.h"
+#include "modem/address_limits.h"
+#include "modem/daemon.h"
+#include "modem/daemon_options.h"
 
 namespace zun {
 namespace {
@@ -32,6 +35,30 @@ TEST(ListenerLimits, AListenersOwnLimitsCountItsCallersApart) {
   ProcessResult r = RunProgram({ZunBinary("zunmodem"), "--line", d.Path("x"), "--raw", "0:rate=many"});
   EXPECT_EQ(r.exit_code, 2);
   EXPECT_NE(r.output.find("bad count"), std::string::npos) << r.output;
+}
+
+// A listener's own limits count IPv6 callers by the bank's --ipv6-prefix, as the bank's do.
+TEST(ListenerLimits, AListenersOwnLimitsKeepTheBanksIpv6Prefix) {
+  const char* argv[] = {"zunmodem", "--line", "l1", "--raw", "0:per-address=1", "--telnet", "0",
+                        "--ipv6-prefix", "128"};
+  DaemonOptions options;
+  std::string error;
+  ASSERT_TRUE(ParseDaemonOptions(int(std::size(argv)), const_cast<char**>(argv), options, error)) << error;
+  Daemon daemon;
+  for (const ListenOption& opt : options.listeners) {
+    Listener listener;
+    listener.option = opt;
+    daemon.listeners.push_back(listener);
+  }
+  SetAddressLimits(daemon, options);
+  EXPECT_EQ(daemon.limits.v6_prefix, 128);
+  for (const Listener& l : daemon.listeners) {
+    if (!l.limits) continue;
+    EXPECT_EQ(l.limits->per_address, 1);
+    // Two addresses of one /64 are two callers at /128: each gets its one call.
+    EXPECT_EQ(AdmitAddress(*l.limits, AddressKey("2001:db8::1", l.limits->v6_prefix), 0), "");
+    EXPECT_EQ(AdmitAddress(*l.limits, AddressKey("2001:db8::2", l.limits->v6_prefix), 0), "");
+  }
 }
 
 }  // namespace

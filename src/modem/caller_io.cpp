@@ -64,7 +64,7 @@ int64_t SilenceCutAt(const Daemon& daemon, Caller& caller, int64_t now_ms) {
     if (caller.presence_from_ms < 0) caller.presence_from_ms = now_ms;
     return caller.presence_from_ms + daemon.presence_wait_ms;
   }
-  if (!link.Negotiated()) return caller.record.start_ms + kNegotiationMs;
+  if (!link.Ready()) return caller.record.start_ms + kNegotiationMs;
   if (caller.stage != CallerStage::kOnLine || !link.Unheard() || caller.record.answered_ms < 0) return -1;
   return std::max(caller.record.answered_ms, caller.board_said_ms) + daemon.presence_wait_ms;
 }

@@ -57,12 +57,11 @@ class CallerLink {
   // client has asked for its shell).
   virtual void Refuse(const std::string& text) { Send(text + "\r\n"); }
 
-  // The call may ring the hunt group: the connection is set up (SSH: a session
-  // channel asked for its shell). Telnet and raw callers are ready at once.
+  // The call may ring the hunt group: the connection is set up and its client has
+  // shown it is there (SSH: a session channel asked for its shell; rlogin: its hello;
+  // telnet: an answer or any byte, see AwaitsPresence; raw: at once). A connection
+  // that never gets so far is closed after a while.
   virtual bool Ready() const = 0;
-  // The client has shown it speaks the protocol (an answer to our negotiation, or
-  // bytes); a connection that never does is closed after a while.
-  virtual bool Negotiated() const = 0;
   // The call rings only once the client has shown it is there (telnet: any byte, over
   // TLS once its handshake is done), and has not yet: a connection that never shows
   // itself holds no line, and is given the bank's short wait (--negotiation-wait) to do

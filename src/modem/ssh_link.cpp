@@ -151,7 +151,6 @@ class SshLink final : public CallerLink {
   }
 
   bool Ready() const override { return ready_; }
-  bool Negotiated() const override { return ready_; }
   bool HasInput() const override { return has_input_; }
 
  private:

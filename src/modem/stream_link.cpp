@@ -116,7 +116,6 @@ class StreamLink final : public CallerLink {
     return session_.kind == CallerKind::kTelnet && !session_.heard && (!tls_ || tls_->Established());
   }
   bool Unheard() const override { return session_.kind == CallerKind::kRaw && !session_.heard; }
-  bool Negotiated() const override { return Ready(); }
   // Typing read while the modem did not take it (with the negotiation's answers), or
   // held decrypted inside TLS.
   bool HasInput() const override { return !session_.to_modem.empty() || (tls_ && tls_->HasPending()); }

@@ -58,7 +58,6 @@ class WebLink final : public CallerLink {
     Flush();
   }
   bool Ready() const override { return true; }       // the WebSocket is open
-  bool Negotiated() const override { return true; }  // its handshake is done
   bool HasInput() const override { return !call_.received.empty() || call_.gone; }
 
  private:

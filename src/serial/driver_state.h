@@ -73,9 +73,9 @@ struct ComDriver {
   std::atomic<uint8_t> line_status_latch{0};
   std::atomic<uint8_t> last_modem_status{0};
   uint16_t put_patience = 500;  // ms ComPutChar waits for room without a carrier
-  bool send_given_up = false;
+  bool send_given_up = false;  // a wait without a carrier gave up; none moved since
   bool stop_waiting = false;  // the call is being ended: flow held by the caller no longer holds output
-  std::atomic<bool> ring_seen{false};     // a wait without a carrier gave up; none moved since
+  std::atomic<bool> ring_seen{false};  // RI seen without a carrier since the last look (a ring in the set-up)
 };
 
 ComDriver& Driver();

@@ -321,8 +321,7 @@ bool OpenForScan(int32_t base, const Marks& marks, int32_t& from, int32_t& to) {
     FtnLog("message base " + text + " does not exist (make it with menu code 20)");
     return false;
   }
-  ReadBaseDescriptor(base);
-  OpenBase(base);
+  OpenBase(base);  // finishes a pending pack and reads the pack offset
   auto mark = marks.find(base);
   from = std::max(mark == marks.end() ? 0 : mark->second, PackOffset) + 1;
   to = HighestMessage();

@@ -7,6 +7,7 @@
 
 #include "lineproto/line_protocol.h"
 #include "lineproto/line_tls.h"
+#include "shared/bytes.h"
 #include "shared/clock.h"
 
 namespace zun {
@@ -23,7 +24,7 @@ constexpr int64_t kGoodbyeUs = 2000000;
 size_t CompleteFrames(const std::string& bytes) {
   size_t at = 0;
   while (bytes.size() - at >= kLineFrameHeaderBytes) {
-    size_t length = uint8_t(bytes[at + 1]) | size_t(uint8_t(bytes[at + 2])) << 8;
+    size_t length = GetU16(reinterpret_cast<const uint8_t*>(bytes.data()) + at + 1);
     if (bytes.size() - at < kLineFrameHeaderBytes + length) break;
     at += kLineFrameHeaderBytes + length;
   }
@@ -32,7 +33,7 @@ size_t CompleteFrames(const std::string& bytes) {
 
 struct Relay {
   SSL* ssl;
-  int tcp_fd, local_fd;
+  int local_fd;
   bool whole_frames;
   std::string to_local, held;  // held: the start of a frame not yet whole
   std::string to_tls;
@@ -128,7 +129,7 @@ struct Relay {
 
 LineRelayEnd RelayLineTls(SSL* ssl, int tcp_fd, int local_fd, int stop_fd, bool whole_frames) {
   SigpipeBlock quiet;
-  Relay r{ssl, tcp_fd, local_fd, whole_frames, {}, {}, {}};
+  Relay r{ssl, local_fd, whole_frames, {}, {}, {}};
   int64_t give_up_us = -1;  // once the local end has gone
   for (;;) {
     bool moved = false;
@@ -151,8 +152,8 @@ LineRelayEnd RelayLineTls(SSL* ssl, int tcp_fd, int local_fd, int stop_fd, bool 
     if ((r.local_eof || r.local_hup || r.peer_closed || r.broken) && give_up_us < 0)
       give_up_us = RealNowUs() + kGoodbyeUs;
     if (give_up_us >= 0 && RealNowUs() >= give_up_us) {
-      if (r.peer_closed || r.broken) return r.broken ? LineRelayEnd::kBroken : LineRelayEnd::kPeerClosed;
-      return LineRelayEnd::kBroken;  // the peer took nothing for seconds
+      // A peer that closed cleanly; otherwise it broke, or took nothing for seconds.
+      return r.peer_closed && !r.broken ? LineRelayEnd::kPeerClosed : LineRelayEnd::kBroken;
     }
     if (moved) continue;
 
@@ -161,11 +162,8 @@ LineRelayEnd RelayLineTls(SSL* ssl, int tcp_fd, int local_fd, int stop_fd, bool 
     short tcp_events = 0;
     if (!r.peer_closed && !r.broken && r.to_local.size() < kHoldBytes) tcp_events |= r.tls_read_wants;
     if (!r.to_tls.empty() && !r.broken) tcp_events |= r.tls_write_wants;
-    int tcp_slot = -1, local_slot = -1;
-    if (tcp_events) {
-      tcp_slot = count;
-      fds[count++] = {tcp_fd, tcp_events, 0};
-    }
+    int local_slot = -1;
+    if (tcp_events) fds[count++] = {tcp_fd, tcp_events, 0};
     short local_events = 0;
     if (!r.local_eof && r.to_tls.size() < kHoldBytes) local_events |= POLLIN;
     if (!r.to_local.empty()) local_events |= POLLOUT;
@@ -185,7 +183,6 @@ LineRelayEnd RelayLineTls(SSL* ssl, int tcp_fd, int local_fd, int stop_fd, bool 
     }
     if (local_slot >= 0 && (fds[local_slot].revents & (POLLHUP | POLLERR)) && !(local_events & POLLIN))
       r.local_hup = true;
-    (void)tcp_slot;
   }
 }
 

@@ -225,6 +225,13 @@ bool PackPending(const std::string& base_text);
 // and opens no base whose pack it cannot finish.
 bool FinishPendingPack(const std::string& base_text);
 
+// Kills the live messages of a base (its text: "5") that kill picks, newest first, under
+// the write lock of M<n>.MES, a pending pack finished first; killed counts them (those
+// killed before a failure too). False with a reason when the base cannot be read or
+// written.
+bool KillMessages(const std::string& base_text, const std::function<bool(const MessageHeader&)>& kill,
+                  long& killed, std::string& error);
+
 // The descriptor's pack line: "PACK: <offset>"; false when the line is not one.
 bool ParsePackLine(const std::string& line, int32_t* offset);
 

@@ -3,7 +3,9 @@
 // callers not seen for a while, and what is never deleted.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 
+#include <csignal>
 #include <cstdio>
 #include <string>
 
@@ -127,6 +129,34 @@ TEST_F(ZunUsers, PurgeDeletesOnlyThoseNotSeenForTheDays) {
   EXPECT_EQ(User(2).Name, "NEW CALLER");
   EXPECT_EQ(Header(2).Status, kStatusKilled);
   EXPECT_NE(User(1).Name, "");  // the sysop, whose record says "no calls"
+}
+
+// A pack of base 0 cut short after its commit (a kill -9) is finished before the
+// caller's mail is killed: finished after, it would copy the old headers back over the kill.
+TEST_F(ZunUsers, DeleteFinishesAPackCutShortBeforeItKills) {
+  std::string headers;
+  for (uint8_t status : {kStatusKilled, kStatusPrivate}) {  // a killed message at the front: the pack drops it
+    MessageHeader h;
+    h.To = "JOHN DOE";
+    h.From = "MARY ROE";
+    h.Status = status;
+    uint8_t bytes[kMessageHeaderSize];
+    PackMessageHeader(h, bytes);
+    headers.append(reinterpret_cast<char*>(bytes), sizeof bytes);
+  }
+  board.Write("M0.MES", headers);
+  auto bases = [&](const std::string& args, const std::string& env = "") {
+    return system(("cd '" + board.path() + "' && " + env + " '" + std::string(ZUN_BIN_DIR) + "/tools/zunbases' " +
+                   args + " >/dev/null 2>&1").c_str());
+  };
+  int cut = bases("pack 0", "ZUN_PACK_KILL_AT=4");
+  ASSERT_TRUE(WIFSIGNALED(cut) || (WIFEXITED(cut) && WEXITSTATUS(cut) == 128 + SIGKILL)) << cut;
+  std::string done = Users(board.path(), "delete 'john doe'");
+  EXPECT_NE(done.find("1 private message(s)"), std::string::npos) << done;
+  ASSERT_EQ(bases("purge 0 --keep 99"), 0);  // anything still pending is settled
+  ASSERT_EQ(board.Read("M0.MES").size(), size_t(kMessageHeaderSize));  // the pack dropped the front one
+  EXPECT_EQ(Header(0).To, "JOHN DOE");
+  EXPECT_EQ(Header(0).Status, kStatusKilled);
 }
 
 }  // namespace

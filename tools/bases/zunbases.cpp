@@ -64,33 +64,15 @@ int Purge(int32_t base, const std::string& how, const std::string& count_text) {
   bool by_age = how == "--older-than";
   if (!ok || count < (by_age ? 1 : 0)) return Fail(by_age ? "DAYS must be 1 or more" : "LAST must be 0 or more");
   std::string text = BaseText(base);
-  if (!FinishPendingPack(text)) return Fail("a pack of base " + text + " cut short cannot be finished");
-  DosFile file = DosOpen(BaseFileName(text, ".MES"), "r+b");
-  if (!file) return Fail("no base " + text + " here (" + BaseFileName(text, ".MES") + " cannot be written)");
-  RegionLock lock(file, 0, LONG_MAX, RegionLockKind::kWrite);
-  long records = StoredFileSize(file).value_or(0) / long(kMessageHeaderSize);
-  std::vector<uint8_t> bytes(size_t(records) * kMessageHeaderSize);
-  if (records > 0 && !ReadRecordAt(file, 0, bytes.data(), bytes.size())) return Fail("cannot read base " + text);
   long today = Today(), live = 0, killed = 0;
+  std::string error;
   // From the newest back, so --keep counts the messages still standing.
-  for (long r = records - 1; r >= 0; --r) {
-    uint8_t* at = bytes.data() + size_t(r) * kMessageHeaderSize;
-    MessageHeader h = UnpackMessageHeader(at);
-    if (h.Status == kStatusKilled) continue;
-    bool kill;
-    if (by_age) {
-      long day = DayNumber(h.Date);
-      kill = day >= 0 && today - day >= count;
-    } else {
-      kill = ++live > count;
-    }
-    if (!kill) continue;
-    h.Status = kStatusKilled;
-    PackMessageHeader(h, at);
-    if (!WriteRecordAt(file, long(r) * long(kMessageHeaderSize), at, kMessageHeaderSize))
-      return Fail("cannot write base " + text + " (" + std::to_string(killed) + " killed before)");
-    ++killed;
-  }
+  auto pick = [&](const MessageHeader& h) {
+    if (!by_age) return ++live > count;
+    long day = DayNumber(h.Date);
+    return day >= 0 && today - day >= count;
+  };
+  if (!KillMessages(text, pick, killed, error)) return Fail(error);
   std::printf("base %s: %ld message(s) killed; zunbases pack %s gives their room back\n", text.c_str(), killed,
               text.c_str());
   return 0;

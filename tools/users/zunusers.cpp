@@ -92,23 +92,16 @@ std::vector<int32_t> Bases() {
 
 // Private mail to the caller is killed, as the reader's K does: the numbering stays.
 int KillPrivateMail(const std::string& name) {
-  int killed = 0;
+  long killed = 0;
   for (int32_t base : Bases()) {
-    DosFile f = DosOpen(BaseFileName(BaseText(base), ".MES"), "r+b");
-    std::optional<long> size = f ? FileSize(f) : std::nullopt;
-    if (!size) continue;
-    for (long record = 0; record < *size / long(kMessageHeaderSize); ++record) {
-      uint8_t bytes[kMessageHeaderSize];
-      long at = record * long(kMessageHeaderSize);
-      if (!ReadRecordLocked(f, at, bytes, sizeof bytes)) break;
-      MessageHeader h = UnpackMessageHeader(bytes);
-      if (!IsPrivateStatus(h.Status) || h.To != name) continue;
-      h.Status = kStatusKilled;
-      PackMessageHeader(h, bytes);
-      if (WriteRecordLocked(f, at, bytes, sizeof bytes)) ++killed;
-    }
+    long in_base = 0;
+    std::string error;  // a base that cannot be written keeps its mail, as before
+    KillMessages(
+        BaseText(base), [&](const MessageHeader& h) { return IsPrivateStatus(h.Status) && h.To == name; },
+        in_base, error);
+    killed += in_base;
   }
-  return killed;
+  return int(killed);
 }
 
 // The record's last-read pointer in every base back to 0, for whoever gets its number.
